@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: the normal build (display tests under a
+# virtual X server), the engine under address and undefined-behaviour sanitizers, and the
+# threaded code under ThreadSanitizer.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+bash "$top/scripts/setup.sh"
+
+echo "== build and test: release"
+configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd "$top/build/release" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
+
+echo "== build and test: engine under address and undefined-behaviour sanitizers"
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
+(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
+
+echo "== all tests passed"

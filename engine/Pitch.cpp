@@ -37,6 +37,7 @@ float noteBaseFrequency (int note, int octaveByte, float tuning) noexcept
     const int n = clampInt (note, 0, 127);
     const int octave = octaveOf (n);
     const int semitone = n - 12 * octave; // 0..11 for notes 0..127
-    const int exponent = octave + octaveByte < 0 ? 0 : octave + octaveByte;
+    // Legal octave bytes (-2..5) give 0..15; a corrupt byte must not push the pitch to infinity.
+    const int exponent = clampInt (octave + octaveByte, 0, 15);
     return std::ldexp (semitoneRatios[semitone + 3] * tuning, exponent);
 }

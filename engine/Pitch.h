@@ -15,6 +15,6 @@ extern const float semitoneRatios[25];
 float bendToRatio (int bend, int rangeSemitones) noexcept;
 
 /** Frequency in Hz of a MIDI note before oscillator multipliers and pitch bend: the note's
-    octave plus the patch's signed octave byte (the sum clamped at 0 from below) over the
+    octave plus the patch's signed octave byte (the sum clamped to 0..15) over the
     tuning unit (A4 / 64). With tuning 6.875 and octave byte 0, note 69 gives 220 Hz. */
 float noteBaseFrequency (int note, int octaveByte, float tuning) noexcept;

@@ -187,7 +187,11 @@ void setPitchBendRatio (SynthVoice& voice, float ratio) noexcept
     setTargetFrequency (voice.osc2, ratio * voice.osc2Frequency);
 }
 
-void setTuning (SynthVoice& voice, float a4Hz) noexcept { voice.tuning = a4Hz / 64.0f; }
+void setTuning (SynthVoice& voice, float a4Hz) noexcept
+{
+    if (std::isfinite (a4Hz) && a4Hz > 0.0f) // a broken setting must not poison every pitch
+        voice.tuning = a4Hz / 64.0f;
+}
 
 void noteOn (SynthVoice& voice, int note, int velocity, bool randomDetune) noexcept
 {

@@ -118,7 +118,8 @@ void setModSource (SynthVoice& voice, int source, std::uint8_t value) noexcept;
     next block. */
 void setPitchBendRatio (SynthVoice& voice, float ratio) noexcept;
 
-/** Sets the reference pitch of A4 in Hz (440 by default). */
+/** Sets the reference pitch of A4 in Hz (440 by default); a value that is not a positive
+    number is ignored. */
 void setTuning (SynthVoice& voice, float a4Hz) noexcept;
 
 /** Recomputes the dirty modulation destinations from their base values and routes. */

@@ -23,6 +23,7 @@ TEST (Pitch, baseFrequencyOfNotesAndOctaves)
         { 10, -2, 7.2838f },     // octave 0 + (-2) clamps at 0: same as octave byte 0
         { 10, 0, 7.2838f },
         { 127, 5, 200701.7f },   // top note, top octave: 2^15 x 6.875 x 2^(-2/12)
+        { 127, 127, 200701.7f }, // a corrupt octave byte stops at the top octave
     };
     for (const auto& c : cases)
     {

@@ -27,7 +27,7 @@ struct DrumKit
     Cymbal cymbals[numKitCymbals];
     Shaker shaker;
 
-    // Noise tails of the drums. Levels are Q16 gains times the tail amount; the stored sums
+    // Noise tails of the drums. A level is the slot gain times the tail amount at the hit; the sums
     // are 64-bit because five loud tails panned alike exceed 32 bits.
     std::int32_t tailLeft[numKitDrums] {};
     std::int32_t tailStartLeft[numKitDrums] {};

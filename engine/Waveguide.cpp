@@ -123,7 +123,8 @@ void setFrequency (Waveguide& wg, float hz) noexcept
 
 void setDamping (Waveguide& wg, int d) noexcept
 {
-    const std::int64_t dd = d;
+    // Beyond +-65536 the coefficient is at its floor anyway; the limit keeps the product in 64 bits.
+    const std::int64_t dd = fx::clamp (d, -65536, 65536);
     wg.damping = static_cast<std::int16_t> (fx::clamp (32767 - ((dd * (dd + 6) * 6) >> 4), 1600, 32767));
     wg.lengthCompensation = static_cast<std::int16_t> (fx::truncSat32 (3.4e7f / wg.damping - 1024.0f));
 }

@@ -84,7 +84,7 @@ TEST (Waveguide, ConstructionIsTwoHundredHertz)
 TEST (Waveguide, DampingCoefficientAndLengthCompensation)
 {
     const struct { int d; int damping, compensation; } cases[] = {
-        { 0, 32767, 13 }, { 255, 7809, 3329 }, { 1000, 1600, 20226 }, { 1000000, 1600, 20226 }, { -3, 32767, 13 },
+        { 0, 32767, 13 }, { 255, 7809, 3329 }, { 1000, 1600, 20226 }, { 1000000, 1600, 20226 }, { INT32_MAX, 1600, 20226 }, { INT32_MIN, 1600, 20226 }, { -3, 32767, 13 },
     };
     for (const auto& c : cases)
     {

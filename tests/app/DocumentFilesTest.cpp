@@ -1,12 +1,12 @@
-// Replacing a file through a temporary file.
+// Writing and reading the library's documents.
 
-#include "TextFileReplacement.h"
+#include "DocumentFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST (TextFileReplacement, ReplacesWholeFilesAndLeavesThemOnFailure)
+TEST (DocumentFiles, ReplacesWholeFilesAndLeavesThemOnFailure)
 {
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();

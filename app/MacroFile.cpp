@@ -1,6 +1,7 @@
 #include "MacroFile.h"
 
 #include "DocumentFiles.h"
+#include "EngineAudioSource.h"
 #include "PresetFileNames.h"
 
 #include <cmath>
@@ -209,5 +210,47 @@ void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, i
             slot.weight[(size_t) j] = readFiniteFloat (destination[weightAttribute]);
         }
     }
+}
+
+bool saveMacroFile (EngineAudioSource& wrapper,
+                    const MacroSlotTable& slots,
+                    const juce::String& macroName,
+                    const juce::File& currentMacroFile,
+                    const juce::File& macroFolder)
+{
+    SynthPatch leadPatch {};
+    if (! wrapper.getPatchBytes (0, leadPatch.bytes))
+        return false;
+
+    const auto document = makeMacroDocument (slots, macroName, leadPatch, wrapper.isBassMode(), currentMacroFile);
+    return writeMacroFile (document, macroFolder, macroName);
+}
+
+bool loadMacroFile (EngineAudioSource& wrapper,
+                    const BassModeSetter& setBassMode,
+                    const juce::File& file,
+                    MacroSlotTable& slots,
+                    int& numMacros,
+                    juce::String& macroName,
+                    juce::File& currentMacroFile)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    currentMacroFile = file;
+
+    const auto document = readMacroDocument (file);
+    const auto sound = document.getChildWithName (soundPresetType);
+
+    if (! document.isValid() || ! hasReadablePatchNumbers (sound))
+        return false;
+
+    readMacroTable (document, slots, numMacros, macroName);
+
+    setBassMode (false);
+    if (isBassSound (sound))
+        setBassMode (true);
+
+    return wrapper.readPatchValueTree (0, sound);
 }
 } // namespace vemto

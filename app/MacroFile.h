@@ -4,7 +4,11 @@
 
 #include "SynthPatch.h"
 
+#include "PresetFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+class EngineAudioSource;
 
 /*  Macro files (".macro"): PatchMacro documents holding the synth sound a macro set was made
     for and up to eight macros with their destinations and weights.
@@ -17,8 +21,9 @@
             Parameter name vfx index defaultValue
               Destination param weight
 
-    These functions work on documents and files; the processor's saveMacroFile and
-    loadMacroFile join them to its macro table and the engine wrapper. */
+    The document functions work on trees and files; saveMacroFile and loadMacroFile join them
+    to the macro table and the engine wrapper (the processor's members of the same names call
+    them with its own table). */
 
 namespace vemto
 {
@@ -53,4 +58,28 @@ juce::ValueTree readMacroDocument (const juce::File& file);
     decimal of their text (0 without one); a weight or default value that is not a finite
     float is treated as missing (0). */
 void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, int& numMacros, juce::String& macroName);
+
+/** Writes the macro table and the Lead patch of `wrapper` (with its bass flag as the mode) as
+    the macro set `macroName` into `macroFolder`, keeping the child order of
+    `currentMacroFile`. The folder is created when missing. False, and no file, when nothing
+    of the name survives cleaning or the write fails. Message thread. */
+bool saveMacroFile (EngineAudioSource& wrapper,
+                    const MacroSlotTable& slots,
+                    const juce::String& macroName,
+                    const juce::File& currentMacroFile,
+                    const juce::File& macroFolder);
+
+/** Loads a macro file: nothing changes when `file` is missing or a folder. Otherwise
+    `currentMacroFile` becomes the file; a file that is unreadable, not a PatchMacro document
+    or whose patch numbers are not bytes is then refused with false. Else the table,
+    `numMacros` and `macroName` are filled (readMacroTable), bass mode is switched off, and on
+    again when the sound's mode is "Bass", and the result is whether the wrapper took the
+    sound. Message thread. */
+bool loadMacroFile (EngineAudioSource& wrapper,
+                    const BassModeSetter& setBassMode,
+                    const juce::File& file,
+                    MacroSlotTable& slots,
+                    int& numMacros,
+                    juce::String& macroName,
+                    juce::File& currentMacroFile);
 } // namespace vemto

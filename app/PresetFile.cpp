@@ -5,6 +5,7 @@
 #include "PresetFileNames.h"
 #include "PresetTemplates.h"
 
+#include "EngineAudioSource.h"
 #include "SynthPatch.h"
 
 namespace vemto
@@ -112,5 +113,28 @@ bool hasReadablePatchNumbers (const juce::ValueTree& soundPreset)
     }
 
     return true;
+}
+
+bool savePresetFile (EngineAudioSource& wrapper, int category, const juce::File& target)
+{
+    if (presetCategoryName (category).isEmpty())
+        return false;
+
+    return writeDocumentFile (makePresetDocument (category, wrapper.writePatchValueTree (0), target.getFileName()), target);
+}
+
+bool loadPresetFile (EngineAudioSource& wrapper, const BassModeSetter& setBassMode, const juce::File& file)
+{
+    const auto document = readPresetDocument (file);
+    const auto sound = document.getChildWithName (soundPresetType);
+
+    if (! document.isValid() || ! hasReadablePatchNumbers (sound))
+        return false;
+
+    setBassMode (false);
+    if (isBassSound (sound))
+        setBassMode (true);
+
+    return wrapper.readPatchValueTree (0, sound);
 }
 } // namespace vemto

@@ -2,6 +2,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
+class EngineAudioSource;
+
 /*  Preset files (".vemtopreset"): PresetEntry documents of the handheld instrument's library.
 
     A preset file is a copy of the compiled-in template of its category (the instrument's
@@ -10,8 +14,8 @@
     root's "name", "uuid" and "mode" are the preset's own. Reading takes only the SoundPreset
     and its "mode" back out.
 
-    These functions work on documents and files; the processor's savePresetFile and
-    loadPresetFile join them to the engine wrapper. */
+    The document functions work on trees and files; savePresetFile and loadPresetFile join
+    them to the engine wrapper (the processor's members of the same names call them). */
 
 namespace vemto
 {
@@ -39,4 +43,21 @@ bool isBassSound (const juce::ValueTree& soundPreset);
     a byte (-128 to 255), the form every writer uses: such a sound is corrupt. Missing
     attributes and a missing SynthPatch pass; the wrapper answers those. */
 bool hasReadablePatchNumbers (const juce::ValueTree& soundPreset);
+
+/** Switches the synthesizer between the Lead part and the mono Bass part (the processor's
+    setBassMode, which keeps its bassModeShown in step). */
+using BassModeSetter = std::function<void (bool shouldBeOn)>;
+
+/** Writes the Lead sound of `wrapper` as a preset file of `category` (0 Lead, 1 Chords, 2 Bass)
+    to `target`, whose name gives the preset its name and identifier. False, and no file, for
+    any other category; false when the write fails, an existing file then being left as it
+    was. Message thread. */
+bool savePresetFile (EngineAudioSource& wrapper, int category, const juce::File& target);
+
+/** Loads the sound of the preset file `file` into the Lead part. A file that is missing, a
+    folder, unreadable, malformed, not a PresetEntry document or whose patch numbers are not
+    bytes is refused with false and changes nothing. Otherwise bass mode is switched off, and
+    on again when the sound's mode is "Bass", and the result is whether the wrapper took the
+    sound. Message thread. */
+bool loadPresetFile (EngineAudioSource& wrapper, const BassModeSetter& setBassMode, const juce::File& file);
 } // namespace vemto

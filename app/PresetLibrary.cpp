@@ -1,6 +1,9 @@
 #include "PresetLibrary.h"
 
+#include "PresetFile.h"
 #include "PresetFileNames.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vemto
 {
@@ -86,5 +89,55 @@ juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex)
 
     const auto chosen = macros[macroIndex];
     return chosen.existsAsFile() && chosen.getFileExtension() == ".macro" ? chosen : juce::File();
+}
+
+juce::File chooseExportFolder()
+{
+    juce::FileChooser chooser ("Select the location to export your preset.", juce::File(), juce::String());
+
+    if (! chooser.showDialog (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, nullptr))
+        return {};
+
+    return chooser.getResult();
+}
+
+PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
+                                      bool& bassModeShown,
+                                      const LibraryFolders& folders,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder)
+{
+    folders.createPresetFoldersIfMissing();
+
+    const auto categoryIndex = presetCategoryIndex (category);
+    if (categoryIndex == bassCategory)
+        bassModeShown = true;
+
+    if (categoryIndex < 0)
+        return PresetSaveResult::failed;
+
+    auto folder = folders.getCategoryFolder (category);
+
+    if (exportToFolder)
+    {
+        folder = chooseFolder != nullptr ? chooseFolder() : juce::File();
+
+        if (folder == juce::File() || ! folder.isDirectory())
+            return PresetSaveResult::cancelled;
+    }
+
+    // The dialog cleans the name; one that still holds a separator or is empty would write
+    // somewhere else, so it is refused here as well.
+    const auto target = folder.getChildFile (presetFileName);
+    if (presetFileName.isEmpty() || findInvalidFileNameChar (presetFileName) >= 0 || target.getParentDirectory() != folder)
+        return PresetSaveResult::failed;
+
+    if (isPresetNameTaken (folder, typedName))
+        return PresetSaveResult::nameTaken;
+
+    return savePresetFile (wrapper, categoryIndex, target) ? PresetSaveResult::saved : PresetSaveResult::failed;
 }
 } // namespace vemto

@@ -4,9 +4,13 @@
 
 #include <juce_core/juce_core.h>
 
-/*  The preset library's operations: listing a category's presets for the load dialog,
-    testing a typed name against a folder before saving, and choosing the macro file that the
-    macro panel's arrows step to. Message thread only. */
+#include <functional>
+
+class EngineAudioSource;
+
+/*  The preset library's operations: saving the Lead sound into a category folder or an
+    export folder, listing a category's presets for the load dialog, and choosing the macro
+    file that the macro panel's arrows step to. Message thread only. */
 
 namespace vemto
 {
@@ -31,4 +35,37 @@ juce::Array<juce::File> listLibraryMacros (const LibraryFolders& folders);
     0 when there is none) and returns the file it names when that is a ".macro" file (exact
     case) that can be loaded, else an invalid File. */
 juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex);
+
+/** What became of a save into the library, for the save dialog to act on. */
+enum class PresetSaveResult
+{
+    saved,     // the file is written: close the dialog
+    nameTaken, // the folder already holds a preset of the typed name; nothing written
+    cancelled, // export without a chosen, existing folder; nothing written
+    failed     // nothing could be written (unknown category, unusable file name, write error): tell the user
+};
+
+/** Asks the user for a folder to export to (a modal, synchronous chooser); an invalid File
+    when cancelled. */
+using FolderChooser = std::function<juce::File()>;
+
+/** The export chooser: "Select the location to export your preset.", folders only. */
+juce::File chooseExportFolder();
+
+/** Saves the Lead sound of `wrapper` as the preset file `presetFileName` (the file name the
+    save dialog formed from `typedName`) of `category` ("Lead", "Chords" or "Bass"):
+    1. a missing library root is created with its four category folders;
+    2. for "Bass", `bassModeShown` is set whatever follows (the tool bar then turns mono on);
+    3. the folder is the category folder, or for an export the folder `chooseFolder` returns
+       (none, or one that does not exist: cancelled);
+    4. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
+    5. the file is written, replacing any file of that name safely: saved or failed. */
+PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
+                                      bool& bassModeShown,
+                                      const LibraryFolders& folders,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder = chooseExportFolder);
 } // namespace vemto

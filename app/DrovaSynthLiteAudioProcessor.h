@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineAudioSource.h"
+#include "LibraryFolders.h"
 #include "MacroSlot.h"
 #include "ScopeCapture.h"
 
@@ -86,6 +87,27 @@ public:
     const std::atomic<bool>& getMidiSeenFlag() const noexcept { return midiSeen; }
 
     //==========================================================================================
+    // Preset and macro files (message thread; defined in DrovaSynthLiteAudioProcessorFiles.cpp)
+
+    /** Writes the Lead sound as a preset file of category 0 (Lead), 1 (Chords) or 2 (Bass) to
+        `target`; false, and no file, for another category or when the write fails. */
+    bool savePresetFile (int category, juce::File target);
+
+    /** Loads a preset file's sound into the Lead part (`part` is not used); bass mode follows
+        the sound's mode. False when the file is refused or the wrapper refuses the sound. */
+    bool loadPresetFile (int part, juce::File file);
+
+    /** Lets the user pick a preset file ("Read from file", in the library root) and loads it. */
+    void openPresetWithChooser();
+
+    /** Writes the macro table and the Lead sound as the macro file `macroName` in the macro
+        folder; sets macroSaved when written. False when nothing was written. */
+    bool saveMacroFile();
+
+    /** Loads a macro file into the macro table and the Lead part (`part` is not used). */
+    bool loadMacroFile (int part, juce::File file);
+
+    //==========================================================================================
     // Message-thread state, read and written directly by the macro files, the library and the
     // editor.
 
@@ -96,6 +118,7 @@ public:
     bool macroSaved = false;            // set by a macro save, cleared when the macro panel rebuilds
     bool macroMode = true;              // true: macro view (the start state); false: Deep Edit
     juce::File currentMacroFile;        // last macro file accepted; its child order is kept on save
+    LibraryFolders libraryFolders;      // where preset and macro files live (tests point it elsewhere)
 
 private:
     void renderEngine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);

@@ -4,6 +4,7 @@
 #include "EngineCommand.h"
 #include "EngineCommandQueue.h"
 #include "PatchHandOver.h"
+#include "SynthPatchAutoLevelThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -248,6 +249,9 @@ private:
 
     BlockChunker chunker;
     ErrorCallback errorCallback;
+
+    // Last, so that it is destroyed first: its completion uses the records and parameters above.
+    SynthPatchAutoLevelThread autoLevelThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineAudioSource)
 };

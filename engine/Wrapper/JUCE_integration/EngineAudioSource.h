@@ -176,6 +176,9 @@ public:
     /** How often a measurement has been asked for (a Lead change other than byte 93 asks again). */
     int getAutoLevelRequestCount() const noexcept { return autoLevelRequests.load (std::memory_order_relaxed); }
 
+    /** The levelling thread, for observing its measurements. */
+    const SynthPatchAutoLevelThread& getAutoLevelThread() const noexcept { return autoLevelThread; }
+
     /** Completion of a measurement that rewrote byte 93 of the part's staging patch (runs on
         the levelling thread): publishes the record and moves the level parameter along. */
     void autoLevelFinished (int part);

@@ -58,6 +58,9 @@ public:
     /** Whether a measurement is asked for and not yet started. */
     bool isUpdatePending() const noexcept { return pending.load(); }
 
+    /** The priority the measurement runs at (low: it yields to everything interactive). */
+    using juce::Thread::getPriority;
+
     /** How many measurements have started since construction. */
     int getMeasurementCount() const noexcept { return measurementCount.load(); }
 

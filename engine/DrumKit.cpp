@@ -1,0 +1,306 @@
+#include "DrumKit.h"
+
+#include "FixedPoint.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int blockSize = 32;
+constexpr int firstCymbalSlot = numKitDrums;
+constexpr std::uint8_t noChannel = 255;
+
+// Offsets into the four noise buffers (int16 samples).
+constexpr int whiteNoiseB = 32;
+constexpr int filteredNoiseA = 64;
+constexpr int filteredNoiseB = 96;
+
+struct SlotGains
+{
+    std::int16_t left, right, send;
+};
+
+/** g = ((level >> 1) + 1) x level, spread by the signed pan; `extraShift` 1 doubles the gains. */
+SlotGains computeSlotGains (int level, int pan, int fx, int extraShift) noexcept
+{
+    const std::int64_t g = ((level >> 1) + 1) * level;
+    return { static_cast<std::int16_t> (((150 - pan) * g * 116) >> (16 - extraShift)),
+             static_cast<std::int16_t> (((150 + pan) * g * 116) >> (16 - extraShift)),
+             static_cast<std::int16_t> ((g * ((fx >> 1) + 1) * fx) >> (17 - extraShift)) };
+}
+
+void setSlotGains (DrumKit& kit, int slot, SlotGains gains) noexcept
+{
+    kit.slotLeftGains[slot] = gains.left;
+    kit.slotRightGains[slot] = gains.right;
+    kit.slotSendGains[slot] = gains.send;
+}
+
+/** Frequency of a drum's pitch note: tuning x 2^((s - 9) / 12) x 2^o, o = ((n + 1) x 85) >> 10. */
+float drumFrequency (float tuning, int note) noexcept
+{
+    const int octave = ((note + 1) * 85) >> 10;
+    const int semitone = note - 12 * octave;
+    return static_cast<float> (tuning * std::exp2 ((semitone - 9) / 12.0) * std::exp2 (octave));
+}
+
+/** The tail starts at the drum's start amplitude times tailLevel, each side cross-fed a quarter
+    of the other. */
+void armTail (DrumKit& kit, int drum) noexcept
+{
+    const DrumMix& mix = kit.patch->drumMixes[drum];
+    kit.tailDelays[drum] = static_cast<std::uint8_t> (mix.tailDelay + 1);
+
+    const std::int64_t t = (std::int64_t { mix.tailLevel } * (kit.drums[drum].amplitude >> 9)) >> 14;
+    const std::int64_t left = kit.slotLeftGains[drum] * t;
+    const std::int64_t right = kit.slotRightGains[drum] * t;
+    kit.tailStartLeft[drum] = fx::sat32 (left + (right >> 2));
+    kit.tailStartRight[drum] = fx::sat32 (right + (left >> 2));
+}
+
+/** One tail level's decay step; a level too small for the step to move it ends at zero, so
+    finished tails leave exact silence. */
+std::int32_t decayTail (std::int32_t level, std::int32_t rate) noexcept
+{
+    const std::int32_t next = level - rate * (level >> 14);
+    return (next >> 14) == 0 ? 0 : next;
+}
+
+void advanceTails (DrumKit& kit) noexcept
+{
+    for (int d = 0; d < numKitDrums; ++d)
+    {
+        if (kit.tailDelays[d] != 0)
+        {
+            if (--kit.tailDelays[d] == 0)
+            {
+                kit.tailLeft[d] = kit.tailStartLeft[d];
+                kit.tailRight[d] = kit.tailStartRight[d];
+            }
+        }
+        else
+        {
+            kit.tailLeft[d] = decayTail (kit.tailLeft[d], kit.tailRates[d]);
+            kit.tailRight[d] = decayTail (kit.tailRight[d], kit.tailRates[d]);
+        }
+    }
+}
+
+/** Writes (not adds) the tails over all 32 frames: low-passed filtered noise A left and B right,
+    each scaled by the tails' level sum ramping from the last block's sum. */
+void writeTails (DrumKit& kit) noexcept
+{
+    std::int64_t sumLeft = 0, sumRight = 0;
+    for (int d = 0; d < numKitDrums; ++d)
+    {
+        sumLeft += kit.tailLeft[d];
+        sumRight += kit.tailRight[d];
+    }
+
+    const std::int64_t stepLeft = (sumLeft - kit.previousTailLeft) >> 5;
+    const std::int64_t stepRight = (sumRight - kit.previousTailRight) >> 5;
+    const std::int16_t* noiseA = kit.noise + filteredNoiseA;
+    const std::int16_t* noiseB = kit.noise + filteredNoiseB;
+
+    for (int k = 0; k < blockSize; ++k)
+    {
+        kit.tailNoiseLeft += (noiseA[k] - kit.tailNoiseLeft) >> 3;
+        kit.tailNoiseRight += (noiseB[k] - kit.tailNoiseRight) >> 3;
+        kit.output[2 * k] = fx::sat32 (((kit.previousTailLeft + k * stepLeft) * kit.tailNoiseLeft) >> 16);
+        kit.output[2 * k + 1] = fx::sat32 (((kit.previousTailRight + k * stepRight) * kit.tailNoiseRight) >> 16);
+    }
+
+    kit.previousTailLeft = sumLeft;
+    kit.previousTailRight = sumRight;
+}
+
+/** Adds the work buffer to the main bus with the slot's pan gains and to the reverb words of the
+    send bus with its send gain. */
+void mixSlot (DrumKit& kit, int slot) noexcept
+{
+    const std::int32_t left = kit.slotLeftGains[slot];
+    const std::int32_t right = kit.slotRightGains[slot];
+    const std::int32_t send = kit.slotSendGains[slot];
+
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const std::int32_t x = kit.workBuffer[k];
+        kit.output[2 * k] = fx::satAdd32 (kit.output[2 * k], left * x);
+        kit.output[2 * k + 1] = fx::satAdd32 (kit.output[2 * k + 1], right * x);
+        kit.sendBus[2 * k] = fx::satAdd32 (kit.sendBus[2 * k], send * x);
+    }
+}
+} // namespace
+
+DrumKit::DrumKit() noexcept
+{
+    reset (*this);
+    tuning = 13.75f;
+}
+
+void setTuning (DrumKit& kit, float a4Hz) noexcept
+{
+    kit.tuning = a4Hz * 0.03125f;
+}
+
+void linkMemory (DrumKit& kit, std::int16_t* workBuffer, const std::int16_t* noiseBuffers,
+                 std::int32_t* mainBus, std::int32_t* sendBus) noexcept
+{
+    kit.output = mainBus;
+    kit.sendBus = sendBus;
+    kit.noise = noiseBuffers;
+    kit.workBuffer = workBuffer;
+
+    for (auto& drum : kit.drums)
+        linkMemory (drum, workBuffer, noiseBuffers + whiteNoiseB);
+    for (auto& cymbal : kit.cymbals)
+        linkMemory (cymbal, workBuffer, noiseBuffers);
+    linkMemory (kit.shaker, workBuffer, noiseBuffers);
+
+    reset (kit);
+}
+
+void reset (DrumKit& kit) noexcept
+{
+    for (int d = 0; d < numKitDrums; ++d)
+    {
+        kit.tailLeft[d] = kit.tailStartLeft[d] = 0;
+        kit.tailRight[d] = kit.tailStartRight[d] = 0;
+        kit.tailDelays[d] = 0;
+        reset (kit.drums[d]);
+    }
+    kit.previousTailLeft = kit.previousTailRight = 0;
+    kit.tailNoiseLeft = kit.tailNoiseRight = 0;
+
+    for (auto& cymbal : kit.cymbals)
+        reset (cymbal);
+    reset (kit.shaker);
+
+    for (auto& channel : kit.slotChannel)
+        channel = noChannel;
+}
+
+void setPatch (DrumKit& kit, const KitPatch& patch) noexcept
+{
+    kit.patch = &patch;
+
+    for (int d = 0; d < numKitDrums; ++d)
+        setPatch (kit.drums[d], patch.drumPatches[d]);
+    for (int c = 0; c < numKitCymbals; ++c)
+        setPatch (kit.cymbals[c], patch.cymbalPatches[c]);
+    setPatch (kit.shaker, patch.shakerPatch);
+
+    updateMixGains (kit);
+}
+
+void updateMixGains (DrumKit& kit) noexcept
+{
+    if (kit.patch == nullptr)
+        return;
+
+    const KitPatch& patch = *kit.patch;
+    for (int d = 0; d < numKitDrums; ++d)
+    {
+        const DrumMix& mix = patch.drumMixes[d];
+        setSlotGains (kit, d, computeSlotGains (mix.level, mix.pan, mix.fx, 0));
+        kit.tailRates[d] = static_cast<std::int16_t> (11000 / (mix.tailDecay + 5));
+    }
+    for (int c = 0; c < numKitCymbals; ++c)
+    {
+        const CymbalMix& mix = patch.cymbalMixes[c];
+        setSlotGains (kit, firstCymbalSlot + c, computeSlotGains (mix.level, mix.pan, mix.fx, 0));
+    }
+    const CymbalMix& shakerMix = patch.shakerMix;
+    setSlotGains (kit, kitShakerSlot, computeSlotGains (shakerMix.level, shakerMix.pan, shakerMix.fx, 1));
+}
+
+int findNoteSlot (int note, const std::uint8_t* noteMap) noexcept
+{
+    for (int slot = 0; slot < numKitSlots; ++slot)
+        if (noteMap[slot] == note)
+            return slot;
+    return -1;
+}
+
+void noteOn (DrumKit& kit, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) noexcept
+{
+    if (kit.patch == nullptr)
+        return;
+
+    const int slot = findNoteSlot (note, kit.patch->midiNote);
+    if (slot < 0)
+        return;
+
+    kit.slotChannel[slot] = channel;
+
+    if (slot < numKitDrums)
+    {
+        noteOn (kit.drums[slot], drumFrequency (kit.tuning, kit.patch->drumNote[slot]), velocity);
+        armTail (kit, slot);
+    }
+    else if (slot < kitShakerSlot)
+    {
+        noteOn (kit.cymbals[slot - firstCymbalSlot], velocity);
+    }
+    else
+    {
+        noteOn (kit.shaker, velocity);
+    }
+}
+
+void noteOff (DrumKit& kit, std::uint8_t channel, std::uint8_t note) noexcept
+{
+    if (kit.patch == nullptr)
+        return;
+
+    const int slot = findNoteSlot (note, kit.patch->midiNote);
+    if (slot < 0 || (channel != kit.slotChannel[slot] && (channel & 0x80) == 0))
+        return;
+
+    kit.slotChannel[slot] = noChannel;
+
+    if (slot < numKitDrums)
+        updateRelease (kit.drums[slot]);
+    else if (slot < kitShakerSlot)
+        updateRelease (kit.cymbals[slot - firstCymbalSlot]);
+    else
+        noteOff (kit.shaker);
+}
+
+void controlChange (DrumKit& kit, std::uint8_t channel, int slot, std::uint8_t value) noexcept
+{
+    if (slot != 3 || (channel != 0 && channel != kit.slotChannel[kitShakerSlot]))
+        return;
+
+    setPressure (kit.shaker, value);
+}
+
+void render (DrumKit& kit) noexcept
+{
+    if (kit.output == nullptr)
+        return;
+
+    advanceTails (kit);
+    writeTails (kit);
+
+    for (int d = 0; d < numKitDrums; ++d)
+    {
+        if (isSounding (kit.drums[d]))
+        {
+            render (kit.drums[d]);
+            mixSlot (kit, d);
+        }
+    }
+
+    for (int c = 0; c < numKitCymbals; ++c)
+    {
+        if (isSounding (kit.cymbals[c]))
+        {
+            render (kit.cymbals[c]);
+            mixSlot (kit, firstCymbalSlot + c);
+        }
+    }
+
+    render (kit.shaker);
+    mixSlot (kit, kitShakerSlot);
+}

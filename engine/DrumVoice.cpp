@@ -1,0 +1,193 @@
+#include "DrumVoice.h"
+
+#include "DecayTime.h"
+#include "FixedPoint.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int blockSize = 32;
+constexpr double sampleRate = 48000.0;
+constexpr std::int32_t quarterTurn = 0x40000000;
+
+std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
+{
+    return voice.noise != nullptr ? static_cast<std::uint8_t> (voice.noise[0] & 0xff) : 0;
+}
+
+/** |x| as the one's-complement fold x XOR (x >> 31): 0..2^31 - 1. */
+constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
+
+/** The carrier sample before the noise stage: (((t >> 16) z + t) >> 16) x level >> 14, saturated. */
+std::int16_t shapeSample (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
+{
+    const std::int64_t modulated = ((std::int64_t { t >> 16 } * z) + t) >> 16;
+    return fx::sat16 ((modulated * (amplitude >> 16)) >> 14);
+}
+
+/** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
+std::int32_t shapeTowardsSine (std::int32_t t) noexcept
+{
+    const std::int32_t twice = static_cast<std::int32_t> (std::int64_t { t } * 2); // t is within +-2^30
+    const std::int32_t m = ((t >> 30) & ~1) ^ twice;
+    return static_cast<std::int32_t> (t - ((std::int64_t { m } * t + (std::int64_t { 1 } << 31)) >> 32));
+}
+
+void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    const bool sawModulator = voice.patch->drumMode == 1;
+
+    for (int k = 0; k < blockSize; ++k)
+    {
+        f = fx::wrapAdd (f, glideStep);
+        voice.phase = fx::wrapAdd (voice.phase, f);
+        // The modulator step (f x ratio) >> 16 exceeds 32 bits before its << 8; phases wrap.
+        const std::int64_t modStep = ((std::int64_t { f } * voice.ratio) >> 16) * 256;
+        voice.modPhase = fx::wrapAdd (voice.modPhase, static_cast<std::int32_t> (modStep));
+
+        std::int32_t t = fold (voice.phase) - quarterTurn;
+        std::int16_t sample;
+
+        if (sawModulator)
+        {
+            const auto depth = static_cast<std::int16_t> ((std::int64_t { voice.amplitude >> 16 } * voice.modDepth) >> 16);
+            const std::int32_t z = fx::sat16 ((std::int64_t { depth } * (voice.modPhase >> 16)) >> 13);
+            voice.amplitude -= decayStep;
+            sample = shapeSample (t, z, voice.amplitude);
+        }
+        else
+        {
+            voice.amplitude -= decayStep;
+            t = shapeTowardsSine (t);
+            const auto z = static_cast<std::int16_t> ((std::int64_t { fold (voice.modPhase) >> 16 } * voice.modDepth) >> 16);
+            sample = shapeSample (t, z, voice.amplitude);
+        }
+
+        voice.output[k] = sample;
+    }
+}
+
+/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap. */
+void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
+{
+    const DrumPatch& patch = *voice.patch;
+    const std::int64_t ensnareGain = -128 * std::int64_t { patch.ensnare };
+    const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
+    const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
+    const bool snapping = voice.snapBlocks > 0;
+
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const std::int64_t x = voice.output[k];
+        const std::int64_t white = voice.noise[k];
+        const std::int64_t filtered = voice.noise[32 + 2 * k]; // every second sample of filtered A, then of B
+        const std::int64_t gritLevel = gritBase + (k + 1) * gritStep;
+
+        const std::int64_t sum = x + (((x + ((x * white) >> 15)) * ensnareGain) >> 16)
+                               + ((filtered * (gritLevel >> 16)) >> 16);
+
+        // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full grit
+        // exceed 16 bits, and a wrapped sample is a full-scale click.
+        voice.output[k] = fx::sat16 (snapping ? sum + voice.snapOffset : sum);
+    }
+
+    if (snapping)
+        --voice.snapBlocks;
+}
+
+void advanceFlams (DrumVoice& voice) noexcept
+{
+    if (voice.flamsLeft == 0)
+        return;
+
+    if (voice.flamCountdown > 1)
+    {
+        --voice.flamCountdown;
+        return;
+    }
+
+    voice.amplitude = voice.startAmplitude * 65536;
+    voice.increment = voice.initialIncrement;
+    voice.flamCountdown = static_cast<std::uint8_t> ((firstNoiseByte (voice) & 7) + voice.flamInterval);
+    --voice.flamsLeft;
+}
+} // namespace
+
+void linkMemory (DrumVoice& voice, std::int16_t* output, const std::int16_t* noise) noexcept
+{
+    voice.output = output;
+    voice.noise = noise;
+    reset (voice);
+}
+
+void setPatch (DrumVoice& voice, const DrumPatch& patch) noexcept
+{
+    voice.patch = &patch;
+    voice.ratio = static_cast<std::int16_t> (((patch.modulationDetune + 512) * patch.modulationRatio) >> 3);
+    voice.flamInterval = static_cast<std::uint8_t> (patch.flamRate > 99 ? 1 : 100 - patch.flamRate);
+}
+
+void noteOn (DrumVoice& voice, float frequency, std::uint8_t velocity) noexcept
+{
+    const DrumPatch& patch = *voice.patch;
+    const int v = std::min<int> (velocity, 127);
+    const int depth = patch.modulationDepth;
+
+    voice.phase = quarterTurn;
+    voice.modDepth = -(depth * 256) - (((v - 128) * patch.modulationVelocityDepth * depth * 2) >> 8);
+
+    voice.amplitude = ((v - 127) * patch.ampVelocity + 32640) * 65536;
+    voice.startAmplitude = static_cast<std::int16_t> (voice.amplitude >> 16);
+    voice.decayRate = static_cast<std::int16_t> (decodeDecayTime (patch.decayHold));
+
+    voice.snapOffset = static_cast<std::int16_t> ((patch.snapLevel * (voice.amplitude >> 9)) >> 16);
+    voice.snapBlocks = static_cast<std::uint8_t> (std::max (1, 5 - static_cast<int> (patch.snapColor)));
+
+    // The glide starts at the note frequency times (1 + 0.006 bendDepth)^4.
+    const double step = static_cast<double> (frequency) * 4294967296.0 / sampleRate;
+    const double e = 1.0 + patch.bendDepth * 0.006;
+    voice.initialIncrement = fx::truncSat32 (e * e * step * e * e);
+    voice.increment = voice.initialIncrement;
+    voice.targetIncrement = fx::truncSat32 (step);
+    voice.glideRate = static_cast<std::int16_t> (decodeDecayTime (patch.bendTime) + (patch.drumMode == 1 ? 5000 : 0));
+
+    voice.flamsLeft = patch.flamCount;
+    voice.flamCountdown = static_cast<std::uint8_t> ((firstNoiseByte (voice) & 1) + voice.flamInterval);
+}
+
+void updateRelease (DrumVoice& voice) noexcept
+{
+    if (voice.patch != nullptr)
+        voice.decayRate = static_cast<std::int16_t> (decodeDecayTime (voice.patch->decayRelease));
+}
+
+void reset (DrumVoice& voice) noexcept
+{
+    voice.amplitude = 0;
+    voice.snapBlocks = 0;
+    voice.flamsLeft = 0;
+}
+
+void render (DrumVoice& voice) noexcept
+{
+    const std::int64_t towardsTarget = (std::int64_t { voice.targetIncrement } - voice.increment) >> 16;
+    const auto glideStep = static_cast<std::int32_t> ((voice.glideRate * towardsTarget) >> 7);
+    const std::int32_t blockIncrement = voice.increment;
+    voice.increment = fx::wrapAdd (voice.increment, fx::wrapMul (glideStep, 32));
+
+    const int fuzz = voice.patch->fuzz;
+    const std::int32_t fuzzed = fx::wrapAdd (blockIncrement, ((fuzz >> 1) + 1) * voice.noise[9] * fuzz);
+
+    const std::int32_t startAmplitude = voice.amplitude;
+    const std::int32_t decayStep = (voice.decayRate * (voice.amplitude >> 16)) >> 7;
+
+    renderCarrier (voice, fuzzed, glideStep, decayStep);
+    addNoise (voice, startAmplitude, decayStep);
+
+    // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
+    if (voice.amplitude < 0xffff || decayStep == 0)
+        voice.amplitude = 0;
+
+    advanceFlams (voice);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+// The voice oscillator: a 32-bit phase accumulator whose saw can fold towards a triangle,
+// shaped per sample by three control streams (from `OscillatorRamps`) into either a
+// pulse/saw mix (`renderPulse`) or a hard-synced slave saw (`renderSync`). A DC
+// correction state, fed back into every sample, keeps asymmetric shapes centred.
+//
+// Phase increments are frequency x 2^32 / 48000. The pitch glides linearly across each
+// block from the current increment to the target increment, plus a vibrato input.
+
+constexpr int oscillatorBlockSamples = 32;
+
+struct Oscillator
+{
+    std::uint32_t phase = 0;                   // wraps
+    std::int32_t increment = 0x1000000;        // current phase increment
+    std::int32_t targetIncrement = 0x1000000;
+    std::int32_t dcState = 0;                  // DC correction d
+    std::int16_t* output = nullptr;            // 32 samples
+    const std::int16_t* controls = nullptr;    // three streams of 32 samples, back to back
+};
+
+/** trunc(hz x 2^32 / 48000), saturated to the int32 range. */
+std::int32_t phaseIncrementFor (float hz) noexcept;
+
+/** Sets both the current and the target increment: the next block starts at this pitch. */
+void setFrequency (Oscillator& oscillator, float hz) noexcept;
+
+/** Sets only the target: the next block glides there. */
+void setTargetFrequency (Oscillator& oscillator, float hz) noexcept;
+
+/** Phase 0, both increments 0x1000000, DC state 0. */
+void reset (Oscillator& oscillator) noexcept;
+
+/** Pulse/saw algorithm. Controls: 1 pulse width, 2 saw/triangle fold, 3 pulse mix.
+    m is the pitch modulation of this block (its low 16 bits, signed, are used).
+    The output may overlay control stream 1: each control sample is read before the
+    output sample of the same index is written. */
+void renderPulse (Oscillator& oscillator, std::int32_t m) noexcept;
+
+/** Hard-sync algorithm. Controls: 1 slave ratio ((c1 + 3456) / 2048 times the
+    oscillator frequency), 2 saw/triangle fold, 3 slave mix. */
+void renderSync (Oscillator& oscillator, std::int32_t m) noexcept;

@@ -1,0 +1,46 @@
+#include "OscillatorRamps.h"
+
+#include "FixedPoint.h"
+
+namespace
+{
+constexpr std::int64_t unit = 16384;           // one control unit in Q14
+constexpr std::int64_t rampCeiling = 0x3fffffff;
+} // namespace
+
+void restart (OscillatorRamps& ramps) noexcept
+{
+    for (int k = 0; k < rampCount; ++k)
+    {
+        ramps.value[k] = fx::sat32 (ramps.start[k] * unit);
+        ramps.remaining[k] = ramps.time[k];
+        // A ramp without a positive time has nowhere to go: it stays at its start value.
+        ramps.increment[k] = ramps.time[k] > 0
+                                 ? fx::sat32 ((std::int64_t { ramps.end[k] } - ramps.start[k]) * unit / ramps.time[k])
+                                 : 0;
+    }
+}
+
+void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept
+{
+    const std::int32_t modulation[rampCount] = { mod1, mod2, mod3 };
+    for (int k = 0; k < rampCount; ++k)
+    {
+        const std::int64_t V = ramps.value[k];
+        const std::int64_t from = fx::clamp (V + ramps.previousModulation[k] * unit, 0, rampCeiling);
+        const std::int64_t to = fx::clamp (V + ramps.increment[k] + modulation[k] * unit, 0, rampCeiling);
+
+        // In Q16 the stream spans 4 x from .. 4 x to, which can pass 2^31: the upper half of
+        // the 32-bit word is the control sample, read as int16.
+        const std::uint32_t base = static_cast<std::uint32_t> (4 * from);
+        const std::uint32_t slope = static_cast<std::uint32_t> ((to - from) >> 3);
+        std::int16_t* stream = ramps.streams + k * controlStreamSamples;
+        for (int j = 0; j < controlStreamSamples; ++j)
+            stream[j] = fx::highHalf (base + static_cast<std::uint32_t> (j + 1) * slope);
+
+        ramps.value[k] = fx::wrapAdd (ramps.value[k], ramps.increment[k]);
+        ramps.previousModulation[k] = fx::sat16 (modulation[k]);
+        if (ramps.remaining[k] > 0 && --ramps.remaining[k] == 0)
+            ramps.increment[k] = 0; // the ramp rests at its end value
+    }
+}

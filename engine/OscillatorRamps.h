@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// The three shape controls of one oscillator. Each control follows a per-note ramp from
+// a start value to an end value over a number of blocks (values in control units,
+// 0..65535, kept in Q14), plus a modulation offset; `render` turns them into three
+// 32-sample control streams, interpolated linearly across the block.
+
+constexpr int rampCount = 3;
+constexpr int controlStreamSamples = 32;
+
+struct OscillatorRamps
+{
+    std::int32_t value[rampCount] = {};      // current value, Q14
+    std::int32_t remaining[rampCount] = {};  // blocks left until the end value
+    std::int32_t increment[rampCount] = {};  // per block, Q14
+    std::int32_t start[rampCount] = { 30000, 30000, 30000 };
+    std::int32_t end[rampCount] = {};
+    std::int32_t time[rampCount] = { 1000, 1000, 1000 }; // blocks
+    std::int16_t* streams = nullptr; // rampCount streams of controlStreamSamples, back to back
+    std::int16_t previousModulation[rampCount] = {};
+};
+
+/** Starts every ramp again from its start value (at note on). */
+void restart (OscillatorRamps& ramps) noexcept;
+
+/** Writes the three control streams of one block. mod1..mod3 are this block's
+    modulation offsets in control units; each stream runs from last block's modulated
+    value to this block's. Control values of 32768 and above read back as negative. */
+void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+// Mixes a voice's two oscillators, their ring product and white noise into the block
+// that the waveguide takes in. Each level glides linearly from its current value to its
+// target over the block. Levels are Q16 gains shifted up for headroom: oscillator levels
+// by 14, noise by 15, ring by 16 (so only their upper halves enter the products).
+
+constexpr int voiceMixerBlockSamples = 32;
+
+struct VoiceMixer
+{
+    std::int32_t oscillator1Level = 0;
+    std::int32_t oscillator2Level = 0;
+    std::int32_t noiseLevel = 0;
+    std::int32_t ringLevel = 0;
+    std::int32_t oscillator1Target = 0;
+    std::int32_t oscillator2Target = 0;
+    std::int32_t noiseTarget = 0;
+    std::int32_t ringTarget = 0;
+    const std::int16_t* oscillator1 = nullptr;
+    const std::int16_t* oscillator2 = nullptr;
+    const std::int16_t* noise = nullptr;     // white noise A
+    std::int16_t* output = nullptr;          // may be the same block as `oscillator1`
+};
+
+/** Level targets from floats (0..0.5 in use): trunc(x x 65400) shifted by 14, 14, 15, 16. */
+void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float noise, float ring) noexcept;
+
+void render (VoiceMixer& mixer) noexcept;
+
+/** All levels and targets to 0. */
+void reset (VoiceMixer& mixer) noexcept;

@@ -1,0 +1,177 @@
+#include "Buses.h"
+#include "EffectReturns.h"
+#include "SendDecimator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace
+{
+using Bus = std::array<std::int32_t, busWords>;
+using PartBlock = std::array<std::int16_t, busFrames>;
+using HalfBlock = std::array<std::int16_t, halfRateSamples>;
+} // namespace
+
+TEST (Buses, MixPartOverDrumsScalesTheKitThenAddsThePart)
+{
+    Bus bus {};
+    PartBlock part {};
+    for (int n = 0; n < busFrames; ++n)
+    {
+        bus[2 * n] = 100000 * (n + 1);
+        bus[2 * n + 1] = -70000 * (n + 1);
+        part[n] = static_cast<std::int16_t> (1000 * n - 16000);
+    }
+    const Bus before = bus;
+    mixPartOverDrums (bus.data(), 16384, part.data(), 17000, -300);
+    for (int n = 0; n < busFrames; ++n)
+    {
+        EXPECT_EQ (bus[2 * n], (before[2 * n] >> 2) + 17000 * part[n]) << n;
+        EXPECT_EQ (bus[2 * n + 1], (before[2 * n + 1] >> 2) - 300 * part[n]) << n;
+    }
+}
+
+TEST (Buses, MixPartAddsWithBothGainsAndSaturates)
+{
+    Bus bus {};
+    bus[0] = 5;
+    bus[1] = -5;
+    bus[2] = INT32_MAX - 10;
+    bus[3] = INT32_MIN + 10;
+    PartBlock part {};
+    part[0] = 3;
+    part[1] = 32767;
+    mixPart (bus.data(), part.data(), 2, 7);
+    EXPECT_EQ (bus[0], 11);
+    EXPECT_EQ (bus[1], 16);
+    EXPECT_EQ (bus[2], INT32_MAX);
+    EXPECT_EQ (bus[3], INT32_MIN + 10 + 7 * 32767);
+
+    mixPart (bus.data(), part.data(), 0, -32768);
+    EXPECT_EQ (bus[3], INT32_MIN) << "saturates downwards too";
+}
+
+TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
+{
+    Bus sends {};
+    for (int n = 0; n < busFrames; ++n)
+    {
+        sends[2 * n] = 1 << 22;       // reverb send
+        sends[2 * n + 1] = -(1 << 21); // delay send
+    }
+    SendDecimator decimator;
+    HalfBlock reverb {}, delay {};
+    for (int block = 0; block < 20; ++block)
+        decimateSends (decimator, sends.data(), reverb.data(), delay.data());
+    // Settled: y = p - y/8 - y/8, so y = 0.8 p, read out >> 12.
+    for (int k = 0; k < halfRateSamples; ++k)
+    {
+        EXPECT_NEAR (reverb[k], 819, 1);
+        EXPECT_NEAR (delay[k], -410, 1);
+    }
+}
+
+TEST (SendDecimator, SuppressesTheTopOfTheBand)
+{
+    Bus sends {};
+    for (int n = 0; n < busFrames; ++n)
+        sends[2 * n] = (n % 2 == 0 ? 1 : -1) * (1 << 24);
+    SendDecimator decimator;
+    HalfBlock reverb {}, delay {};
+    for (int block = 0; block < 20; ++block)
+        decimateSends (decimator, sends.data(), reverb.data(), delay.data());
+    for (int k = 0; k < halfRateSamples; ++k)
+    {
+        EXPECT_LE (std::abs (reverb[k]), 3300 / 8) << "a DC input of this size reads 3277";
+        EXPECT_EQ (delay[k], 0);
+    }
+}
+
+TEST (SendDecimator, FullScaleSaturatesWithoutOverflow)
+{
+    for (const std::int32_t level : { INT32_MAX, INT32_MIN })
+    {
+        Bus sends;
+        sends.fill (level);
+        SendDecimator decimator;
+        HalfBlock reverb {}, delay {};
+        for (int block = 0; block < 20; ++block)
+            decimateSends (decimator, sends.data(), reverb.data(), delay.data());
+        const std::int16_t expected = level > 0 ? 32767 : -32768;
+        for (int k = 0; k < halfRateSamples; ++k)
+        {
+            EXPECT_EQ (reverb[k], expected);
+            EXPECT_EQ (delay[k], expected);
+        }
+        reset (decimator);
+        EXPECT_EQ (decimator.reverbPrefilter, 0);
+        EXPECT_EQ (decimator.delayPrevious2, 0);
+    }
+}
+
+TEST (EffectReturns, GainsOfTheLevelBytes)
+{
+    const struct { std::uint8_t level; int reverb, delay; } cases[] = {
+        { 0, 0, 0 }, { 1, 0, 0 }, { 100, 318, 637 }, { 255, 2040, 4080 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (reverbReturnGain (c.level), c.reverb) << int (c.level);
+        EXPECT_EQ (delayReturnGain (c.level), c.delay) << int (c.level);
+    }
+}
+
+TEST (EffectReturns, DelayReturnGlidesTheGainAndInterpolatesFromThePreviousSample)
+{
+    DelayReturnState state;
+    HalfBlock samples;
+    samples.fill (1000);
+
+    // Gain from 0 to 1024: frame n uses (n + 1) x 32; the previous sample 0 interpolates in.
+    Bus bus {};
+    addDelayReturn (state, bus.data(), samples.data(), 1024);
+    EXPECT_EQ (bus[0], 250 * 32);
+    EXPECT_EQ (bus[1], 250 * 32);
+    EXPECT_EQ (bus[2], 750 * 64);
+    EXPECT_EQ (bus[3], 750 * 64);
+    for (int n = 2; n < busFrames; ++n)
+    {
+        EXPECT_EQ (bus[2 * n], 1000 * 32 * (n + 1)) << n;
+        EXPECT_EQ (bus[2 * n + 1], 1000 * 32 * (n + 1)) << n;
+    }
+    EXPECT_EQ (state.previousSample, 1000);
+    EXPECT_EQ (state.previousGain, 1024);
+
+    // Next block: steady gain, and the ramp to -1000 starts from the carried-over 1000.
+    samples.fill (-1000);
+    bus.fill (7);
+    addDelayReturn (state, bus.data(), samples.data(), 1024);
+    EXPECT_EQ (bus[0], 7 + 500 * 1024);  // 1000 - ((2002) >> 2)
+    EXPECT_EQ (bus[2], 7 - 500 * 1024);  // -1000 + 500
+    EXPECT_EQ (bus[63], 7 - 1000 * 1024);
+
+    reset (state);
+    EXPECT_EQ (state.previousSample, 0);
+    EXPECT_EQ (state.previousGain, 0);
+}
+
+TEST (EffectReturns, ReverbReturnKeepsLeftAndRightApart)
+{
+    ReverbReturnMixer mixer;
+    mixer.previousGain = 100;
+    HalfBlock left, right;
+    left.fill (400);
+    right.fill (-800);
+    Bus bus {};
+    addReverbReturn (mixer, bus.data(), left.data(), right.data(), 100);
+    EXPECT_EQ (bus[0], 100 * 100); // 0 - ((0 - 400 + 2) >> 2)
+    EXPECT_EQ (bus[1], -200 * 100);
+    EXPECT_EQ (bus[2], 300 * 100);
+    EXPECT_EQ (bus[3], -600 * 100);
+    EXPECT_EQ (bus[62], 400 * 100);
+    EXPECT_EQ (bus[63], -800 * 100);
+    EXPECT_EQ (mixer.previousLeft, 400);
+    EXPECT_EQ (mixer.previousRight, -800);
+}

@@ -1,0 +1,58 @@
+#include "KitRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace
+{
+// Random kit patches, notes, releases, pressure and resets; the sanitizer build checks that no
+// step overflows, shifts out of range or reads outside the table and the noise buffers.
+TEST (DrumKitSoak, RandomPatchesAndNotes)
+{
+    std::mt19937 random (20240517);
+    auto byte = [&random] { return static_cast<std::uint8_t> (random() & 0xff); };
+    auto rig = std::make_unique<KitRig>();
+
+    for (int round = 0; round < 100; ++round)
+    {
+        auto* bytes = reinterpret_cast<std::uint8_t*> (&rig->patch);
+        for (int i = 0; i < kitPatchSize; ++i)
+            bytes[i] = byte();
+        for (int slot = 0; slot < numKitSlots; ++slot)
+            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random() % 12));
+        setPatch (rig->kit, rig->patch);
+        setTuning (rig->kit, 400.0f + static_cast<float> (random() % 80));
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const std::uint8_t channel = static_cast<std::uint8_t> (random() % 16);
+            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random() % 12));
+            switch (random() % 8)
+            {
+                case 0: noteOn (rig->kit, channel, note, byte()); break;
+                case 1: noteOff (rig->kit, random() % 4 == 0 ? 0x80 : channel, note); break;
+                case 2: controlChange (rig->kit, channel, 3, static_cast<std::uint8_t> (random() % 128)); break;
+                case 3: if (random() % 50 == 0) reset (rig->kit); break;
+                case 4: bytes[random() % kitPatchSize] = byte(); break; // a live edit, read next block
+                default: break;
+            }
+            rig->renderBlock();
+        }
+    }
+
+    // Whatever happened, the kit falls silent again once the pressure is let go (a shaker in
+    // shaker mode keeps playing from held pressure, also through a reset).
+    controlChange (rig->kit, 0, 3, 0);
+    reset (rig->kit);
+    bool silent = false;
+    for (int b = 0; b < 3000 && ! silent; ++b)
+    {
+        rig->renderBlock();
+        silent = std::all_of (std::begin (rig->mainBus), std::end (rig->mainBus), [] (auto word) { return word == 0; });
+    }
+    EXPECT_TRUE (silent);
+}
+} // namespace

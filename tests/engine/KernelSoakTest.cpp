@@ -1,0 +1,290 @@
+// Every DSP kernel driven for thousands of blocks at its minimum, maximum and random
+// settings with extreme input. Meant for the sanitizer build, where any signed overflow,
+// out-of-range shift or float conversion, or out-of-bounds access stops the run.
+
+#include "Buses.h"
+#include "Click.h"
+#include "EffectReturns.h"
+#include "Envelope.h"
+#include "Limiter.h"
+#include "NoiseGenerator.h"
+#include "Oscillator.h"
+#include "OscillatorRamps.h"
+#include "ResonantFilter.h"
+#include "SendDecimator.h"
+#include "VoiceMixer.h"
+#include "Waveguide.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int soakBlocks = 20000;
+
+/** A deterministic test random source (not the engine's). */
+struct Random
+{
+    std::uint64_t state;
+
+    explicit Random (std::uint64_t seed) : state (seed) {}
+
+    std::uint32_t next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t> (state >> 32);
+    }
+    std::int16_t sample() { return static_cast<std::int16_t> (next() >> 16); }
+    std::int32_t word() { return static_cast<std::int32_t> (next()); }
+    std::uint8_t byte() { return static_cast<std::uint8_t> (next() >> 24); }
+    int between (int lo, int hi) { return lo + static_cast<int> (next() % static_cast<std::uint32_t> (hi - lo + 1)); }
+
+    /** Mostly ordinary floats, sometimes extremes: huge, negative, infinite or NaN. */
+    float control (float typicalMax)
+    {
+        switch (next() % 8)
+        {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return (next() & 1) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            case 2: return ((next() & 1) ? 1.0f : -1.0f) * 1.0e30f;
+            case 3: return -typicalMax * (next() / 4294967296.0f);
+            default: return typicalMax * (next() / 4294967296.0f);
+        }
+    }
+
+    /** Full-scale extremes, silence or random samples. */
+    template <size_t n>
+    void fillSignal (std::array<std::int16_t, n>& block)
+    {
+        const auto kind = next() % 4;
+        for (size_t i = 0; i < n; ++i)
+            block[i] = kind == 0 ? static_cast<std::int16_t> ((i / 4) % 2 ? 32767 : -32768)
+                     : kind == 1 ? std::int16_t { 0 }
+                                 : sample();
+    }
+};
+
+constexpr std::int16_t int16Extremes[] = { -32768, -1, 0, 1, 32767 };
+} // namespace
+
+TEST (KernelSoak, ResonantFilter)
+{
+    Random random (1);
+    using RenderFn = void (*) (ResonantFilter&, const std::int16_t*, std::int16_t*);
+    const RenderFn forms[] = { renderLowPass, renderLowPassAdd, renderHighPass, renderHighPassAdd };
+    std::array<std::int16_t, filterBlockSamples> in {}, out {};
+    ResonantFilter filters[4];
+    for (int block = 0; block < soakBlocks; ++block)
+    {
+        for (int form = 0; form < 4; ++form)
+        {
+            ResonantFilter& filter = filters[form];
+            switch (random.next() % 4)
+            {
+                case 0: setCutoff (filter, random.control (1.0f)); setResonance (filter, random.control (1.0f)); break;
+                case 1: filter.cutoffTarget = 8; filter.resonanceTarget = 0; break;
+                case 2: filter.cutoffTarget = 32763; filter.resonanceTarget = 32600; break;
+                default:
+                    filter.cutoffTarget = int16Extremes[random.next() % 5];
+                    filter.resonanceTarget = int16Extremes[random.next() % 5];
+            }
+            random.fillSignal (in);
+            if (random.next() % 2)
+                forms[form] (filter, in.data(), out.data());
+            else
+                forms[form] (filter, in.data(), in.data());
+        }
+    }
+}
+
+TEST (KernelSoak, NoiseBusesEffectReturnsClickAndLimiter)
+{
+    Random random (2);
+    std::array<std::int16_t, noiseBlockSamples> noiseMemory {};
+    NoiseGenerator noise;
+    noise.buffers = noiseMemory.data();
+    SendDecimator decimator;
+    ReverbReturnMixer reverbReturn;
+    DelayReturnState delayReturn;
+    Click click;
+    Limiter limiter;
+    std::array<std::int32_t, busWords> mainBus {}, sendBus {};
+    std::array<std::int16_t, busFrames> part {};
+    std::array<std::int16_t, halfRateSamples> reverbIn {}, delayIn {}, right {};
+
+    for (int block = 0; block < soakBlocks; ++block)
+    {
+        render (noise);
+        for (auto& word : mainBus)
+            word = (random.next() % 4 == 0) ? (random.next() & 1 ? INT32_MAX : INT32_MIN) : random.word();
+        for (auto& word : sendBus)
+            word = random.word();
+        random.fillSignal (part);
+
+        mixPartOverDrums (mainBus.data(), random.sample(), part.data(), random.sample(), random.sample());
+        mixPartOverDrums (sendBus.data(), random.sample(), part.data(), random.sample(), random.sample());
+        mixPart (mainBus.data(), part.data(), random.sample(), random.sample());
+        mixPart (sendBus.data(), part.data(), int16Extremes[random.next() % 5], int16Extremes[random.next() % 5]);
+
+        decimateSends (decimator, sendBus.data(), reverbIn.data(), delayIn.data());
+        random.fillSignal (right);
+        addReverbReturn (reverbReturn, mainBus.data(), reverbIn.data(), right.data(),
+                         random.next() % 2 ? reverbReturnGain (random.byte()) : random.sample());
+        addDelayReturn (delayReturn, mainBus.data(), delayIn.data(),
+                        random.next() % 2 ? delayReturnGain (random.byte()) : random.sample());
+
+        if (random.next() % 40 == 0)
+            startClick (click, random.control (1.0f), random.byte());
+        const bool clicking = click.blocksLeft > 0;
+        renderClick (click, mainBus.data());
+        if (clicking)
+        {
+            for (const auto word : mainBus)
+                ASSERT_TRUE (word >= -(1 << 27) && word < (1 << 27));
+        }
+
+        if (random.next() % 2)
+        {
+            renderStereo (limiter, mainBus.data());
+            for (const auto word : mainBus)
+                ASSERT_LE (word, 4 * ((1 << 29) - 1)) << "the limiter's own output clamp";
+        }
+        else
+        {
+            renderMono (limiter, mainBus.data());
+        }
+        ASSERT_GE (limiter.envelope, 0);
+    }
+}
+
+TEST (KernelSoak, Envelopes)
+{
+    Random random (3);
+    EnvelopeParams params[2];
+    Envelope envelope;
+    GatedEnvelope gated;
+    envelope.params = &params[0];
+    gated.params = &params[1];
+    for (int block = 0; block < 4 * soakBlocks; ++block)
+    {
+        const auto event = random.next() % 400;
+        if (event < 4)
+        {
+            auto& p = params[event % 2];
+            const bool extreme = random.next() % 2;
+            setTimes (p, extreme ? 255 : random.byte() / 8, extreme ? 0 : random.byte() / 8, random.byte(), extreme ? 0 : random.byte() / 8);
+            setVelocityDepths (p, random.byte(), random.byte(), random.byte());
+        }
+        const float velocity = random.between (0, 127) * 0.00784f;
+        if (event == 5) start (envelope, velocity);
+        if (event == 6) start (gated, velocity);
+        if (event == 7) release (envelope, velocity);
+        if (event == 8) release (gated, velocity);
+        if (event == 9) reset (gated);
+
+        const float e = step (envelope);
+        const float g = step (gated);
+        ASSERT_TRUE (std::isfinite (e) && std::isfinite (g));
+        ASSERT_GE (e, 0.0f);
+        ASSERT_LE (e, 1.01f);
+        ASSERT_LE (g, 1.01f);
+        ASSERT_TRUE (std::isfinite (gated.gate));
+        ASSERT_LE (envelope.stage, EnvelopeStage::release);
+    }
+}
+
+TEST (KernelSoak, OscillatorsRampsAndMixer)
+{
+    Random random (4);
+    std::array<std::int16_t, 3 * controlStreamSamples> streams {};
+    std::array<std::int16_t, oscillatorBlockSamples> osc1Out {}, noise {};
+    OscillatorRamps ramps[2];
+    Oscillator osc[2];
+    VoiceMixer mixer;
+    for (auto& r : ramps)
+        r.streams = streams.data();
+    osc[0].controls = osc[1].controls = streams.data();
+    osc[0].output = osc1Out.data();
+    osc[1].output = streams.data(); // overlays control stream 1, as in the voice
+    mixer.oscillator1 = osc1Out.data();
+    mixer.oscillator2 = streams.data();
+    mixer.noise = noise.data();
+    mixer.output = osc1Out.data(); // in place
+
+    const std::int32_t rampExtremes[] = { INT32_MIN, -1, 0, 1, 32640, 65535, INT32_MAX };
+    for (int block = 0; block < soakBlocks; ++block)
+    {
+        if (random.next() % 50 == 0)
+        {
+            for (auto& r : ramps)
+            {
+                for (int k = 0; k < rampCount; ++k)
+                {
+                    const bool extreme = random.next() % 3 == 0;
+                    r.start[k] = extreme ? rampExtremes[random.next() % 7] : random.byte() * 128;
+                    r.end[k] = extreme ? rampExtremes[random.next() % 7] : random.byte() * 128;
+                    r.time[k] = extreme ? rampExtremes[random.next() % 7] : (random.byte() / 2) * random.byte() + 2;
+                }
+                restart (r);
+            }
+            for (auto& o : osc)
+            {
+                if (random.next() % 3 == 0)
+                    reset (o);
+                setFrequency (o, random.control (20000.0f));
+            }
+        }
+        for (auto& o : osc)
+            if (random.next() % 4 == 0)
+                setTargetFrequency (o, random.control (20000.0f));
+
+        random.fillSignal (noise);
+        for (int v = 0; v < 2; ++v)
+        {
+            const bool extreme = random.next() % 4 == 0;
+            const std::int32_t m = extreme ? rampExtremes[random.next() % 7] : random.sample();
+            render (ramps[v], extreme ? INT32_MAX : random.sample(), extreme ? INT32_MIN : random.sample(), m);
+            const std::int32_t pitch = random.next() % 4 == 0 ? rampExtremes[random.next() % 7] : random.sample();
+            (random.next() % 2) ? renderPulse (osc[v], pitch) : renderSync (osc[v], pitch);
+        }
+        setLevels (mixer, random.control (0.5f), random.control (0.5f), random.control (0.5f), random.control (0.5f));
+        render (mixer);
+        if (random.next() % 100 == 0)
+            reset (mixer);
+    }
+}
+
+TEST (KernelSoak, Waveguide)
+{
+    Random random (5);
+    std::array<std::int16_t, waveguideLoopSamples> loop {};
+    std::array<std::int16_t, waveguideBlockSamples> io {};
+    Waveguide wg;
+    wg.loop = loop.data();
+    wg.io = io.data();
+    reset (wg);
+    const int dampings[] = { -100, -3, 0, 255, 355, 1000, 1 << 20, INT32_MAX, INT32_MIN };
+    for (int block = 0; block < soakBlocks; ++block)
+    {
+        if (random.next() % 60 == 0)
+        {
+            setDamping (wg, random.next() % 2 ? dampings[random.next() % 9] : random.between (0, 400));
+            wg.loopGain = random.next() % 2 ? int16Extremes[random.next() % 5] : random.sample();
+            wg.mainMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
+            wg.tapMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
+            reset (wg);
+        }
+        setFrequency (wg, random.control (6000.0f));
+        setModulationDepth (wg, random.control (20.0f));
+        random.fillSignal (io);
+        const std::int32_t level = render (wg);
+        ASSERT_GE (level, 0);
+        ASSERT_EQ (wg.writePosition % waveguideBlockSamples, 0);
+        ASSERT_GE (wg.writePosition, 0);
+        ASSERT_LT (wg.writePosition, waveguideLoopSamples);
+        ASSERT_GE (wg.regeneration, 0);
+    }
+}

@@ -1,0 +1,124 @@
+#include "Oscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct OscillatorFixture
+{
+    std::array<std::int16_t, 3 * oscillatorBlockSamples> controls {};
+    std::array<std::int16_t, oscillatorBlockSamples> out {};
+    Oscillator osc;
+
+    OscillatorFixture (std::int16_t c1, std::int16_t c2, std::int16_t c3)
+    {
+        std::fill (controls.begin(), controls.begin() + 32, c1);
+        std::fill (controls.begin() + 32, controls.begin() + 64, c2);
+        std::fill (controls.begin() + 64, controls.end(), c3);
+        osc.controls = controls.data();
+        osc.output = out.data();
+    }
+};
+} // namespace
+
+TEST (Oscillator, PhaseIncrementsAndTheirSaturation)
+{
+    EXPECT_NEAR (phaseIncrementFor (440.0f), 39370533, 4);
+    EXPECT_EQ (phaseIncrementFor (0.0f), 0);
+    EXPECT_EQ (phaseIncrementFor (24000.0f), INT32_MAX) << "2^31 saturates";
+    EXPECT_EQ (phaseIncrementFor (1.0e9f), INT32_MAX);
+    EXPECT_EQ (phaseIncrementFor (-1.0e9f), INT32_MIN);
+    EXPECT_EQ (phaseIncrementFor (std::numeric_limits<float>::quiet_NaN()), 0);
+
+    Oscillator osc;
+    EXPECT_EQ (osc.increment, 0x1000000);
+    setTargetFrequency (osc, 440.0f);
+    EXPECT_EQ (osc.increment, 0x1000000);
+    EXPECT_EQ (osc.targetIncrement, phaseIncrementFor (440.0f));
+    setFrequency (osc, 100.0f);
+    EXPECT_EQ (osc.increment, phaseIncrementFor (100.0f));
+    EXPECT_EQ (osc.targetIncrement, osc.increment);
+}
+
+TEST (Oscillator, A440HzOscillatorWrapsItsPhase440TimesASecond)
+{
+    for (const bool sync : { false, true })
+    {
+        OscillatorFixture f (0, 0, 0);
+        setFrequency (f.osc, 440.0f);
+        int wraps = 0;
+        for (int block = 0; block < 1500; ++block)
+        {
+            const std::uint32_t before = f.osc.phase;
+            sync ? renderSync (f.osc, 0) : renderPulse (f.osc, 0);
+            // At most one wrap per block at this pitch.
+            wraps += f.osc.phase < before ? 1 : 0;
+            ASSERT_EQ (f.osc.increment, f.osc.targetIncrement) << "m = 0 and target = current keep the increment";
+        }
+        EXPECT_NEAR (wraps, 440, 1);
+    }
+}
+
+TEST (Oscillator, IncrementGlidesToTheTargetOverOneBlock)
+{
+    OscillatorFixture f (0, 0, 0);
+    setFrequency (f.osc, 200.0f);
+    setTargetFrequency (f.osc, 400.0f);
+    const std::uint32_t startPhase = f.osc.phase;
+    renderPulse (f.osc, 0);
+    EXPECT_NEAR (f.osc.increment, f.osc.targetIncrement, 32);
+    // The phase advanced by the average of the glide, about 1.5 times the start increment per sample.
+    const double advance = static_cast<std::uint32_t> (f.osc.phase - startPhase);
+    EXPECT_NEAR (advance / (32.0 * phaseIncrementFor (200.0f)), 1.5 + 1.0 / 64, 0.001);
+}
+
+TEST (Oscillator, QuarterPulseAveragesAboutZeroThroughTheDcLoop)
+{
+    // c1 = -16384: the pulse is high while h >= 16384, a quarter of the cycle.
+    OscillatorFixture f (-16384, 0, 16384);
+    setFrequency (f.osc, 220.0f);
+    double sum = 0;
+    int peak = 0, high = 0, count = 0;
+    for (int block = 0; block < 1100; ++block)
+    {
+        renderPulse (f.osc, 0);
+        if (block < 100)
+            continue; // the loop settles
+        for (const auto s : f.out)
+        {
+            sum += s;
+            peak = std::max (peak, std::abs (int (s)));
+            high += s > 0 ? 1 : 0;
+            ++count;
+        }
+    }
+    EXPECT_GT (peak, 8000);
+    // Without the correction the pulse alone would sit at about -6144.
+    EXPECT_LT (std::abs (sum / count), 60.0);
+}
+
+TEST (Oscillator, SyncWithControlZeroRunsTheSlaveAt1Point6875TimesTheMaster)
+{
+    // With c3 = 16384 the output is about half the slave plus a quarter of the saw; count
+    // the slave's downward resets, about 1.6875 per cycle rounded up to whole restarts.
+    OscillatorFixture f (0, 0, 0);
+    setFrequency (f.osc, 100.0f);
+    int previous = 0, jumps = 0;
+    f.controls.fill (0);
+    std::fill (f.controls.begin() + 64, f.controls.end(), 32767);
+    for (int block = 0; block < 1500; ++block)
+    {
+        renderSync (f.osc, 0);
+        for (const auto s : f.out)
+        {
+            jumps += s - previous < -20000 ? 1 : 0;
+            previous = s;
+        }
+    }
+    // 100 cycles a second, each with one slave wrap inside and one restart at the master wrap.
+    EXPECT_NEAR (jumps, 200, 2);
+}

@@ -1,0 +1,184 @@
+#include "ResonantFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Block = std::array<std::int16_t, filterBlockSamples>;
+using RenderFn = void (*) (ResonantFilter&, const std::int16_t*, std::int16_t*);
+
+struct NamedRender
+{
+    const char* name;
+    RenderFn render;
+};
+
+constexpr NamedRender allForms[] = {
+    { "lowPass", renderLowPass },
+    { "lowPassAdd", renderLowPassAdd },
+    { "highPass", renderHighPass },
+    { "highPassAdd", renderHighPassAdd },
+};
+
+Block noiseBlock (std::uint32_t& state)
+{
+    Block b {};
+    for (auto& s : b)
+    {
+        state = state * 1664525u + 1013904223u;
+        s = static_cast<std::int16_t> (state >> 16);
+    }
+    return b;
+}
+
+ResonantFilter filterAt (std::int16_t cutoff, std::int16_t resonance)
+{
+    ResonantFilter filter;
+    filter.cutoff = filter.cutoffTarget = cutoff;
+    filter.resonance = filter.resonanceTarget = resonance;
+    return filter;
+}
+} // namespace
+
+TEST (ResonantFilter, ConstructionValues)
+{
+    const ResonantFilter filter;
+    EXPECT_EQ (filter.f, 0);
+    EXPECT_EQ (filter.p2, 0);
+    EXPECT_EQ (filter.y, 0);
+    EXPECT_EQ (filter.cutoff, 1185);
+    EXPECT_EQ (filter.cutoffTarget, 1185);
+    EXPECT_EQ (filter.resonance, 21275);
+    EXPECT_EQ (filter.resonanceTarget, 21275);
+}
+
+TEST (ResonantFilter, CutoffTargetsFollowTheCubicCurveAndClamp)
+{
+    const struct { float x; int expected; } cases[] = {
+        { 2.0f, 32763 }, { 1.0f, 32763 }, { -1.0f, 8 }, { 0.0f, 8 }, { 0.5f, 4102 },
+        { std::numeric_limits<float>::quiet_NaN(), 8 },
+    };
+    for (const auto& c : cases)
+    {
+        ResonantFilter filter;
+        setCutoff (filter, c.x);
+        EXPECT_EQ (filter.cutoffTarget, c.expected) << "x = " << c.x;
+        EXPECT_EQ (filter.cutoff, 1185) << "only the target moves";
+    }
+}
+
+TEST (ResonantFilter, ResonanceTargetsClampBeforeConversion)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct { float x; int expected; } cases[] = {
+        { 0.0f, 20000 }, { 0.5f, 26375 }, { 1.0f, 32600 }, { -1.0f, 7250 }, { -1.6f, 0 },
+        { 1.0e30f, 32600 }, { -1.0e30f, 0 }, { inf, 32600 }, { -inf, 0 },
+        { std::numeric_limits<float>::quiet_NaN(), 20000 },
+    };
+    for (const auto& c : cases)
+    {
+        ResonantFilter filter;
+        setResonance (filter, c.x);
+        EXPECT_EQ (filter.resonanceTarget, c.expected) << "x = " << c.x;
+    }
+}
+
+TEST (ResonantFilter, SilenceInGivesSilenceOut)
+{
+    for (const auto& form : allForms)
+    {
+        ResonantFilter filter;
+        setCutoff (filter, 1.0f);
+        setResonance (filter, 1.0f);
+        const Block silence {};
+        Block out {};
+        for (int block = 0; block < 50; ++block)
+            form.render (filter, silence.data(), out.data());
+        EXPECT_EQ (out, silence) << form.name;
+        EXPECT_EQ (filter.f, 0);
+        EXPECT_EQ (filter.p2, 0);
+        EXPECT_EQ (filter.y, 0);
+    }
+}
+
+TEST (ResonantFilter, TargetsAreReachedAtTheEndOfTheBlock)
+{
+    ResonantFilter filter;
+    filter.cutoffTarget = 30000;
+    filter.resonanceTarget = 0;
+    Block io {};
+    renderLowPass (filter, io.data(), io.data());
+    EXPECT_EQ (filter.cutoff, 30000);
+    EXPECT_EQ (filter.resonance, 0);
+}
+
+TEST (ResonantFilter, LowPassPassesDcAndHighPassRemovesIt)
+{
+    const struct { std::int16_t cutoff, resonance; } settings[] = { { 1185, 21275 }, { 8, 20000 }, { 32763, 32600 }, { 4102, 0 } };
+    for (const auto& s : settings)
+    {
+        Block dc;
+        dc.fill (2000); // small enough that the resonance term stays inside its 2^27 clamp
+        ResonantFilter lowPass = filterAt (s.cutoff, s.resonance);
+        ResonantFilter highPass = lowPass;
+        Block lowOut {}, highOut {};
+        // The slowest setting (cutoff 8) needs about 4096 samples per time constant.
+        for (int block = 0; block < 3000; ++block)
+        {
+            renderLowPass (lowPass, dc.data(), lowOut.data());
+            renderHighPass (highPass, dc.data(), highOut.data());
+        }
+        // Settled, o = 0 and the recursion gives the low-pass DC gain in closed form,
+        // with r and c the resonance and cutoff as fractions of one.
+        const double r = s.resonance / 65536.0, c = s.cutoff / 65536.0;
+        const double dcGain = (17.0 / 32.0 - r) / ((1 - 2 * r) * (1 - 2 * r) + 2 * r * c);
+        for (int j = 0; j < filterBlockSamples; ++j)
+        {
+            EXPECT_NEAR (lowOut[j], 2000 * dcGain, 2000 * dcGain * 0.01 + 2) << "cutoff " << s.cutoff << " resonance " << s.resonance;
+            EXPECT_LE (std::abs (highOut[j]), 2) << "cutoff " << s.cutoff << " resonance " << s.resonance;
+        }
+        EXPECT_EQ (lowOut.front(), lowOut.back()) << "settled";
+    }
+}
+
+TEST (ResonantFilter, InPlaceEqualsOutOfPlaceAndAddFormAddsTheWriteForm)
+{
+    const NamedRender pairs[][2] = { { allForms[0], allForms[1] }, { allForms[2], allForms[3] } };
+    for (const auto& pair : pairs)
+    {
+        const NamedRender write = pair[0], add = pair[1];
+        ResonantFilter outOfPlace, inPlace, added, addedInPlace;
+        for (auto* filter : { &outOfPlace, &inPlace, &added, &addedInPlace })
+        {
+            setCutoff (*filter, 0.7f);
+            setResonance (*filter, 0.9f);
+        }
+        std::uint32_t random = 7;
+        for (int block = 0; block < 200; ++block)
+        {
+            const Block input = noiseBlock (random);
+            const Block earlier = noiseBlock (random);
+
+            Block out {};
+            write.render (outOfPlace, input.data(), out.data());
+            Block io = input;
+            write.render (inPlace, io.data(), io.data());
+            ASSERT_EQ (io, out) << write.name << " block " << block;
+
+            Block sum = earlier;
+            add.render (added, input.data(), sum.data());
+            for (int j = 0; j < filterBlockSamples; ++j)
+                ASSERT_EQ (sum[j], std::clamp (earlier[j] + out[j], -32768, 32767)) << add.name << " block " << block;
+
+            Block ioSum = input;
+            add.render (addedInPlace, ioSum.data(), ioSum.data());
+            for (int j = 0; j < filterBlockSamples; ++j)
+                ASSERT_EQ (ioSum[j], std::clamp (input[j] + out[j], -32768, 32767)) << add.name << " in place";
+        }
+    }
+}

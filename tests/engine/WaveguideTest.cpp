@@ -1,0 +1,248 @@
+#include "Waveguide.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct WaveguideFixture
+{
+    std::array<std::int16_t, waveguideLoopSamples> loop {};
+    std::array<std::int16_t, waveguideBlockSamples> io {};
+    Waveguide wg;
+
+    WaveguideFixture()
+    {
+        loop.fill (1234); // stale content from an earlier note
+        wg.loop = loop.data();
+        wg.io = io.data();
+    }
+
+    /** A played note as the voice sets it up: damping, pitch, gains, then restart. */
+    void startNote (float hz, std::int16_t loopGain, int damping = 0)
+    {
+        setDamping (wg, damping);
+        setFrequency (wg, hz);
+        wg.currentLength = wg.targetLength;
+        wg.loopGain = loopGain;
+        wg.mainMix = 255 * 128;
+        wg.tapMix = 0;
+        reset (wg);
+        // Until the write position passes the loop length the loop only fills; the first
+        // block carries a 32-sample pulse.
+        for (int block = 0; std::int64_t { wg.writePosition } * 16384 < wg.currentLength; ++block)
+        {
+            io.fill (block == 0 ? 20000 : 0);
+            ASSERT_EQ (render (wg), 32768);
+        }
+    }
+
+    std::int32_t renderSilence()
+    {
+        io.fill (0);
+        return render (wg);
+    }
+};
+
+int bestPeriod (const std::vector<int>& signal, int minLag, int maxLag)
+{
+    int best = minLag;
+    double bestScore = -1e300;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double score = 0;
+        for (size_t i = lag; i < signal.size(); ++i)
+            score += double (signal[i]) * signal[i - lag];
+        score /= double (signal.size() - lag);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST (Waveguide, ConstructionIsTwoHundredHertz)
+{
+    const Waveguide constructed;
+    Waveguide tuned;
+    tuned.targetLength = 0;
+    setFrequency (tuned, 200.0f);
+    EXPECT_EQ (constructed.targetLength, tuned.targetLength);
+    EXPECT_EQ (constructed.currentLength, tuned.targetLength);
+    EXPECT_EQ (constructed.targetCoefficient, 3000);
+    EXPECT_EQ (constructed.currentDepth, 0x1800002);
+    EXPECT_EQ (constructed.writePosition, 0);
+    EXPECT_EQ (constructed.loop, nullptr);
+}
+
+TEST (Waveguide, DampingCoefficientAndLengthCompensation)
+{
+    const struct { int d; int damping, compensation; } cases[] = {
+        { 0, 32767, 13 }, { 255, 7809, 3329 }, { 1000, 1600, 20226 }, { 1000000, 1600, 20226 }, { INT32_MAX, 1600, 20226 }, { INT32_MIN, 1600, 20226 }, { -3, 32767, 13 },
+    };
+    for (const auto& c : cases)
+    {
+        Waveguide wg;
+        setDamping (wg, c.d);
+        EXPECT_EQ (wg.damping, c.damping) << c.d;
+        EXPECT_EQ (wg.lengthCompensation, c.compensation) << c.d;
+    }
+}
+
+TEST (Waveguide, FrequenciesFoldIntoSixteenTo512Samples)
+{
+    const struct { float hz; std::int32_t length; } cases[] = {
+        { 200.0f, 240 * 16384 },
+        { 50.0f, 480 * 16384 },       // 960 samples, folded down an octave
+        { 93.75f, 512 * 16384 },
+        { 20.0f, 300 * 16384 },       // 2400 samples, three octaves down
+        { 3000.0f, 16 * 16384 },
+        { 5000.0f, 2 * 157286 },      // 9.6 samples, folded up an octave
+        { 1.0e-30f, 0x7fffff },       // saturated, then halved down to 512 samples
+    };
+    for (const auto& c : cases)
+    {
+        Waveguide wg;
+        setFrequency (wg, c.hz);
+        EXPECT_EQ (wg.targetLength, c.length) << c.hz;
+        EXPECT_GE (wg.targetLength, 16 * 16384);
+        EXPECT_LE (wg.targetLength, 512 * 16384);
+    }
+
+    Waveguide wg;
+    wg.damping = 3000;
+    setFrequency (wg, 200.0f);
+    EXPECT_EQ (wg.targetCoefficient, ((32767 - 6143) * 3000) >> 15) << "v = -8192 at a whole-sample length";
+    setDamping (wg, 0);
+    setFrequency (wg, 200.0f);
+    EXPECT_EQ (wg.targetLength, 240 * 16384 - 13 * 16);
+}
+
+TEST (Waveguide, FrequenciesWithoutALengthChangeNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float hz : { 0.0f, -0.0f, -440.0f, nan, inf, -inf, 1.0e30f })
+    {
+        Waveguide wg;
+        setFrequency (wg, 440.0f);
+        const Waveguide before = wg;
+        setFrequency (wg, hz);
+        EXPECT_EQ (wg.targetLength, before.targetLength) << hz;
+        EXPECT_EQ (wg.targetCoefficient, before.targetCoefficient) << hz;
+    }
+}
+
+TEST (Waveguide, ModulationDepthIsClamped)
+{
+    const struct { float x; std::int32_t depth; } cases[] = {
+        { 8.0f, 0x1800002 }, { 0.0f, 0x200000 }, { 1.0f, 0x300000 }, { 100.0f, 0x2000000 },
+        { -5.0f, 0x200000 }, { std::numeric_limits<float>::quiet_NaN(), 0x200000 },
+    };
+    for (const auto& c : cases)
+    {
+        Waveguide wg;
+        setModulationDepth (wg, c.x);
+        EXPECT_EQ (wg.targetDepth, c.depth) << c.x;
+    }
+}
+
+TEST (Waveguide, ResetRestartsTheLoop)
+{
+    WaveguideFixture f;
+    f.wg.writePosition = 160;
+    f.wg.flags = 0;
+    f.wg.dcState = f.wg.lowpassState = 99;
+    reset (f.wg);
+    EXPECT_EQ (f.wg.flags, 7);
+    EXPECT_EQ (f.wg.regeneration, 16384);
+    EXPECT_EQ (f.wg.writePosition, 32);
+    EXPECT_EQ (f.wg.dcState, 0);
+    EXPECT_EQ (f.wg.lowpassState, 0);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ (f.loop[i], 0);
+    EXPECT_EQ (f.loop[32], 1234);
+
+    // Filling: the dry input passes and lands in the loop.
+    f.wg.currentLength = f.wg.targetLength = 100 * 16384;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        f.io[j] = static_cast<std::int16_t> (100 * j);
+    const auto dry = f.io;
+    EXPECT_EQ (render (f.wg), 32768);
+    EXPECT_EQ (f.io, dry);
+    EXPECT_EQ (f.loop[32 + 7], 700);
+    EXPECT_EQ (f.wg.writePosition, 64);
+}
+
+TEST (Waveguide, AStringWithHighLoopGainRingsAtItsLoopLength)
+{
+    // The default patch's string: loop gain 4 x 193 + 31745. In 32 bits its product
+    // with 8 x regeneration would overflow and the string would fall silent at once.
+    WaveguideFixture f;
+    f.startNote (480.0f, 4 * 193 + 31745); // a 100-sample loop
+    for (int block = 0; block < 200; ++block)
+        f.renderSilence();
+
+    std::vector<int> tail;
+    std::int32_t level = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        level = f.renderSilence();
+        tail.insert (tail.end(), f.io.begin(), f.io.end());
+    }
+    EXPECT_GE (level, 64) << "still ringing: the voice stays alive";
+    int peak = 0;
+    for (const int s : tail)
+        peak = std::max (peak, std::abs (s));
+    EXPECT_GT (peak, 1000);
+    EXPECT_EQ (bestPeriod (tail, 60, 140), 100);
+}
+
+TEST (Waveguide, APipeRingsWithTheInvertedLoopAtTwiceTheLength)
+{
+    WaveguideFixture f;
+    f.startNote (480.0f, -(4 * 193 + 31745));
+    for (int block = 0; block < 100; ++block)
+        f.renderSilence();
+    std::vector<int> tail;
+    for (int block = 0; block < 20; ++block)
+    {
+        f.renderSilence();
+        tail.insert (tail.end(), f.io.begin(), f.io.end());
+    }
+    EXPECT_EQ (bestPeriod (tail, 150, 250), 200);
+}
+
+TEST (Waveguide, WithoutLoopGainTheLoopDoesNotRegenerate)
+{
+    WaveguideFixture f;
+    f.startNote (480.0f, 0);
+    std::int32_t level = 0;
+    for (int block = 0; block < 100; ++block)
+        level = f.renderSilence();
+    EXPECT_EQ (level, 0);
+    for (const auto s : f.io)
+        EXPECT_EQ (s, 0);
+}
+
+TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
+{
+    WaveguideFixture f;
+    f.startNote (480.0f, 32765);
+    int lowest = 16384;
+    for (int block = 0; block < 400; ++block)
+    {
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+            f.io[j] = (j / 8) % 2 == 0 ? 32767 : -32768;
+        render (f.wg);
+        lowest = std::min<int> (lowest, f.wg.regeneration);
+        ASSERT_GE (f.wg.regeneration, 0);
+    }
+    EXPECT_LT (lowest, 16384);
+}

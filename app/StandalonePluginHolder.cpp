@@ -74,7 +74,9 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 
 StandalonePluginHolder::~StandalonePluginHolder()
 {
-    delete settingsDialog.getComponent();
+    for (auto& dialog : settingsDialogs)
+        delete dialog.getComponent();
+
     stopTimer();
     deletePlugin();
     saveAudioDeviceState();
@@ -216,7 +218,8 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.content.setOwned (content.release());
-    settingsDialog = options.launchAsync();
+    std::erase_if (settingsDialogs, [] (const auto& dialog) { return dialog == nullptr; });
+    settingsDialogs.emplace_back (options.launchAsync());
 }
 
 //==============================================================================

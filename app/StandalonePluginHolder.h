@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The plug-in factory: returns a new instance of the synthesizer processor. */
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -104,9 +105,9 @@ private:
     int mainOutputChannels() const;
 
     Hooks hooks;
-    /** The open settings dialog, if any: it refers to the device manager, so it must not
-        outlive the holder. */
-    juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
+    /** Settings dialogs not yet deleted (a dismissed one goes a little later): they refer to
+        the device manager, so none may outlive the holder. */
+    std::vector<juce::Component::SafePointer<juce::DialogWindow>> settingsDialogs;
     juce::AudioBuffer<float> emptyBuffer;
     juce::Array<juce::MidiDeviceInfo> lastMidiDevices;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };

@@ -44,7 +44,7 @@ TEST (StandaloneFilterWindow, FirstStartIsCentredWithoutTitleAndWithGearAndTitle
     EXPECT_EQ (gear.getBounds(), juce::Rectangle<int> (73, 7, 14, 14));
     EXPECT_TRUE (gear.isVisible());
     EXPECT_EQ (gear.getName(), "");
-    EXPECT_FLOAT_EQ (gear.getNormalImage().getWidth(), 56.0f);
+    EXPECT_EQ (gear.getNormalImage().getWidth(), 56);
 
     ASSERT_NE (window->getCloseButton(), nullptr);
     ASSERT_NE (window->getMinimiseButton(), nullptr);

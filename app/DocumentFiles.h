@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/*  Reading and writing the library's XML documents (preset and macro files).
+
+    Documents are written in JUCE's default XML text form (declaration line, empty line,
+    attributes wrapped past 60 characters, "\r\n" line ends, UTF-8 without a byte-order mark). */
+
+namespace vemto
+{
+/** Writes `text` (UTF-8, no byte-order mark, "\r\n" line ends) to `target` through a hidden
+    temporary file in the same folder, which then replaces the target. The target is only
+    replaced when the whole text was written, so a failed write (missing folder, no
+    permission, full disk) leaves any previous file as it was. True when the target now holds
+    the text. */
+bool replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** Writes `document` as XML text to `target`, replacing it safely as above. */
+bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
+
+/** The document in `file`, or an invalid tree when the file is missing, is a folder, cannot
+    be read or does not hold well-formed XML. */
+juce::ValueTree readDocumentFile (const juce::File& file);
+} // namespace vemto

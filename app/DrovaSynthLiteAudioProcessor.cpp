@@ -1,0 +1,164 @@
+#include "DrovaSynthLiteAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vemto
+{
+
+const EngineAudioSource::PluginParameterSetup DrovaSynthLiteAudioProcessor::paramSetup {
+    juce::Identifier ("Vemtosynth"), // idProcessorName
+    true,                            // useParameters
+    true,                            // usePart0: the Lead part
+    false,                           // usePart1
+    false,                           // usePart2
+    false,                           // usePart3
+    false                            // fullMixer
+};
+
+namespace
+{
+    constexpr int numEngineChannels = 2;
+    constexpr int leadPart = 0;
+}
+
+DrovaSynthLiteAudioProcessor::DrovaSynthLiteAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      resampler (&engine, false, numEngineChannels),
+      engine (*this, paramSetup)
+{
+    // Engine errors have nowhere to go in this application; a callback keeps the wrapper quiet.
+    engine.setErrorCallback ([] (const juce::String&) {});
+    engine.startAutoLevel (leadPart);
+}
+
+DrovaSynthLiteAudioProcessor::~DrovaSynthLiteAudioProcessor() = default;
+
+const juce::String DrovaSynthLiteAudioProcessor::getName() const
+{
+    return "Vemtosynth";
+}
+
+void DrovaSynthLiteAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // A device without a rate cannot be resampled to: keep whatever was prepared before.
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return;
+
+    // The ratio first: the resampler sizes its buffers and prepares the engine from it.
+    resampler.setResamplingRatio (engineSampleRate / sampleRate);
+    resampler.prepareToPlay (std::max (samplesPerBlock, 0), sampleRate);
+    prepared.store (true);
+}
+
+void DrovaSynthLiteAudioProcessor::releaseResources()
+{
+    // The resampler and the engine stay prepared: playback may resume at any time.
+}
+
+void DrovaSynthLiteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (auto channel = getTotalNumInputChannels(); channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (prepared.load())
+    {
+        takeTempoFromPlayHead();
+
+        // Render up to each event, hand the event to the engine, go on: notes start on their
+        // own sample (within the engine's 32-frame block), not at the block start.
+        int renderPosition = 0;
+
+        for (const auto event : midiMessages)
+        {
+            // Positions outside the block are taken as its first or last sample.
+            const auto eventPosition = std::clamp (event.samplePosition, 0, numSamples);
+
+            if (renderPosition < eventPosition)
+            {
+                renderEngine (buffer, renderPosition, eventPosition - renderPosition);
+                renderPosition = eventPosition;
+            }
+
+            // The wrapper routes to the mono Bass part in bass mode, else to the Lead part.
+            engine.parseMIDI (leadPart, event.data, event.numBytes);
+            midiSeen.store (true, std::memory_order_relaxed);
+        }
+
+        renderEngine (buffer, renderPosition, numSamples - renderPosition);
+    }
+
+    scope.processBlock (buffer, getBlockSize());
+}
+
+void DrovaSynthLiteAudioProcessor::renderEngine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (numSamples > 0)
+        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
+}
+
+void DrovaSynthLiteAudioProcessor::takeTempoFromPlayHead()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    // A host that gives no tempo (or a meaningless one) leaves the engine's tempo as it is.
+    const auto bpm = position->getBpm();
+    if (bpm.hasValue() && *bpm > 0.0 && std::isfinite (*bpm))
+        engine.setTempo (static_cast<float> (*bpm));
+}
+
+//==============================================================================================
+
+double DrovaSynthLiteAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool DrovaSynthLiteAudioProcessor::acceptsMidi() const { return true; }
+bool DrovaSynthLiteAudioProcessor::producesMidi() const { return false; }
+bool DrovaSynthLiteAudioProcessor::isMidiEffect() const { return false; }
+
+bool DrovaSynthLiteAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* DrovaSynthLiteAudioProcessor::createEditor()
+{
+    // Until the synthesizer's own editor exists, JUCE's generic one shows the parameters.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int DrovaSynthLiteAudioProcessor::getNumPrograms() { return 1; }
+int DrovaSynthLiteAudioProcessor::getCurrentProgram() { return 0; }
+void DrovaSynthLiteAudioProcessor::setCurrentProgram (int) {}
+const juce::String DrovaSynthLiteAudioProcessor::getProgramName (int) { return {}; }
+void DrovaSynthLiteAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void DrovaSynthLiteAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void DrovaSynthLiteAudioProcessor::setStateInformation (const void*, int) {}
+
+bool DrovaSynthLiteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================================
+
+void DrovaSynthLiteAudioProcessor::setBassMode (bool shouldBeOn)
+{
+    engine.setBassMode (shouldBeOn);
+    bassModeShown = engine.isBassMode();
+}
+
+} // namespace vemto
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new vemto::DrovaSynthLiteAudioProcessor();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/*  How preset file names are formed from the name the user types and read back.
+
+    A preset file name is the typed name reduced to the allowed characters, "_", the preset's
+    identifier as 32 lower-case hexadecimal digits, and the extension; the whole is kept to at
+    most 63 characters by shortening the name. Allowed: ASCII letters and digits and the twelve
+    characters "!@#$%^&()-_." — nothing else, so a cleaned name can never hold a separator. */
+
+namespace vemto
+{
+/** The longest file name the library writes. */
+constexpr int maxPresetFileNameLength = 63;
+
+/** Index of the first character of `text` that a preset file name may not hold, or -1. */
+int findInvalidFileNameChar (const juce::String& text);
+
+/** `fileName` with every invalid character removed, cut to 63 characters by shortening what
+    comes before the "_identifier" tail (or before the extension when there is no "_"). */
+juce::String sanitizePresetFileName (const juce::String& fileName);
+
+/** `name` (cut so the result fits the library's limits) + "_" + 32 hex digits + `extension`.
+    The result is not cleaned: pass it through sanitizePresetFileName. */
+juce::String makePresetFileName (const juce::String& name, const juce::String& extension, const juce::Uuid& identifier);
+
+/** True when `fileName` ends in "_" + 32 characters + extension (the layout above). */
+bool hasUuidSuffix (const juce::String& fileName);
+
+/** The identifier carried by a preset file name, or the null (all-zero) identifier when the
+    name does not end in "_" + 32 hexadecimal digits + extension. */
+juce::Uuid parseUuidFromFileName (const juce::String& fileName);
+
+/** The file name without its extension and its last 33 characters ("_" + 32 digits); empty
+    when that name has 33 characters or fewer. */
+juce::String stripUuidSuffix (const juce::File& file);
+
+/** The preset name a file name stands for: the name without its extension and, when it has
+    one, without its "_identifier" suffix. */
+juce::String presetNameFromFileName (const juce::String& fileName);
+
+/** The name the load list shows: the file name without its extension, cut before its first "_". */
+juce::String presetListName (const juce::File& file);
+
+/** The name the save operation compares the typed name with: stripUuidSuffix when the file
+    name holds "_" and has at least 33 characters, else the file name without its extension. */
+juce::String presetDuplicateCheckName (const juce::File& file);
+} // namespace vemto

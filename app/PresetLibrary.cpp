@@ -1,0 +1,183 @@
+#include "PresetLibrary.h"
+
+#include "DrovaSynthLiteAudioProcessor.h"
+#include "PresetFile.h"
+#include "PresetFileNames.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vemto
+{
+namespace
+{
+/** Files of `folder` whose extension is `extension` in any letter case, sorted by file name
+    ignoring case (full path to break ties). */
+juce::Array<juce::File> findFilesWithExtension (const juce::File& folder, const juce::String& extension, bool recursive)
+{
+    juce::Array<juce::File> found;
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return found;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*"))
+        if (file.getFileExtension().equalsIgnoreCase (extension))
+            found.add (file);
+
+    struct ByNameIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            const auto byName = a.getFileName().compareIgnoreCase (b.getFileName());
+            return byName != 0 ? byName : a.getFullPathName().compare (b.getFullPathName());
+        }
+    };
+
+    ByNameIgnoringCase order;
+    found.sort (order);
+    return found;
+}
+} // namespace
+
+juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key)
+{
+    const auto category = categoryNameForListKey (key);
+
+    if (category.isEmpty())
+        return {};
+
+    return findFilesWithExtension (folders.getCategoryFolder (category), ".vemtopreset", true);
+}
+
+juce::StringArray presetListNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+
+    for (const auto& file : files)
+        names.add (presetListName (file));
+
+    return names;
+}
+
+bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName)
+{
+    if (folder == juce::File() || ! folder.isDirectory())
+        return false;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (presetDuplicateCheckName (file) == typedName)
+            return true;
+
+    return false;
+}
+
+juce::Array<juce::File> listLibraryMacros (const LibraryFolders& folders)
+{
+    return findFilesWithExtension (folders.getMacroFolder(), ".macro", false);
+}
+
+juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex)
+{
+    const auto macros = listLibraryMacros (folders);
+    const auto count = macros.size();
+
+    if (macroIndex >= count)
+        macroIndex = 0;
+    else if (macroIndex < 0)
+        macroIndex = count - 1;
+
+    if (count == 0)
+        macroIndex = 0;
+
+    const auto chosen = macros[macroIndex];
+    return chosen.existsAsFile() && chosen.getFileExtension() == ".macro" ? chosen : juce::File();
+}
+
+juce::File chooseExportFolder()
+{
+    juce::FileChooser chooser ("Select the location to export your preset.", juce::File(), juce::String());
+
+    if (! chooser.showDialog (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, nullptr))
+        return {};
+
+    return chooser.getResult();
+}
+
+PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
+                                      bool& bassModeShown,
+                                      const LibraryFolders& folders,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder)
+{
+    folders.createPresetFoldersIfMissing();
+
+    const auto categoryIndex = presetCategoryIndex (category);
+    if (categoryIndex == bassCategory)
+        bassModeShown = true;
+
+    if (categoryIndex < 0)
+        return PresetSaveResult::failed;
+
+    auto folder = folders.getCategoryFolder (category);
+
+    if (exportToFolder)
+    {
+        folder = chooseFolder != nullptr ? chooseFolder() : juce::File();
+
+        if (folder == juce::File() || ! folder.isDirectory())
+            return PresetSaveResult::cancelled;
+    }
+
+    // The dialog cleans the name; one that still holds a separator or is empty would write
+    // somewhere else, so it is refused here as well.
+    const auto target = folder.getChildFile (presetFileName);
+    if (presetFileName.isEmpty() || findInvalidFileNameChar (presetFileName) >= 0 || target.getParentDirectory() != folder)
+        return PresetSaveResult::failed;
+
+    if (isPresetNameTaken (folder, typedName))
+        return PresetSaveResult::nameTaken;
+
+    return savePresetFile (wrapper, categoryIndex, target) ? PresetSaveResult::saved : PresetSaveResult::failed;
+}
+
+PresetSaveResult savePresetToLibrary (DrovaSynthLiteAudioProcessor& processor,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder)
+{
+    return savePresetToLibrary (processor.getEngine(), processor.bassModeShown, processor.libraryFolders, category,
+                                typedName, presetFileName, exportToFolder, chooseFolder);
+}
+
+bool loadLibraryFile (DrovaSynthLiteAudioProcessor& processor, const juce::File& listedFile)
+{
+    if (! listedFile.existsAsFile())
+        return false;
+
+    const auto extension = listedFile.getFileExtension();
+    auto loaded = false;
+
+    if (extension == ".macro")
+        loaded = processor.loadMacroFile (0, listedFile);
+
+    if (extension == ".vemtopreset")
+        loaded = processor.loadPresetFile (0, listedFile);
+
+    return loaded;
+}
+
+bool loadLibraryPreset (DrovaSynthLiteAudioProcessor& processor, const juce::File& listedFile)
+{
+    return listedFile.existsAsFile() && processor.loadPresetFile (0, listedFile);
+}
+
+bool selectLibraryMacro (DrovaSynthLiteAudioProcessor& processor, int& macroIndex)
+{
+    const auto chosen = chooseLibraryMacro (processor.libraryFolders, macroIndex);
+    return chosen != juce::File() && processor.loadMacroFile (0, chosen);
+}
+} // namespace vemto

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "LibraryFolders.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class EngineAudioSource;
+
+namespace vemto
+{
+class DrovaSynthLiteAudioProcessor;
+}
+
+/*  The preset library's operations: saving the Lead sound into a category folder or an
+    export folder, listing a category's presets for the load dialog, and choosing the macro
+    file that the macro panel's arrows step to. Message thread only. */
+
+namespace vemto
+{
+/** The preset files of the category of a load-list key ("lead", "chord" or "bass"): files
+    ending in ".vemtopreset" in any letter case, in the category folder and its subfolders,
+    hidden files left out, sorted by file name ignoring case. Empty for any other key or a
+    missing folder. */
+juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key);
+
+/** The names the load list shows for `files`, row by row (presetListName). */
+juce::StringArray presetListNames (const juce::Array<juce::File>& files);
+
+/** True when `folder` already holds a file whose duplicate-check name (presetDuplicateCheckName)
+    is exactly `typedName`. */
+bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName);
+
+/** The macro files, files ending in ".macro" in any letter case in the macro folder (not its
+    subfolders, hidden files left out), sorted by name ignoring case. */
+juce::Array<juce::File> listLibraryMacros (const LibraryFolders& folders);
+
+/** Wraps `macroIndex` onto the listed macro files (past the end gives 0, below 0 the last;
+    0 when there is none) and returns the file it names when that is a ".macro" file (exact
+    case) that can be loaded, else an invalid File. */
+juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex);
+
+/** What became of a save into the library, for the save dialog to act on. */
+enum class PresetSaveResult
+{
+    saved,     // the file is written: close the dialog
+    nameTaken, // the folder already holds a preset of the typed name; nothing written
+    cancelled, // export without a chosen, existing folder; nothing written
+    failed     // nothing could be written (unknown category, unusable file name, write error): tell the user
+};
+
+/** Asks the user for a folder to export to (a modal, synchronous chooser); an invalid File
+    when cancelled. */
+using FolderChooser = std::function<juce::File()>;
+
+/** The export chooser: "Select the location to export your preset.", folders only. */
+juce::File chooseExportFolder();
+
+/** Saves the Lead sound of `wrapper` as the preset file `presetFileName` (the file name the
+    save dialog formed from `typedName`) of `category` ("Lead", "Chords" or "Bass"):
+    1. a missing library root is created with its four category folders;
+    2. for "Bass", `bassModeShown` is set whatever follows (the tool bar then turns mono on);
+    3. the folder is the category folder, or for an export the folder `chooseFolder` returns
+       (none, or one that does not exist: cancelled);
+    4. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
+    5. the file is written, replacing any file of that name safely: saved or failed. */
+PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
+                                      bool& bassModeShown,
+                                      const LibraryFolders& folders,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder = chooseExportFolder);
+
+/** The save dialog's operation: savePresetToLibrary with the processor's wrapper, its
+    bassModeShown and its library folders. */
+PresetSaveResult savePresetToLibrary (DrovaSynthLiteAudioProcessor& processor,
+                                      const juce::String& category,
+                                      const juce::String& typedName,
+                                      const juce::String& presetFileName,
+                                      bool exportToFolder,
+                                      const FolderChooser& chooseFolder = chooseExportFolder);
+
+/** The load dialog's LOAD for a name holding "macro": `listedFile` (a file of the list, used
+    where it was found) goes to the processor's macro loader when its extension is exactly
+    ".macro", and to its preset loader when it is exactly ".vemtopreset". A file that no
+    longer exists, or a folder, loads nothing. True when a loader took the file. */
+bool loadLibraryFile (DrovaSynthLiteAudioProcessor& processor, const juce::File& listedFile);
+
+/** The load dialog's LOAD for a name holding "preset": `listedFile` goes to the processor's
+    preset loader whatever its extension, when it still exists as a file. */
+bool loadLibraryPreset (DrovaSynthLiteAudioProcessor& processor, const juce::File& listedFile);
+
+/** The macro panel's arrows, after stepping `macroIndex`: wraps it onto the macro folder's
+    files (chooseLibraryMacro) and loads the chosen one into the processor's macro table. True
+    when a file was loaded; the panel then rebuilds its knobs in every case. */
+bool selectLibraryMacro (DrovaSynthLiteAudioProcessor& processor, int& macroIndex);
+} // namespace vemto

@@ -1,0 +1,201 @@
+#include "PolySynth.h"
+
+#include "FixedPoint.h"
+
+namespace
+{
+constexpr std::int16_t maxAge = 32766;
+
+bool isValidNote (int note) noexcept { return note >= 0 && note <= 127; }
+bool isValidChannel (int channel) noexcept { return channel >= 0 && channel < numMidiChannels; }
+
+/** Voice to play a new note: one that already sounds this note on this channel, else a free
+    voice, else the oldest (ties to the lowest index). Sets `randomDetune` when the same note
+    sounds on another channel, so that the two voices do not beat in unison. */
+int allocateVoice (PolySynth& part, int note, int channel, bool& randomDetune) noexcept
+{
+    randomDetune = false;
+    for (int i = 0; i < numPolyVoices; ++i)
+    {
+        if (part.voices[i].active == 0 || part.note[i] != note)
+            continue;
+        if (part.channel[i] == channel)
+            return i;
+        randomDetune = true;
+    }
+
+    for (int i = 0; i < numPolyVoices; ++i)
+        if (part.voices[i].active == 0)
+            part.age[i] = 0;
+
+    int chosen = 0;
+    for (int i = 1; i < numPolyVoices; ++i)
+        if (part.age[i] < part.age[chosen])
+            chosen = i;
+    return chosen;
+}
+
+/** Keeps the ages below the int16 limit: the claimed voices are renumbered 1.. in their
+    order of note on, and counting continues after them. */
+void renumberAges (PolySynth& part) noexcept
+{
+    std::int16_t next = 1;
+    bool renumbered[numPolyVoices] = {};
+    for (;;)
+    {
+        int oldest = -1;
+        for (int i = 0; i < numPolyVoices; ++i)
+            if (! renumbered[i] && part.age[i] >= 1 && (oldest < 0 || part.age[i] < part.age[oldest]))
+                oldest = i;
+        if (oldest < 0)
+            break;
+        part.age[oldest] = next++;
+        renumbered[oldest] = true;
+    }
+    part.ageCounter = numPolyVoices + 1;
+}
+} // namespace
+
+void reset (PolySynth& part) noexcept
+{
+    for (int i = 0; i < numPolyVoices; ++i)
+    {
+        reset (part.voices[i]);
+        part.note[i] = noNote;
+        part.age[i] = 0;
+        part.holdFlags[i] = 0;
+    }
+    part.ageCounter = 1;
+    resetChannelState (part.channelState);
+}
+
+void linkMemory (PolySynth& part, std::int16_t* voiceWorkBuffer, std::int16_t* waveguideMemory,
+                 const std::int16_t* noiseBuffers, std::int16_t* partBuffer) noexcept
+{
+    for (int i = 0; i < numPolyVoices; ++i)
+        linkMemory (part.voices[i], voiceWorkBuffer, waveguideMemory + waveguideLoopSamples * i, noiseBuffers, partBuffer,
+                    part.envelopeParams);
+}
+
+void setPatch (PolySynth& part, const SynthPatch* patch) noexcept
+{
+    for (auto& voice : part.voices)
+        setPatch (voice, patch);
+}
+
+void setTuning (PolySynth& part, float a4Hz) noexcept
+{
+    for (auto& voice : part.voices)
+        setTuning (voice, a4Hz);
+}
+
+void noteOn (PolySynth& part, int note, int channel, int velocity) noexcept
+{
+    if (! isValidNote (note) || ! isValidChannel (channel))
+        return;
+
+    bool randomDetune = false;
+    const int i = allocateVoice (part, note, channel, randomDetune);
+    part.note[i] = static_cast<std::uint8_t> (note);
+    part.channel[i] = static_cast<std::uint8_t> (channel);
+    part.age[i] = part.ageCounter;
+    part.ageCounter = static_cast<std::int16_t> (part.ageCounter + 1);
+    if (part.ageCounter > maxAge)
+        renumberAges (part);
+
+    applyChannelToVoice (part.channelState, part.voices[i], channel);
+    noteOn (part.voices[i], note, velocity, randomDetune);
+    part.holdFlags[i] = sostenutoFlagsAtNoteOn (part.channelState, channel);
+}
+
+void noteOff (PolySynth& part, int note, int channel, int releaseVelocity) noexcept
+{
+    if (! isValidNote (note) || ! isValidChannel (channel))
+        return;
+
+    for (int i = 0; i < numPolyVoices; ++i)
+    {
+        if (part.note[i] != note || part.channel[i] != channel)
+            continue;
+        if (isHeldByPedal (part.channelState, channel, part.holdFlags[i]))
+            part.holdFlags[i] |= HoldFlag::releasedWhileHeld;
+        else
+            noteOff (part.voices[i], releaseVelocity);
+    }
+}
+
+void setPedal (PolySynth& part, int channel, std::uint8_t bit, bool down) noexcept
+{
+    if (! isValidChannel (channel))
+        return;
+
+    auto& pedal = part.channelState.pedal;
+    if (down)
+    {
+        pedal[channel] |= bit;
+        return;
+    }
+    pedal[channel] &= static_cast<std::uint8_t> (~bit);
+    if ((pedal[masterChannel] & PedalBit::sustain) != 0)
+        return;
+
+    for (int i = 0; i < numPolyVoices; ++i)
+    {
+        if ((part.holdFlags[i] & HoldFlag::releasedWhileHeld) == 0)
+            continue;
+        if (channel != masterChannel && part.channel[i] != channel)
+            continue;
+        if (isHeldByPedal (part.channelState, part.channel[i], part.holdFlags[i]))
+            continue;
+        noteOff (part.voices[i], 0);
+        // Released once: a later pedal release must not restart this voice's release.
+        part.holdFlags[i] &= static_cast<std::uint8_t> (~HoldFlag::releasedWhileHeld);
+    }
+}
+
+void pitchBend (PolySynth& part, int channel, int bend) noexcept
+{
+    if (! isValidChannel (channel))
+        return;
+
+    part.channelState.bend[channel] = static_cast<std::int16_t> (fx::clamp (bend, 0, 16383));
+    for (int i = 0; i < numPolyVoices; ++i)
+        if (channel == masterChannel || part.channel[i] == channel)
+            setPitchBendRatio (part.voices[i], channelBendRatio (part.channelState, part.channel[i]));
+}
+
+void pressure (PolySynth& part, int channel, int note, std::uint8_t value) noexcept
+{
+    if (! isValidChannel (channel))
+        return;
+
+    part.channelState.pressure[channel] = value;
+    for (int i = 0; i < numPolyVoices; ++i)
+        if (part.channel[i] == channel && (note == anyNote || part.note[i] == note))
+            setModSource (part.voices[i], touchSource, value);
+}
+
+void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) noexcept
+{
+    if (! isValidChannel (channel) || slot < 0 || slot >= numCCSources)
+        return;
+
+    part.channelState.cc[slot][channel] = value;
+    for (int i = 0; i < numPolyVoices; ++i)
+        if (channel == masterChannel || part.channel[i] == channel)
+            setModSource (part.voices[i], slot + 1, channelSourceValue (part.channelState, slot, part.channel[i]));
+}
+
+void render (PolySynth& part) noexcept
+{
+    bool written = false;
+    for (auto& voice : part.voices)
+    {
+        if (voice.active == 0)
+            continue;
+        render (voice, ! written);
+        written = true;
+    }
+    if (! written && part.voices[0].output != nullptr)
+        fx::clearBlock32 (part.voices[0].output);
+}

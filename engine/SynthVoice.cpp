@@ -1,0 +1,327 @@
+#include "SynthVoice.h"
+
+#include "FixedPoint.h"
+#include "NoiseGenerator.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace SynthPatchByte;
+
+constexpr float velocityScale = 0.00784f;      // MIDI velocity to envelope velocity factor
+constexpr float lfoPhasePerHz = 0.0013333333f; // 2 / 1500: one block of a 1 Hz LFO over -1..1
+
+float clampLevel (float level) noexcept { return level > 0.0f ? (level < 0.5f ? level : 0.5f) : 0.0f; }
+
+/** Ramp time in blocks from a patch time byte: (byte div 2) x byte + 2. */
+std::int32_t rampTime (int byte) noexcept { return (byte / 2) * byte + 2; }
+
+void setRamp (OscillatorRamps& ramps, int k, int startByte, int endByte, int timeByte, int scale) noexcept
+{
+    ramps.start[k] = startByte * scale;
+    ramps.end[k] = endByte * scale;
+    ramps.time[k] = rampTime (timeByte);
+}
+
+/** Damping of the waveguide while a note is held: higher notes are damped more. */
+int holdDamping (int note, int holdByte) noexcept
+{
+    const int h = ((190 - 3 * note) >> 3) + holdByte;
+    return h > 0 ? h : 0;
+}
+
+void setOscillatorPitch (Oscillator& osc, float frequency, float bendRatio) noexcept
+{
+    setFrequency (osc, bendRatio * frequency);
+}
+
+bool envelopeSounds (const Envelope& envelope) noexcept { return envelope.stage > 0; }
+
+/** |x| as the engine forms it (ones' complement for negatives), widened so sums cannot overflow. */
+std::int64_t magnitude (std::int32_t x) noexcept { return std::int64_t { x ^ (x >> 31) }; }
+} // namespace
+
+void linkMemory (SynthVoice& voice, std::int16_t* voiceWorkBuffer, std::int16_t* waveguideLoop,
+                 const std::int16_t* noiseBuffers, std::int16_t* partBuffer, EnvelopeParams* envelopeParams) noexcept
+{
+    std::int16_t* controls = voiceWorkBuffer;
+    std::int16_t* signal = voiceWorkBuffer + voiceSignalOffset;
+
+    voice.osc1Ramps.streams = controls;
+    voice.osc2Ramps.streams = controls;
+    voice.osc1.controls = controls;
+    voice.osc1.output = signal;
+    voice.osc2.controls = controls;
+    voice.osc2.output = controls; // over control stream 1, each sample after it is read
+    voice.mixer.oscillator1 = signal;
+    voice.mixer.oscillator2 = controls;
+    voice.mixer.noise = noiseBuffers + noiseWhiteA;
+    voice.mixer.output = signal;
+    voice.waveguide.loop = waveguideLoop;
+    voice.waveguide.io = signal;
+    voice.output = partBuffer;
+
+    voice.envelopeParams = envelopeParams;
+    voice.envelope1.params = &envelopeParams[EnvelopeKind::vca1];
+    voice.envelope2.params = &envelopeParams[EnvelopeKind::vca2];
+    voice.filterEnvelope.params = &envelopeParams[EnvelopeKind::filter];
+
+    for (int i = 0; i < 32; ++i)
+        waveguideLoop[i] = 0;
+    reset (voice);
+}
+
+void reset (SynthVoice& voice) noexcept
+{
+    reset (voice.envelope1);
+    reset (voice.envelope2);
+    reset (voice.filterEnvelope);
+    voice.lfoPhase = 0.0f;
+    reset (voice.osc1);
+    reset (voice.osc2);
+    reset (voice.mixer);
+    clearState (voice.filter);
+    if (voice.waveguide.loop != nullptr)
+        reset (voice.waveguide);
+    voice.bendRatio = 1.0f;
+    voice.active = 0;
+    if (voice.patch != nullptr)
+        setPatch (voice, voice.patch);
+}
+
+void setPatch (SynthVoice& voice, const SynthPatch* patch) noexcept
+{
+    voice.patch = patch;
+    if (patch == nullptr)
+        return;
+    const SynthPatch& p = *patch;
+
+    if (voice.envelopeParams != nullptr)
+    {
+        EnvelopeParams& vca1 = voice.envelopeParams[EnvelopeKind::vca1];
+        EnvelopeParams& vca2 = voice.envelopeParams[EnvelopeKind::vca2];
+        EnvelopeParams& filterShape = voice.envelopeParams[EnvelopeKind::filter];
+        setTimes (vca1, p[ampEnvAttack], p[ampEnvDecay], p[ampEnvSustain], p[ampEnvRelease]);
+        setVelocityDepths (vca1, p[ampEnvPeakVelocity], p[ampEnvSustainVelocity], p[ampEnvReleaseVelocity]);
+        setTimes (vca2, p[vca2EnvAttack], p[vca2EnvDecay], p[vca2EnvSustain], p[vca2EnvRelease]);
+        setVelocityDepths (vca2, p[vca2EnvPeakVelocity], p[vca2EnvSustainVelocity], p[vca2EnvReleaseVelocity]);
+        setTimes (filterShape, p[filterEnvAttack], p[filterEnvDecay], p[filterEnvSustain], p[filterEnvRelease]);
+        setVelocityDepths (filterShape, p[filterEnvPeakVelocity], p[filterEnvSustainVelocity],
+                           p[filterEnvReleaseVelocity]);
+    }
+
+    setRamp (voice.osc1Ramps, 0, p[osc1Ramp1Start], p[osc1Ramp1End], p[osc1Ramp1Time], 122);
+    setRamp (voice.osc1Ramps, 1, p[osc1Ramp2Start], p[osc1Ramp2End], p[osc1Ramp2Time], 128);
+    setRamp (voice.osc1Ramps, 2, p[osc1Ramp3Start], p[osc1Ramp3End], p[osc1Ramp3Time], 128);
+    setRamp (voice.osc2Ramps, 0, p[osc2Ramp1Start], p[osc2Ramp1End], p[osc2Ramp1Time], 128);
+    setRamp (voice.osc2Ramps, 1, p[osc2Ramp2Start], p[osc2Ramp2End], p[osc2Ramp2Time], 128);
+    setRamp (voice.osc2Ramps, 2, p[osc2Ramp3Start], p[osc2Ramp3End], p[osc2Ramp3Time], 128);
+
+    voice.osc1Level = static_cast<float> (p[osc1Mix]) * 0.00196f;
+    voice.osc2Level = static_cast<float> (p[osc2Mix]) * 0.00196f;
+    voice.ringLevel = static_cast<float> (p[ringMod]) * 0.00196f;
+    voice.noiseLevel = static_cast<float> (p[noiseMix]) * 0.0005f;
+
+    voice.waveguide.mainMix = static_cast<std::int16_t> (p[wgMixBack] * 128);
+    voice.waveguide.tapMix = static_cast<std::int16_t> (p[wgMixForward] * 128);
+    // String (mode 0) feeds the loop back positive, pipe (mode 1) inverted; the mode is a
+    // crossfade J - 2 J mode, so a mode byte outside 0..1 is limited to that range.
+    const int loopGain = 4 * p[wgRegeneration] + 31745;
+    const int mode = p[wgMode] > 1 ? 1 : p[wgMode];
+    voice.waveguide.loopGain = static_cast<std::int16_t> (loopGain - 2 * loopGain * mode);
+
+    voice.filterEnvelopeDepth = static_cast<float> (p.signedAt (filterCutoffEnv)) * 0.01f;
+    voice.keyTracking = static_cast<float> (p[filterCutoffKey]) * 0.1f / 48000.0f;
+    voice.resonanceEnvelopeDepth = static_cast<float> (p.signedAt (filterResonanceEnv)) * 0.008f;
+
+    if (p[lfoMode] == 1)
+    {
+        voice.lfoOffset = 1.0f;
+        voice.lfoSlope = 0.97647f;
+    }
+    else
+    {
+        voice.lfoOffset = 0.12f;
+        voice.lfoSlope = 0.04f;
+    }
+
+    for (int i = 0; i < numModDestinations; ++i)
+    {
+        voice.destinationValues[i] = modDestinationBase (p, i, voice.lfoSlope, voice.lfoOffset);
+        voice.destinationDirty[i] = 0;
+    }
+    markWeightedDestinations (p, voice.destinationDirty);
+    updateModulation (voice);
+}
+
+void updateModulation (SynthVoice& voice) noexcept
+{
+    if (voice.patch == nullptr)
+        return;
+    const SynthPatch& p = *voice.patch;
+    for (int i = 0; i < numModDestinations; ++i)
+    {
+        if (voice.destinationDirty[i] == 0)
+            continue;
+        const float base = modDestinationBase (p, i, voice.lfoSlope, voice.lfoOffset);
+        const std::int16_t sum = modRouteSum (p, voice.modSources, i);
+        voice.destinationValues[i] = modulatedValue (p, i, base, sum, voice.lfoSlope);
+        voice.destinationDirty[i] = 0;
+    }
+}
+
+void setModSource (SynthVoice& voice, int source, std::uint8_t value) noexcept
+{
+    if (source < 0 || source >= numModSources)
+        return;
+    voice.modSources[source] = value;
+    if (voice.patch != nullptr)
+        markSourceDestinations (*voice.patch, source, voice.destinationDirty);
+}
+
+void setPitchBendRatio (SynthVoice& voice, float ratio) noexcept
+{
+    voice.bendRatio = ratio;
+    setTargetFrequency (voice.osc1, ratio * voice.osc1Frequency);
+    setTargetFrequency (voice.osc2, ratio * voice.osc2Frequency);
+}
+
+void setTuning (SynthVoice& voice, float a4Hz) noexcept
+{
+    if (std::isfinite (a4Hz) && a4Hz > 0.0f) // a broken setting must not poison every pitch
+        voice.tuning = a4Hz / 64.0f;
+}
+
+void noteOn (SynthVoice& voice, int note, int velocity, bool randomDetune) noexcept
+{
+    if (voice.patch == nullptr)
+        return;
+    const SynthPatch& p = *voice.patch;
+
+    restart (voice.osc1Ramps);
+    restart (voice.osc2Ramps);
+
+    const float v = static_cast<float> (velocity) * velocityScale;
+    start (voice.envelope1, v);
+    start (voice.envelope2, v);
+    voice.filterEnvelope.level = 0.0f;
+    start (voice.filterEnvelope, v);
+
+    float base = noteBaseFrequency (note, p.signedAt (octave), voice.tuning);
+    if (randomDetune)
+    {
+        const std::int16_t r = voice.mixer.noise[4];
+        const float d = static_cast<float> ((r & 3) + 1) * 0.0024f;
+        base *= (r & 16) != 0 ? 1.0f + d : 1.0f - d;
+    }
+    voice.baseFrequency = base;
+
+    voice.osc1Frequency = (1.0f + static_cast<float> (p.signedAt (osc1Detune)) * 0.00047f) * base
+                        * static_cast<float> (p[osc1Multiplier]);
+    voice.osc2Frequency = (1.0f + static_cast<float> (p.signedAt (osc2Detune)) * 0.00047f) * base
+                        * static_cast<float> (p[osc2Multiplier]);
+    setOscillatorPitch (voice.osc1, voice.osc1Frequency, voice.bendRatio);
+    setOscillatorPitch (voice.osc2, voice.osc2Frequency, voice.bendRatio);
+
+    setDamping (voice.waveguide, holdDamping (note, p[wgDampOnHold]));
+    voice.waveguideLfoScale = static_cast<float> (200 - note) * 0.00007f;
+
+    setModSource (voice, touchSource, static_cast<std::uint8_t> ((velocity >> 2) & 63));
+
+    reset (voice.waveguide);
+    voice.active = 1;
+}
+
+void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
+{
+    if (voice.patch == nullptr)
+        return;
+    const float v = static_cast<float> (releaseVelocity) * velocityScale;
+    release (voice.envelope1, v);
+    release (voice.envelope2, v);
+    release (voice.filterEnvelope, v);
+    setDamping (voice.waveguide, (*voice.patch)[wgDampOnRelease] + 100);
+}
+
+void render (SynthVoice& voice, bool write) noexcept
+{
+    if (voice.patch == nullptr || voice.output == nullptr)
+    {
+        voice.active = 0;
+        return;
+    }
+    const SynthPatch& p = *voice.patch;
+    const float* dest = voice.destinationValues;
+
+    updateModulation (voice);
+
+    // LFO phase runs over -1..1 and wraps at both ends, so a negative modulated rate is safe.
+    voice.lfoPhase += dest[ModDestination::lfoRate] * lfoPhasePerHz;
+    if (voice.lfoPhase > 1.0f)
+        voice.lfoPhase -= 2.0f;
+    else if (voice.lfoPhase < -1.0f)
+        voice.lfoPhase += 2.0f;
+
+    const float e1 = step (voice.envelope1);
+    const float g1 = voice.envelope1.gate;
+    const float e2 = step (voice.envelope2);
+    const float g2 = voice.envelope2.gate;
+
+    // Envelope select: bits 0, 1, 2 of byte 55 move oscillator 2, noise and ring to envelope 2.
+    const int select = p[envSelect];
+    const auto gateOf = [&] (int bit) { return (select & bit) != 0 ? g2 : g1; };
+    const auto envOf = [&] (int bit) { return (select & bit) != 0 ? e2 : e1; };
+    const float osc1Gain = clampLevel (g1 * dest[ModDestination::osc1Level] + e1 * voice.osc1Level);
+    const float osc2Gain = clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * voice.osc2Level);
+    const float noiseGain = clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * voice.noiseLevel);
+    const float ringGain = clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * voice.ringLevel);
+    setLevels (voice.mixer, osc1Gain, osc2Gain, noiseGain, ringGain);
+
+    const float f = step (voice.filterEnvelope);
+    setCutoff (voice.filter, f * voice.filterEnvelopeDepth + dest[ModDestination::filterCutoff]
+                                 + voice.baseFrequency * voice.keyTracking * voice.bendRatio);
+    setResonance (voice.filter, e2 * voice.resonanceEnvelopeDepth + dest[ModDestination::filterResonance]);
+
+    setFrequency (voice.waveguide,
+                  static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
+
+    // A parabolic sine approximation of the LFO from its triangle.
+    const float t = 2.0f * std::fabs (voice.lfoPhase) - 1.0f;
+    const float lfo = 2.0f * t - t * std::fabs (t);
+
+    setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);
+
+    render (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
+            fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]));
+    const int mode = p[synthMode];
+    const std::int32_t vibrato1 = fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]);
+    if (mode == 2 || mode == 3)
+        renderSync (voice.osc1, vibrato1);
+    else
+        renderPulse (voice.osc1, vibrato1);
+
+    render (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
+            fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
+            fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]));
+    const std::int32_t vibrato2 = fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]);
+    if ((mode & 1) != 0)
+        renderPulse (voice.osc2, vibrato2);
+    else
+        renderSync (voice.osc2, vibrato2);
+
+    render (voice.mixer);
+    const std::int32_t waveguideLevel = render (voice.waveguide);
+
+    const std::int16_t* filterInput = voice.waveguide.io;
+    const bool highPass = p[filterMode] == 1;
+    if (highPass)
+        (write ? renderHighPass : renderHighPassAdd) (voice.filter, filterInput, voice.output);
+    else
+        (write ? renderLowPass : renderLowPassAdd) (voice.filter, filterInput, voice.output);
+
+    const bool sounding = envelopeSounds (voice.envelope1)
+                       || (envelopeSounds (voice.envelope2) && p[envSelect] != 0) || waveguideLevel >= 64;
+    if (! sounding && magnitude (voice.filter.p2) + magnitude (voice.filter.y) < 0x6000)
+        voice.active = 0;
+}

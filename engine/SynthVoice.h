@@ -1,0 +1,126 @@
+#pragma once
+
+// One note of a synth part: two oscillators with shape ramps, a mixer with ring modulator and
+// noise, a waveguide, a resonant filter, three envelopes, an LFO and the 4 x 3 modulation
+// matrix. The voice reads its SynthPatch through a pointer (some bytes every block) and
+// renders 32 int16 samples per block into its part's buffer, writing or adding.
+
+#include "Envelope.h"
+#include "ModulationMatrix.h"
+#include "Oscillator.h"
+#include "OscillatorRamps.h"
+#include "Pitch.h"
+#include "ResonantFilter.h"
+#include "SynthPatch.h"
+#include "VoiceMixer.h"
+#include "Waveguide.h"
+
+#include <cstdint>
+
+/** The three envelope parameter blocks of a part, in this order. */
+namespace EnvelopeKind
+{
+enum : int
+{
+    vca1 = 0,
+    vca2 = 1,
+    filter = 2,
+};
+}
+constexpr int numEnvelopeKinds = 3;
+
+/** Modulation source 0; sources 1-3 are the controller sources CC-A, CC-B, CC-C. */
+constexpr int touchSource = 0;
+
+/** The voice work buffer: 128 int16 (256 bytes) of scratch shared by all voices in turn.
+    Samples 0-95 hold the three control streams of the oscillator being rendered
+    (oscillator 2 writes its output over stream 1 as it reads it); samples 96-127 receive
+    oscillator 1, then the mixer output in place, which the waveguide processes in place
+    before the filter reads it. */
+constexpr int voiceWorkBufferLength = 128;
+constexpr int voiceSignalOffset = 96;
+
+struct SynthVoice
+{
+    OscillatorRamps osc1Ramps;
+    OscillatorRamps osc2Ramps;
+    GatedEnvelope envelope1;  // VCA1
+    GatedEnvelope envelope2;  // VCA2
+    Envelope filterEnvelope;
+    float lfoPhase = 0.0f;    // -1..1
+    Oscillator osc1;
+    Oscillator osc2;
+    /** Mixer levels from the patch (0..0.5 after modulation). */
+    float osc1Level = 0.0f;
+    float osc2Level = 0.0f;
+    float ringLevel = 0.0f;
+    float noiseLevel = 0.0f;
+    /** Hz, before pitch bend. */
+    float osc1Frequency = 440.0f;
+    float osc2Frequency = 440.0f;
+    VoiceMixer mixer;
+    ResonantFilter filter;
+    float filterEnvelopeDepth = 0.0f;
+    float keyTracking = 0.0f;            // cutoff per Hz of base frequency
+    float resonanceEnvelopeDepth = 0.0f;
+    Waveguide waveguide;
+    /** Hz of the note, with the patch's octave and any random detune. */
+    float baseFrequency = 440.0f;
+    /** Depth of the LFO on the waveguide tap, larger for low notes. */
+    float waveguideLfoScale = 0.0f;
+    float bendRatio = 1.0f;
+    float destinationValues[numModDestinations] = {};
+    /** The part buffer: 32 int16. */
+    std::int16_t* output = nullptr;
+    const SynthPatch* patch = nullptr;
+    /** The part's numEnvelopeKinds parameter blocks, which `setPatch` writes (the envelopes
+        hold them read-only). */
+    EnvelopeParams* envelopeParams = nullptr;
+    /** Reference A4 / 64. */
+    float tuning = 6.875f;
+    /** Touch, CC-A, CC-B, CC-C. */
+    std::uint8_t modSources[numModSources] = {};
+    std::uint8_t destinationDirty[numModDestinations] = {};
+    std::uint8_t active = 0;
+    /** LFO rate in Hz = byte 86 x slope + offset. */
+    float lfoOffset = 0.12f;
+    float lfoSlope = 0.04f;
+};
+
+/** Points the voice at its memory: the shared work buffer (voiceWorkBufferLength int16), its
+    own waveguide loop (waveguideLoopSamples int16), the four noise buffers (white A first), the
+    part buffer (32 int16) and the part's envelope parameters (numEnvelopeKinds blocks). Clears
+    the start of the loop and resets the voice. */
+void linkMemory (SynthVoice& voice, std::int16_t* voiceWorkBuffer, std::int16_t* waveguideLoop,
+                 const std::int16_t* noiseBuffers, std::int16_t* partBuffer, EnvelopeParams* envelopeParams) noexcept;
+
+/** Silences the voice at once and re-applies its patch, if it has one. */
+void reset (SynthVoice& voice) noexcept;
+
+/** Attaches the patch (or detaches with null) and derives the working values from it. */
+void setPatch (SynthVoice& voice, const SynthPatch* patch) noexcept;
+
+/** Starts a note (0-127, velocity 0-127). With `randomDetune` the pitch moves by a random
+    0.24 % to 0.96 % up or down, so that a unison on two channels does not phase. The part sets
+    the bend ratio and the controller sources first. Ignored without a patch. */
+void noteOn (SynthVoice& voice, int note, int velocity, bool randomDetune) noexcept;
+
+void noteOff (SynthVoice& voice, int releaseVelocity) noexcept;
+
+/** Renders one block into the part buffer, overwriting it when `write`, else adding to it.
+    The voice turns itself inactive once its envelopes, waveguide and filter are quiet. */
+void render (SynthVoice& voice, bool write) noexcept;
+
+/** Sets modulation source 0-3 and marks the destinations it routes to for recomputation. */
+void setModSource (SynthVoice& voice, int source, std::uint8_t value) noexcept;
+
+/** Stores the pitch-bend ratio and retargets both oscillators; the change glides over the
+    next block. */
+void setPitchBendRatio (SynthVoice& voice, float ratio) noexcept;
+
+/** Sets the reference pitch of A4 in Hz (440 by default); a value that is not a positive
+    number is ignored. */
+void setTuning (SynthVoice& voice, float a4Hz) noexcept;
+
+/** Recomputes the dirty modulation destinations from their base values and routes. */
+void updateModulation (SynthVoice& voice) noexcept;

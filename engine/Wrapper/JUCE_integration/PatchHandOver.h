@@ -1,0 +1,73 @@
+#pragma once
+
+#include "KitPatch.h"
+#include "MixPatch.h"
+#include "SynthPatch.h"
+
+#include <atomic>
+#include <cstdint>
+
+/** The patch records of the five engine parts, shared between the threads that edit them
+    and the audio thread that plays them.
+
+    Editors (message thread, host automation, the auto-level thread) write the staging
+    records through relaxed atomic bytes and then set the part's dirty bit with release
+    order. At the start of each render request the audio thread takes the whole dirty mask
+    with one exchange (acquire) and copies each changed staging record into its live copy.
+    The engine only ever points at the live copies, which the audio thread alone touches,
+    so a record being edited never races with a block being rendered; a record copied while
+    an edit is half done is copied again at the next request, because the edit's dirty bit
+    comes after its bytes.
+
+    Parts: 0-2 the synth parts (SynthPatch), 3 the drum kit (KitPatch), 4 the mixer (MixPatch). */
+class PatchHandOver
+{
+public:
+    static constexpr int numParts = 5;
+    static constexpr int kitPart = 3;
+    static constexpr int mixPart = 4;
+
+    /** Every record at its default; every dirty bit set so the first hand-over delivers all. */
+    PatchHandOver() noexcept;
+
+    /** The staging record of a part as bytes; null outside 0-4. Access it through PatchBytes.h. */
+    std::uint8_t* getStagingBytes (int part) noexcept;
+    const std::uint8_t* getStagingBytes (int part) const noexcept;
+
+    /** Bytes in a part's record (128, 279 or 52); 0 outside 0-4. */
+    static int getRecordSize (int part) noexcept;
+
+    /** Atomic byte access to a staging record; out-of-range part or index reads 0 / writes nothing. */
+    std::uint8_t loadByte (int part, int index) const noexcept;
+    void storeByte (int part, int index, std::uint8_t value) noexcept;
+
+    /** Publishes the part's staging record to the audio thread (release). Parts outside 0-4 are ignored. */
+    void markPartDirty (int part) noexcept;
+
+    /** The dirty mask as it stands, without taking it. */
+    std::uint16_t peekDirtyParts() const noexcept { return dirtyParts.load (std::memory_order_acquire); }
+
+    /** Audio thread: takes the dirty mask and refreshes the live copy of every marked record.
+        With `bassMode` set, the live mixer's part-2 entry becomes a copy of the Lead's, so the
+        mono part plays with the Lead's level, pan and sends. Returns the bits taken. */
+    std::uint16_t takeDirtyParts (bool bassMode) noexcept;
+
+    // The live copies: audio thread only.
+    SynthPatch& liveSynthPatch (int part) noexcept { return liveSynthPatches[part]; }
+    KitPatch& liveKitPatch() noexcept { return liveKit; }
+    MixPatch& liveMixPatch() noexcept { return liveMix; }
+
+private:
+    std::uint8_t* getLiveBytes (int part) noexcept;
+
+    SynthPatch synthPatches[3];
+    KitPatch kitPatch;
+    MixPatch mixPatch;
+
+    SynthPatch liveSynthPatches[3];
+    KitPatch liveKit;
+    MixPatch liveMix;
+
+    /** Bit p: part p's staging record changed since the audio thread last took it. */
+    std::atomic<std::uint16_t> dirtyParts { 0 };
+};

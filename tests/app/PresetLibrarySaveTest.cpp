@@ -1,0 +1,100 @@
+// Saving into the library's category folders and exporting to a chosen folder.
+
+#include "EngineAudioSource.h"
+#include "LibraryTestSupport.h"
+#include "PresetFileNames.h"
+#include "PresetLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vemto;
+using namespace library_test;
+using Result = PresetSaveResult;
+
+struct Library
+{
+    /** Saves under `typed` as the save dialog does: a file name formed anew with a new uuid. */
+    Result save (const juce::String& category, const juce::String& typed, bool exportToFolder = false,
+                 const juce::File& chosen = {})
+    {
+        const auto fileName = sanitizePresetFileName (makePresetFileName (typed, ".vemtopreset", juce::Uuid()));
+        return savePresetToLibrary (wrapper, bassModeShown, folders, category, typed, fileName, exportToFolder,
+                                    [chosen] { return chosen; });
+    }
+
+    juce::Array<juce::File> filesIn (const juce::String& category) const
+    {
+        return folders.getCategoryFolder (category).findChildFiles (juce::File::findFiles, false, "*");
+    }
+
+    ScratchFolder scratch;
+    LibraryFolders folders { scratch.get() };
+    EngineAudioSource wrapper;
+    bool bassModeShown = false;
+};
+
+TEST (PresetLibrarySave, ATypedNameIsSavedOncePerFolder)
+{
+    Library library;
+    EXPECT_EQ (library.save ("Lead", "Pad"), Result::saved);
+    EXPECT_EQ (library.save ("Lead", "Pad"), Result::nameTaken);
+    ASSERT_EQ (library.filesIn ("Lead").size(), 1);
+    EXPECT_TRUE (library.filesIn ("Lead")[0].getFileName().startsWith ("Pad_"));
+
+    EXPECT_EQ (library.save ("Lead", "my_pad"), Result::saved);
+    EXPECT_EQ (library.save ("Lead", "my_pad"), Result::nameTaken);
+
+    // The typed text is compared, not the cleaned name: "Warm Pad" is not "WarmPad".
+    EXPECT_EQ (library.save ("Lead", "WarmPad"), Result::saved);
+    EXPECT_EQ (library.save ("Lead", "Warm Pad"), Result::saved);
+    EXPECT_EQ (library.filesIn ("Lead").size(), 4);
+
+    EXPECT_FALSE (library.bassModeShown);
+    EXPECT_EQ (library.save ("Bass", "Pad"), Result::saved);
+    EXPECT_TRUE (library.bassModeShown);
+    EXPECT_EQ (library.filesIn ("Bass").size(), 1);
+}
+
+TEST (PresetLibrarySave, CreatesAMissingLibraryButNotAMissingCategory)
+{
+    Library library;
+    EXPECT_EQ (library.save ("Chords", "Keys"), Result::saved);
+    for (auto* name : { "Bass", "Chords", "Lead", "Drums" })
+        EXPECT_TRUE (library.folders.getCategoryFolder (name).isDirectory()) << name;
+
+    ASSERT_TRUE (library.folders.getCategoryFolder ("Lead").deleteRecursively());
+    EXPECT_EQ (library.save ("Lead", "Pad"), Result::failed);
+    EXPECT_FALSE (library.folders.getCategoryFolder ("Lead").exists());
+}
+
+TEST (PresetLibrarySave, ExportsToAChosenExistingFolder)
+{
+    Library library;
+    ScratchFolder exportFolder;
+
+    EXPECT_EQ (library.save ("Bass", "Pad", true, {}), Result::cancelled);
+    EXPECT_TRUE (library.bassModeShown); // set even when nothing is saved
+    EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get().getChildFile ("missing")), Result::cancelled);
+
+    EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get()), Result::saved);
+    EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get()), Result::nameTaken);
+    EXPECT_EQ (exportFolder.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (library.filesIn ("Lead").size(), 0);
+}
+
+TEST (PresetLibrarySave, UnusableCategoriesAndFileNamesWriteNothing)
+{
+    Library library;
+    for (auto* category : { "Drums", "lead", "", "../Lead" })
+        EXPECT_EQ (library.save (category, "Pad"), Result::failed) << category;
+
+    for (auto* fileName : { "", ".", "..", "../Pad.vemtopreset", "a/b.vemtopreset", "Warm Pad.vemtopreset" })
+        EXPECT_EQ (savePresetToLibrary (library.wrapper, library.bassModeShown, library.folders, "Lead", "x", fileName, false),
+                   Result::failed)
+            << fileName;
+
+    EXPECT_EQ (library.scratch.get().findChildFiles (juce::File::findFiles, true, "*").size(), 0);
+}
+} // namespace

@@ -1,0 +1,107 @@
+// Listing the library, testing names against a folder, stepping through macro files.
+
+#include "LibraryTestSupport.h"
+#include "PresetLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vemto;
+using namespace library_test;
+
+juce::StringArray fileNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& file : files)
+        names.add (file.getFileName());
+    return names;
+}
+
+TEST (PresetLibrary, ListsACategorysPresetsSortedIgnoringCase)
+{
+    ScratchFolder scratch;
+    const LibraryFolders folders (scratch.get());
+    const auto lead = "Drovanix/Vemto/Presets/Lead/";
+    scratch.write (lead + juce::String ("b_") + uuidDigits + ".vemtopreset");
+    scratch.write (lead + juce::String ("A_") + uuidDigits + ".VEMTOPRESET");
+    scratch.write (lead + juce::String ("sub/c_pad_") + uuidDigits + ".vemtopreset");
+    scratch.write (lead + juce::String ("notes.txt"));
+    scratch.write (lead + juce::String (".hidden.vemtopreset"));
+    scratch.write ("Drovanix/Vemto/Presets/Bass/bass.vemtopreset");
+
+    const auto listed = listLibraryPresets (folders, "lead");
+    EXPECT_EQ (fileNames (listed).joinIntoString (","),
+               "A_" + uuidDigits + ".VEMTOPRESET,b_" + uuidDigits + ".vemtopreset,c_pad_" + uuidDigits + ".vemtopreset");
+    EXPECT_EQ (presetListNames (listed).joinIntoString (","), "A,b,c");
+    EXPECT_EQ (listed[2].getParentDirectory().getFileName(), "sub"); // the file where it was found
+
+    EXPECT_EQ (listLibraryPresets (folders, "bass").size(), 1);
+    EXPECT_EQ (listLibraryPresets (folders, "chord").size(), 0); // missing folder
+    for (auto* key : { "Lead", "drums", "", "../Lead" })
+        EXPECT_EQ (listLibraryPresets (folders, key).size(), 0) << key;
+}
+
+TEST (PresetLibrary, NamesAreTakenByTheirDuplicateCheckName)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.get();
+    scratch.write ("Pad_" + uuidDigits + ".vemtopreset");
+    scratch.write ("my_pad_" + uuidDigits + ".vemtopreset");
+    scratch.write ("WarmPad_" + uuidDigits + ".vemtopreset");
+    scratch.write ("Plain.vemtopreset");
+
+    const std::pair<const char*, bool> cases[] = {
+        { "Pad", true }, { "pad", false }, { "my_pad", true }, { "my", false }, { "Warm Pad", false },
+        { "WarmPad", true }, { "Plain", true }, { "", false },
+    };
+    for (const auto& [typed, taken] : cases)
+        EXPECT_EQ (isPresetNameTaken (folder, typed), taken) << typed;
+
+    EXPECT_FALSE (isPresetNameTaken (folder.getChildFile ("missing"), "Pad"));
+}
+
+TEST (PresetLibrary, MacroArrowsStepThroughTheSortedFilesAndWrap)
+{
+    ScratchFolder scratch;
+    const LibraryFolders folders (scratch.get());
+    const auto macros = juce::String ("Drovanix/VemtoSynth/Macros/");
+    int index = 0;
+
+    // Missing or empty folder: nothing to load, the index rests at 0.
+    index = 3;
+    EXPECT_EQ (chooseLibraryMacro (folders, index), juce::File());
+    EXPECT_EQ (index, 0);
+    folders.getMacroFolder().createDirectory();
+    index = -1;
+    EXPECT_EQ (chooseLibraryMacro (folders, index), juce::File());
+    EXPECT_EQ (index, 0);
+
+    scratch.write (macros + "C.macro");
+    scratch.write (macros + "A.macro");
+    scratch.write (macros + "b.macro");
+    scratch.write (macros + ".hidden.macro");
+    scratch.write (macros + "sub/d.macro");
+    EXPECT_EQ (fileNames (listLibraryMacros (folders)).joinIntoString (","), "A.macro,b.macro,C.macro");
+
+    const std::tuple<int, int, const char*> steps[] = {
+        { 1, 1, "b.macro" },
+        { 3, 0, "A.macro" },  // right from the last wraps to the first
+        { -1, 2, "C.macro" }, // left from the first wraps to the last
+        { 0, 0, "A.macro" },
+        { 99, 0, "A.macro" },
+    };
+    for (const auto& [stepped, wrapped, fileName] : steps)
+    {
+        index = stepped;
+        EXPECT_EQ (chooseLibraryMacro (folders, index).getFileName(), fileName) << stepped;
+        EXPECT_EQ (index, wrapped) << stepped;
+    }
+
+    // Listed whatever the letter case of its extension, loaded only as ".macro".
+    scratch.write (macros + "x.MACRO");
+    index = 3;
+    EXPECT_EQ (chooseLibraryMacro (folders, index), juce::File());
+    EXPECT_EQ (index, 3);
+}
+} // namespace

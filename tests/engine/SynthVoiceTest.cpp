@@ -1,0 +1,193 @@
+#include "SynthPartFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace synthtest;
+using namespace SynthPatchByte;
+
+/** Renders `blocks` blocks of a mono part and returns its samples. */
+std::vector<std::int16_t> renderSamples (MonoPart& rig, int blocks)
+{
+    std::vector<std::int16_t> samples;
+    for (int b = 0; b < blocks; ++b)
+    {
+        render (rig.part);
+        samples.insert (samples.end(), rig.memory.partBuffer, rig.memory.partBuffer + 32);
+    }
+    return samples;
+}
+
+struct PitchCase
+{
+    int note;
+    int octave;
+    int multiplier;
+    int bend; // range 2 on the master channel
+    float a4;
+    double hz;
+};
+
+void PrintTo (const PitchCase& c, std::ostream* os)
+{
+    *os << "note " << c.note << " octave " << c.octave << " x" << c.multiplier << " bend " << c.bend << " A4 " << c.a4;
+}
+
+struct MeasuredPitch : ::testing::TestWithParam<PitchCase>
+{
+};
+
+TEST_P (MeasuredPitch, withinATenthOfAPercent)
+{
+    const auto& c = GetParam();
+    auto patch = plainSawPatch();
+    patch[octave] = static_cast<std::uint8_t> (static_cast<std::int8_t> (c.octave));
+    patch[osc1Multiplier] = static_cast<std::uint8_t> (c.multiplier);
+    auto rig = std::make_unique<MonoPart> (patch);
+    setTuning (rig->part, c.a4);
+    noteOn (rig->part, c.note, 0, 100);
+    pitchBend (rig->part, 0, c.bend); // after the note on: glides in over one block
+
+    renderSamples (*rig, 300); // DC loop and filter settle
+    const double hz = measuredFrequency (renderSamples (*rig, 1500));
+    EXPECT_NEAR (hz, c.hz, c.hz * 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P (SynthVoice, MeasuredPitch,
+                          ::testing::Values (PitchCase { 69, 0, 1, 8192, 440.0f, 220.0 },
+                                             PitchCase { 69, 1, 1, 8192, 440.0f, 440.0 },
+                                             PitchCase { 60, 0, 1, 8192, 440.0f, 130.8128 },
+                                             PitchCase { 69, 1, 3, 8192, 440.0f, 1320.0 },
+                                             PitchCase { 69, 1, 1, 16383, 440.0f, 493.8799 },
+                                             PitchCase { 69, 1, 1, 0, 440.0f, 391.9954 },
+                                             PitchCase { 33, 0, 1, 8192, 440.0f, 27.5 },
+                                             PitchCase { 81, 2, 2, 8192, 440.0f, 3520.0 },
+                                             PitchCase { 69, 1, 1, 8192, 432.0f, 432.0 }));
+
+TEST (SynthVoice, touchFromVelocityAndDirtyOnlyRecomputation)
+{
+    auto patch = plainSawPatch();
+    patch[modDestination (1, 0)] = ModDestination::filterCutoff; // CC-A -> cutoff
+    patch[modWeight (1, 0)] = 100;
+    patch[modDestination (0, 2)] = ModDestination::filterResonance; // Touch -> resonance
+    patch[modWeight (0, 2)] = static_cast<std::uint8_t> (-50);
+    patch[filterCutoff] = 100;
+    patch[filterResonance] = 0;
+    MonoPart rig (patch);
+    auto& voice = rig.part.voice;
+
+    noteOn (rig.part, 60, 0, 127);
+    render (rig.part);
+    EXPECT_EQ (voice.modSources[touchSource], 31);
+    EXPECT_FLOAT_EQ (voice.destinationValues[ModDestination::filterResonance], -50 * 31 * 0.00006126f);
+    EXPECT_FLOAT_EQ (voice.destinationValues[ModDestination::filterCutoff], 100 * 0.00392f);
+
+    // A byte changed in place reaches a destination only when something marks it dirty.
+    rig.patch[filterCutoff] = 200;
+    render (rig.part);
+    EXPECT_FLOAT_EQ (voice.destinationValues[ModDestination::filterCutoff], 100 * 0.00392f);
+    controlChange (rig.part, 0, 0, 100);
+    render (rig.part);
+    EXPECT_FLOAT_EQ (voice.destinationValues[ModDestination::filterCutoff], 200 * 0.00392f + 10000 * 0.00006126f);
+}
+
+TEST (SynthVoice, goesIdleWhenEnvelopeOneWaveguideAndFilterAreQuiet)
+{
+    for (int envelopeSelect : { 0, 1 })
+    {
+        SCOPED_TRACE (envelopeSelect);
+        auto patch = plainSawPatch();
+        patch[ampEnvRelease] = 0;       // 10 blocks
+        patch[vca2EnvAttack] = 0;
+        patch[vca2EnvSustain] = 255;
+        patch[vca2EnvRelease] = 255;    // 32520 blocks
+        patch[envSelect] = static_cast<std::uint8_t> (envelopeSelect);
+        MonoPart rig (patch);
+        auto& voice = rig.part.voice;
+
+        noteOn (rig.part, 60, 0, 100);
+        renderSamples (rig, 50);
+        noteOff (rig.part, 60, 0, 0);
+        int blocks = 0;
+        while (voice.active != 0 && blocks < 5000) // envelope 2 alone would last 32520 blocks
+        {
+            render (rig.part);
+            ++blocks;
+        }
+        EXPECT_EQ (voice.envelope2.stage, 4);
+        if (envelopeSelect == 0)
+        {
+            EXPECT_EQ (voice.active, 0);
+            for (auto s : renderSamples (rig, 10))
+                ASSERT_EQ (s, 0);
+        }
+        else
+        {
+            EXPECT_EQ (voice.active, 1) << "envelope 2 drives a level, so the voice keeps sounding";
+        }
+    }
+}
+
+TEST (SynthVoice, ringingWaveguideKeepsTheVoiceAliveThenItFallsSilent)
+{
+    auto patch = defaultPatch(); // string waveguide with high regeneration
+    patch[ampEnvRelease] = 0;
+    MonoPart rig (patch);
+    noteOn (rig.part, 48, 0, 127);
+    renderSamples (rig, 40);
+    noteOff (rig.part, 48, 0, 0);
+    renderSamples (rig, 12); // envelope 1 has ended, the loop still rings
+    EXPECT_EQ (rig.part.voice.envelope1.stage, 0);
+    EXPECT_EQ (rig.part.voice.active, 1);
+
+    int blocks = 0;
+    while (rig.part.voice.active != 0 && blocks < 15000)
+    {
+        render (rig.part);
+        ++blocks;
+    }
+    EXPECT_EQ (rig.part.voice.active, 0);
+    for (auto s : renderSamples (rig, 4))
+        ASSERT_EQ (s, 0);
+}
+
+TEST (SynthVoice, negativeLfoRateStaysInRange)
+{
+    auto patch = plainSawPatch();
+    patch[modDestination (0, 0)] = ModDestination::lfoRate;
+    patch[modWeight (0, 0)] = static_cast<std::uint8_t> (-127);
+    MonoPart rig (patch);
+    noteOn (rig.part, 60, 0, 100);
+    pressure (rig.part, 0, anyNote, 127); // rate 5.92 - 127 x 127 / 64 x 0.04 Hz < 0
+    float lowest = 0.0f;
+    for (int b = 0; b < 3000; ++b)
+    {
+        render (rig.part);
+        ASSERT_GE (rig.part.voice.lfoPhase, -1.0f);
+        ASSERT_LE (rig.part.voice.lfoPhase, 1.0f);
+        lowest = std::min (lowest, rig.part.voice.lfoPhase);
+    }
+    EXPECT_LT (rig.part.voice.destinationValues[ModDestination::lfoRate], 0.0f);
+    EXPECT_LT (lowest, -0.99f);
+}
+
+TEST (SynthVoice, firstVoiceWritesAndLaterVoicesAdd)
+{
+    auto patch = plainSawPatch();
+    patch[osc1Mix] = 100; // two voices stay clear of saturation
+    PolyPart both (patch), first (patch), second (patch);
+    noteOn (both.part, 60, 0, 100);
+    noteOn (both.part, 67, 0, 100);
+    noteOn (first.part, 60, 0, 100);
+    noteOn (second.part, 67, 0, 100);
+    for (int b = 0; b < 50; ++b)
+    {
+        render (both.part);
+        render (first.part);
+        render (second.part);
+        for (int j = 0; j < 32; ++j)
+            ASSERT_EQ (both.memory.partBuffer[j], first.memory.partBuffer[j] + second.memory.partBuffer[j]);
+    }
+}
+} // namespace

@@ -88,11 +88,11 @@ StandalonePluginHolder::~StandalonePluginHolder()
 
 void StandalonePluginHolder::createPlugin()
 {
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     processor.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     processor = hooks.createProcessor ? hooks.createProcessor()
                                       : std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     if (processor == nullptr)
     {

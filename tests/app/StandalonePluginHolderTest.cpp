@@ -1,3 +1,4 @@
+#include "DrovaSynthLiteAudioProcessor.h"
 #include "HostTestSupport.h"
 #include "MessageLoop.h"
 #include "SettingsComponent.h"
@@ -34,6 +35,29 @@ TEST (StandalonePluginHolder, ProcessorRendersInjectedMidiInPiecesNoLongerThanAn
     EXPECT_EQ (processor.notesReceived.load(), 1);
     EXPECT_EQ (processor.preparedBlockSize, 512);
     EXPECT_EQ (processor.largestBlock.load(), 512);
+}
+
+TEST (StandalonePluginHolder, SynthesizerProcessorIsCreatedStandaloneAndGetsTheInjectedMidi)
+{
+    TemporarySettings files;
+    auto settings = files.open();
+    auto hooks = host_test::testHooks ({ "Test Output" }, 512, 1024);
+    hooks.createProcessor = nullptr; // the application's own processor
+
+    StandalonePluginHolder holder (settings.get(), false, hooks);
+    auto* synth = dynamic_cast<vemto::DrovaSynthLiteAudioProcessor*> (holder.getProcessor());
+    ASSERT_NE (synth, nullptr);
+    EXPECT_EQ (synth->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ (synth->getMainBusNumOutputChannels(), 2);
+    EXPECT_FALSE (holder.processorHasPotentialFeedbackLoop);
+
+    auto* device = host_test::testDeviceOf (holder);
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return device->blocksDelivered > 3; }));
+    EXPECT_FALSE (synth->hasSeenMidi());
+
+    host_test::injectNoteOn (holder, 60);
+    EXPECT_TRUE (waitFor ([&] { return synth->hasSeenMidi(); })) << "the note did not reach the processor";
 }
 
 TEST (StandalonePluginHolder, DeviceAnnouncingNoBufferSizeIsServedSampleBySample)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioEngine.h"
 #include "BlockChunker.h"
 #include "EngineCommand.h"
 #include "EngineCommandQueue.h"
@@ -210,6 +211,10 @@ public:
 
     bool isRunning() const noexcept { return running.load (std::memory_order_acquire); }
 
+    /** The engine core itself: touch it only where the engine runs (the audio thread while
+        prepared; any single thread while stopped). */
+    AudioEngine& getAudioEngine() noexcept { return engine; }
+
 private:
     struct CommandBodies;
     friend struct CommandBodies;
@@ -236,6 +241,12 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
     juce::StringArray parameterIDs;
 
+    AudioEngine engine {};
+    AudioEngineWorkMemory workMemory {};
+    AudioEngineEffectMemory effectMemory {};
+
+    // The records the engine plays; anything that reads them on its own thread (the levelling
+    // thread) must be declared after this member, so that it is destroyed first.
     PatchHandOver handOver;
 
     std::atomic<bool> bassMode { false };

@@ -124,7 +124,10 @@ TEST (DrovaLookAndFeelWindows, DesktopWindowUsesTheTitleBarButtons)
     EXPECT_EQ (close->getWidth(), 36);
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds());
-    EXPECT_TRUE (coloursNear (image.getPixelAt (200, 15), laf.darkColour));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (130, 3), laf.darkColour));
+    // The buttons sit at the left end, where JUCE expects none; the name still shows, centred.
+    EXPECT_EQ (close->getX(), window.getTitleBarArea().getX());
+    EXPECT_TRUE (testing::containsColour (image.getClippedImage ({ 120, 0, 160, 30 }), juce::Colours::white));
     testing::saveSnapshotIfAsked (image, "document-window");
 
     window.removeFromDesktop();

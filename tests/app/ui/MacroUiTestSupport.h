@@ -5,6 +5,9 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 
+#include <utility>
+#include <vector>
+
 namespace macro_ui_test
 {
 constexpr int blockSize = 512;
@@ -25,5 +28,77 @@ inline void setSteadyLevel (vemto::DrovaSynthLiteAudioProcessor& processor, floa
 {
     feedBlock (processor, rms);
     feedBlock (processor, rms);
+}
+
+/** A fresh empty folder, deleted with everything in it at the end of the scope. */
+class ScratchFolder
+{
+public:
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder = juce::File::createTempFile ("macroui");
+};
+
+/** One macro of a test macro set: name, knob position and (param, weight) destinations. */
+struct MacroSpec
+{
+    juce::String name;
+    float defaultValue = 0.0f;
+    std::vector<std::pair<juce::String, float>> destinations;
+};
+
+/** Fills `slots` with the macros, in order; the remaining slots are left free. */
+inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<MacroSpec>& macros)
+{
+    slots = {};
+    for (size_t i = 0; i < macros.size() && i < slots.size(); ++i)
+    {
+        auto& slot = slots[i];
+        slot.name = macros[i].name;
+        slot.index = (int) i;
+        slot.defaultValue = macros[i].defaultValue;
+        slot.numDestinations = (int) macros[i].destinations.size();
+        for (size_t k = 0; k < macros[i].destinations.size(); ++k)
+        {
+            slot.param[k] = macros[i].destinations[k].first;
+            slot.weight[k] = macros[i].destinations[k].second;
+        }
+    }
+}
+
+/** Writes the macro set `setName` into the processor's macro folder through its own macro file
+    writer, leaving its macro table and macro name as they were. */
+inline bool writeMacroSet (vemto::DrovaSynthLiteAudioProcessor& processor, const juce::String& setName,
+                           const std::vector<MacroSpec>& macros)
+{
+    const auto savedSlots = processor.macroSlots;
+    const auto savedName = processor.macroName;
+    fillSlots (processor.macroSlots, macros);
+    processor.macroName = setName;
+    const auto written = processor.saveMacroFile();
+    processor.macroSlots = savedSlots;
+    processor.macroName = savedName;
+    return written;
+}
+
+/** The Destination (param, weight) pairs of each Parameter of a macro file. */
+inline std::vector<std::vector<std::pair<juce::String, float>>> destinationsInFile (const juce::File& file)
+{
+    std::vector<std::vector<std::pair<juce::String, float>>> macros;
+    const auto document = juce::parseXML (file);
+    if (document == nullptr)
+        return macros;
+    if (auto* params = document->getChildByName ("MacroParams"))
+        for (auto* parameter : params->getChildIterator())
+        {
+            auto& destinations = macros.emplace_back();
+            for (auto* destination : parameter->getChildIterator())
+                destinations.emplace_back (destination->getStringAttribute ("param"),
+                                           (float) destination->getDoubleAttribute ("weight"));
+        }
+    return macros;
 }
 } // namespace macro_ui_test

@@ -45,8 +45,11 @@ private:
 /** One macro of a test macro set: name, knob position and (param, weight) destinations. */
 struct MacroSpec
 {
+    MacroSpec (juce::String macroName, float position = 0.0f, std::vector<std::pair<juce::String, float>> pairs = {})
+        : name (std::move (macroName)), defaultValue (position), destinations (std::move (pairs)) {}
+
     juce::String name;
-    float defaultValue = 0.0f;
+    float defaultValue;
     std::vector<std::pair<juce::String, float>> destinations;
 };
 

@@ -3,6 +3,7 @@
 // Shared helpers of the macro-view tests: feeding the processor's level and scope data the way
 // the audio thread does at the end of a block.
 
+#include "DrovaLookAndFeel.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 
 #include <utility>
@@ -28,6 +29,30 @@ inline void setSteadyLevel (vemto::DrovaSynthLiteAudioProcessor& processor, floa
 {
     feedBlock (processor, rms);
     feedBlock (processor, rms);
+}
+
+/** The editor's look-and-feel as the desktop default for the scope, as in the running editor. */
+class ScopedEditorLook
+{
+public:
+    ScopedEditorLook()  { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+    ~ScopedEditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+private:
+    vemto::DrovaLookAndFeel look;
+};
+
+/** Writes `image` as `name` into the folder named by MACROUI_SNAPSHOTS, when that is set, for
+    looking at the drawing by eye. */
+inline void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("MACROUI_SNAPSHOTS", {});
+    if (path.isEmpty())
+        return;
+    juce::FileOutputStream out (juce::File (path).getChildFile (name));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** A fresh empty folder, deleted with everything in it at the end of the scope. */

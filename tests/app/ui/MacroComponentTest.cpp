@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using vemto::MacroComponent;
-using macro_ui_test::MacroSpec;
+using macro_ui_test::TestMacro;
 
 namespace
 {
@@ -102,7 +102,7 @@ TEST_F (MacroComponentTest, ArrowsStepThroughMacroFilesAndRebuildTheKnobs)
 
 TEST_F (MacroComponentTest, SixKnobsFillBothColumnsAndTheSeventhAndEighthGetNoHeight)
 {
-    std::vector<MacroSpec> eight;
+    std::vector<TestMacro> eight;
     for (int i = 1; i <= 8; ++i)
         eight.push_back ({ "M" + juce::String (i) });
     macro_ui_test::fillSlots (processor.macroSlots, eight);

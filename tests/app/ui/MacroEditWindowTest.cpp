@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 using vemto::MacroEditWindow;
-using macro_ui_test::MacroSpec;
 
 namespace
 {

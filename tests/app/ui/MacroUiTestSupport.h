@@ -68,9 +68,9 @@ private:
 };
 
 /** One macro of a test macro set: name, knob position and (param, weight) destinations. */
-struct MacroSpec
+struct TestMacro
 {
-    MacroSpec (juce::String macroName, float position = 0.0f, std::vector<std::pair<juce::String, float>> pairs = {})
+    TestMacro (juce::String macroName, float position = 0.0f, std::vector<std::pair<juce::String, float>> pairs = {})
         : name (std::move (macroName)), defaultValue (position), destinations (std::move (pairs)) {}
 
     juce::String name;
@@ -79,7 +79,7 @@ struct MacroSpec
 };
 
 /** Fills `slots` with the macros, in order; the remaining slots are left free. */
-inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<MacroSpec>& macros)
+inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<TestMacro>& macros)
 {
     slots = {};
     for (size_t i = 0; i < macros.size() && i < slots.size(); ++i)
@@ -100,7 +100,7 @@ inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<MacroSpec
 /** Writes the macro set `setName` into the processor's macro folder through its own macro file
     writer, leaving its macro table and macro name as they were. */
 inline bool writeMacroSet (vemto::DrovaSynthLiteAudioProcessor& processor, const juce::String& setName,
-                           const std::vector<MacroSpec>& macros)
+                           const std::vector<TestMacro>& macros)
 {
     const auto savedSlots = processor.macroSlots;
     const auto savedName = processor.macroName;

@@ -12,6 +12,8 @@ juce::Typeface::Ptr makeTypeface (const char* data, int size)
 }
 } // namespace
 
+// The display face is League Spartan Bold and the light face Open Sans Light, both from free
+// font packages (licences beside them in resources/fonts).
 DrovaLookAndFeel::DrovaLookAndFeel()
     : europaBoldTypeface (makeTypeface (BinaryData::LeagueSpartanBold_otf, BinaryData::LeagueSpartanBold_otfSize)),
       labelFont (europaBoldTypeface),
@@ -20,6 +22,8 @@ DrovaLookAndFeel::DrovaLookAndFeel()
 {
     setDefaultSansSerifTypeface (openSansTypeface);
 
+    // A transparent menu background makes JUCE open popup windows non-opaque, so that
+    // drawPopupMenuBackground can round their corners.
     setColour (juce::PopupMenu::backgroundColourId, transparentColour);
     setColour (juce::ListBox::backgroundColourId, darkColour);
     setColour (juce::ListBox::outlineColourId, transparentColour);
@@ -35,4 +39,14 @@ DrovaLookAndFeel::DrovaLookAndFeel()
 }
 
 DrovaLookAndFeel::~DrovaLookAndFeel() = default;
+
+int DrovaLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& scrollBar)
+{
+    return 2 * juce::jmin (scrollBar.getWidth(), scrollBar.getHeight());
+}
+
+int DrovaLookAndFeel::getDefaultScrollbarWidth()
+{
+    return 12;
+}
 } // namespace vemto

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AudioEngine.h"
 #include "BlockChunker.h"
 #include "EngineCommand.h"
 #include "EngineCommandQueue.h"
 #include "PatchHandOver.h"
+#include "SynthPatchAutoLevelThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -175,6 +177,9 @@ public:
     /** How often a measurement has been asked for (a Lead change other than byte 93 asks again). */
     int getAutoLevelRequestCount() const noexcept { return autoLevelRequests.load (std::memory_order_relaxed); }
 
+    /** The levelling thread, for observing its measurements. */
+    const SynthPatchAutoLevelThread& getAutoLevelThread() const noexcept { return autoLevelThread; }
+
     /** Completion of a measurement that rewrote byte 93 of the part's staging patch (runs on
         the levelling thread): publishes the record and moves the level parameter along. */
     void autoLevelFinished (int part);
@@ -206,6 +211,10 @@ public:
 
     bool isRunning() const noexcept { return running.load (std::memory_order_acquire); }
 
+    /** The engine core itself: touch it only where the engine runs (the audio thread while
+        prepared; any single thread while stopped). */
+    AudioEngine& getAudioEngine() noexcept { return engine; }
+
 private:
     struct CommandBodies;
     friend struct CommandBodies;
@@ -232,6 +241,12 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
     juce::StringArray parameterIDs;
 
+    AudioEngine engine {};
+    AudioEngineWorkMemory workMemory {};
+    AudioEngineEffectMemory effectMemory {};
+
+    // The records the engine plays; anything that reads them on its own thread (the levelling
+    // thread) must be declared after this member, so that it is destroyed first.
     PatchHandOver handOver;
 
     std::atomic<bool> bassMode { false };
@@ -248,6 +263,9 @@ private:
 
     BlockChunker chunker;
     ErrorCallback errorCallback;
+
+    // Last, so that it is destroyed first: its completion uses the records and parameters above.
+    SynthPatchAutoLevelThread autoLevelThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineAudioSource)
 };

@@ -1,34 +1,95 @@
-// The engine binding: every call from the wrapper into the engine core.
-// The engine core is not in the tree yet: until it is, blocks are silent and the command
-// bodies change nothing.
+// The engine binding: every call from the wrapper into the engine core, and what each
+// command does to the engine.
 
 #include "EngineAudioSource.h"
 
+#include "AudioEngine.h"
 #include "EngineCommandBodies.h"
+#include "EngineMidi.h"
 
-namespace
+#include <algorithm>
+#include <iterator>
+
+void EngineAudioSource::linkEngine()
 {
-const std::int32_t silentBlock[2 * BlockChunker::blockFrames] {};
+    ::linkMemory (engine, workMemory, effectMemory);
 }
 
-void EngineAudioSource::linkEngine() {}
-
-void EngineAudioSource::resetEngineForPlayback() {}
-
-void EngineAudioSource::handPatchesToEngine (std::uint16_t, bool) {}
-
-const std::int32_t* EngineAudioSource::renderEngineBlock (bool)
+void EngineAudioSource::resetEngineForPlayback()
 {
-    return silentBlock;
+    ::resetAll (engine);
 }
 
-void EngineAudioSource::sendMidiToEngine (int, const std::uint8_t*, int) {}
+void EngineAudioSource::handPatchesToEngine (std::uint16_t bits, bool bass)
+{
+    for (int part = 0; part < 3; ++part)
+        if ((bits & (1u << part)) != 0)
+            ::setSynthPatch (engine, part, &handOver.liveSynthPatch (part));
 
-void EngineAudioSource::CommandBodies::bassModeOn (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::bassModeOff (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::applyTempo (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::allNotesOff (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::clickSound (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::setCCAssignment (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::setMasterPitchBendRange (EngineAudioSource&, const EngineCommand&) {}
-void EngineAudioSource::CommandBodies::setMemberPitchBendRange (EngineAudioSource&, const EngineCommand&) {}
+    // In bass mode the mono part plays the Lead patch, whichever of the two records changed.
+    if (bass && (bits & 0b101u) != 0)
+        ::setSynthPatch (engine, 2, &handOver.liveSynthPatch (0));
+
+    if ((bits & (1u << PatchHandOver::kitPart)) != 0)
+        ::setKitPatch (engine, &handOver.liveKitPatch());
+
+    if ((bits & (1u << PatchHandOver::mixPart)) != 0)
+        ::setMixPatch (engine, &handOver.liveMixPatch());
+}
+
+const std::int32_t* EngineAudioSource::renderEngineBlock (bool stereoBlock)
+{
+    return ::renderBlock (engine, stereoBlock);
+}
+
+void EngineAudioSource::sendMidiToEngine (int enginePart, const std::uint8_t* data, int numBytes)
+{
+    ::parseMIDI (engine, enginePart, data, numBytes);
+}
+
+//==============================================================================
+void EngineAudioSource::CommandBodies::bassModeOn (EngineAudioSource& source, const EngineCommand&)
+{
+    auto& engine = source.engine;
+    ::resetParts (engine, 0);
+    std::copy (std::begin (engine.ccAssignments[0]), std::end (engine.ccAssignments[0]), std::begin (engine.ccAssignments[2]));
+}
+
+void EngineAudioSource::CommandBodies::bassModeOff (EngineAudioSource& source, const EngineCommand&)
+{
+    ::resetParts (source.engine, 2);
+}
+
+void EngineAudioSource::CommandBodies::applyTempo (EngineAudioSource& source, const EngineCommand& command)
+{
+    ::setTempo (source.engine, command.value);
+}
+
+void EngineAudioSource::CommandBodies::allNotesOff (EngineAudioSource& source, const EngineCommand&)
+{
+    ::resetParts (source.engine, -1);
+}
+
+void EngineAudioSource::CommandBodies::clickSound (EngineAudioSource& source, const EngineCommand& command)
+{
+    ::startClick (source.engine, command.value, command.byte);
+}
+
+void EngineAudioSource::CommandBodies::setCCAssignment (EngineAudioSource& source, const EngineCommand& command)
+{
+    ::setCCAssignment (source.engine, command.part, command.slot, command.byte);
+
+    // In bass mode the mono part answers the Lead's controllers.
+    if (command.part == 0 && source.isBassMode())
+        ::setCCAssignment (source.engine, 2, command.slot, command.byte);
+}
+
+void EngineAudioSource::CommandBodies::setMasterPitchBendRange (EngineAudioSource& source, const EngineCommand& command)
+{
+    ::setMasterPitchBendRange (source.engine, command.part, command.byte);
+}
+
+void EngineAudioSource::CommandBodies::setMemberPitchBendRange (EngineAudioSource& source, const EngineCommand& command)
+{
+    ::setMemberPitchBendRange (source.engine, command.part, command.byte);
+}

@@ -1,0 +1,148 @@
+// Renders a dense, fixed MIDI score through the whole engine and reports the real-time
+// factor (seconds of audio rendered per second of CPU) and the slowest single block.
+// The score keeps every voice busy: four Lead notes, four Chords notes, the Bass part, a
+// drum pattern over all nine kit slots, with reverb and delay on.
+
+#include "AudioEngine.h"
+#include "EngineMidi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <time.h>
+
+namespace
+{
+constexpr int blocksPerSecond = 1500;
+constexpr int blocksPerStep = 94; // a 32nd note at 120 beats per minute
+
+struct BenchEngine
+{
+    AudioEngineWorkMemory workMemory {};
+    AudioEngineEffectMemory effectMemory {};
+    AudioEngine engine {};
+    SynthPatch synthPatches[3] {};
+    KitPatch kitPatch {};
+    MixPatch mixPatch {};
+    long block = 0;
+
+    BenchEngine()
+    {
+        linkMemory (engine, workMemory, effectMemory);
+        for (auto& patch : synthPatches)
+            setDefaultSynthPatch (patch);
+        setDefaultKitPatch (kitPatch);
+        setDefaultMixPatch (mixPatch);
+        mixPatch.delayPatch.time = 30;
+        mixPatch.delayPatch.feedback = 160;
+        for (int part = 0; part < 3; ++part)
+            setSynthPatch (engine, part, &synthPatches[part]);
+        setKitPatch (engine, &kitPatch);
+        setMixPatch (engine, &mixPatch);
+        resetAll (engine);
+    }
+
+    void send (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b)
+    {
+        const std::uint8_t bytes[3] = { status, a, b };
+        parseMIDI (engine, part, bytes, 3);
+    }
+
+    /** The score's events at the start of a step. */
+    void playStep (long step)
+    {
+        static constexpr std::uint8_t leadChords[4][4] = { { 72, 76, 79, 83 }, { 74, 77, 81, 84 },
+                                                           { 71, 74, 79, 86 }, { 69, 72, 76, 81 } };
+        static constexpr std::uint8_t padChords[4][4] = { { 48, 55, 60, 64 }, { 50, 57, 62, 65 },
+                                                          { 43, 50, 59, 62 }, { 45, 52, 57, 60 } };
+        static constexpr std::uint8_t bassLine[8] = { 36, 36, 48, 36, 38, 38, 50, 31 };
+
+        if (step % 2 == 0)
+        {
+            const auto& previous = leadChords[(step / 2 + 3) % 4];
+            const auto& chord = leadChords[(step / 2) % 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                send (0, 0x80, previous[v], 40);
+                send (0, 0x90, chord[v], static_cast<std::uint8_t> (80 + 10 * v));
+            }
+            send (2, 0x80, bassLine[(step / 2 + 7) % 8], 0);
+            send (2, 0x90, bassLine[(step / 2) % 8], 110);
+        }
+        if (step % 16 == 0)
+        {
+            const auto& previous = padChords[(step / 16 + 3) % 4];
+            const auto& chord = padChords[(step / 16) % 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                send (1, 0x80, previous[v], 0);
+                send (1, 0x90, chord[v], 90);
+            }
+        }
+        send (0, 0xb0, 74, static_cast<std::uint8_t> ((step * 5) % 128));
+        send (0, 0xe0, 0, static_cast<std::uint8_t> (64 + (step % 8) - 4));
+        for (long slot : { step % 9, (step * 4 + 2) % 9 })
+            send (3, 0x99, kitPatch.midiNote[slot], static_cast<std::uint8_t> (70 + slot * 6));
+        send (3, 0xb0, 2, static_cast<std::uint8_t> ((step * 11) % 128));
+    }
+
+    const std::int32_t* renderNext()
+    {
+        if (block % blocksPerStep == 0)
+            playStep (block / blocksPerStep);
+        ++block;
+        return renderBlock (engine, true);
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+}
+
+double slowestBlockSeconds = 0.0;
+double renderedSeconds = 0.0;
+double cpuSeconds = 0.0;
+
+void BM_EngineDenseScore (benchmark::State& state)
+{
+    auto bench = std::make_unique<BenchEngine>();
+    for (auto _ : state)
+    {
+        const double start = threadCpuSeconds();
+        for (int n = 0; n < blocksPerSecond; ++n)
+        {
+            const auto blockStart = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize (bench->renderNext());
+            const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - blockStart;
+            slowestBlockSeconds = std::max (slowestBlockSeconds, taken.count());
+        }
+        cpuSeconds += threadCpuSeconds() - start;
+        renderedSeconds += 1.0;
+    }
+    state.counters["audio_s_per_cpu_s"] = benchmark::Counter (static_cast<double> (state.iterations()),
+                                                              benchmark::Counter::kIsRate);
+    state.counters["slowest_block_us"] = slowestBlockSeconds * 1.0e6;
+}
+BENCHMARK (BM_EngineDenseScore)->Unit (benchmark::kMillisecond)->MinTime (3.0);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (cpuSeconds > 0.0)
+        std::printf ("real-time factor: %.1fx (%.1f s of audio in %.3f s), slowest block: %.1f us (budget %.1f us)\n",
+                     renderedSeconds / cpuSeconds, renderedSeconds, cpuSeconds, slowestBlockSeconds * 1.0e6,
+                     1.0e6 / blocksPerSecond);
+    return 0;
+}

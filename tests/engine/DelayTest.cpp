@@ -1,0 +1,177 @@
+#include "Delay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct DelayFixture : ::testing::Test
+{
+    std::array<std::int8_t, delaySampleBytes> samples {};
+    std::array<std::int8_t, delayExponentBytes> exponents {};
+    DelayPatch patch {};
+    Delay delay;
+
+    void SetUp() override
+    {
+        linkMemory (delay, samples.data(), exponents.data());
+        patch.lowPass = 255;
+        setPatch (delay, &patch);
+    }
+
+    std::array<std::int16_t, 16> renderConstant (std::int16_t value)
+    {
+        std::array<std::int16_t, 16> input;
+        input.fill (value);
+        std::array<std::int16_t, 16> output {};
+        render (delay, input.data(), output.data());
+        return output;
+    }
+};
+
+struct OffsetCase
+{
+    std::uint8_t time, tempoSync;
+    float tempo;
+    std::int16_t readOffset;
+};
+
+TEST_F (DelayFixture, readOffsetFromTimeOrTempoSync)
+{
+    const OffsetCase cases[] = {
+        { 0, 0, 120.0f, 407 },  { 71, 0, 120.0f, 2 },  { 72, 0, 120.0f, 1 },   { 100, 0, 120.0f, 1 },
+        { 255, 0, 120.0f, 1 },  { 0, 6, 120.0f, 77 }, { 0, 1, 120.0f, 389 }, { 0, 6, 60.0f, 1 },
+        { 0, 1, 300.0f, 427 }, { 0, 1, 1.0e9f, 451 }, { 0, 9, 0.001f, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "time " << int (c.time) << " sync " << int (c.tempoSync) << " tempo " << c.tempo);
+        delay.tempo = c.tempo;
+        patch.time = c.time;
+        patch.tempoSync = c.tempoSync;
+        setPatch (delay, &patch);
+        EXPECT_EQ (delay.readOffset, c.readOffset);
+    }
+}
+
+TEST_F (DelayFixture, tempoChangesFollowSyncAndBadTemposAreIgnored)
+{
+    patch.tempoSync = 6;
+    setPatch (delay, &patch);
+    EXPECT_EQ (delay.readOffset, 77);
+
+    setTempo (delay, 240.0f);
+    EXPECT_EQ (delay.readOffset, 452 - 188);
+
+    for (float bad : { 0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        setTempo (delay, bad);
+        EXPECT_EQ (delay.tempo, 240.0f);
+        EXPECT_EQ (delay.readOffset, 452 - 188);
+    }
+
+    patch.tempoSync = 0;
+    patch.time = 0;
+    setPatch (delay, &patch);
+    setTempo (delay, 60.0f); // free time ignores the tempo
+    EXPECT_EQ (delay.readOffset, 407);
+}
+
+TEST_F (DelayFixture, blocksAreStoredWithOneExponentFromTheirPeak)
+{
+    struct
+    {
+        std::int16_t value;
+        std::int8_t exponent, mantissa;
+    } const cases[] = {
+        { 0, 0, 0 }, { 100, 0, 100 }, { -100, 0, -100 }, { 127, 0, 127 }, { 1000, 3, 125 },
+        { 32767, 8, 127 }, { -32768, 8, -128 }, { 200, 1, 100 }, { -129, 1, -64 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const int position = delay.writePosition;
+        renderConstant (c.value);
+        EXPECT_EQ (exponents[position], c.exponent);
+        EXPECT_EQ (samples[position * 16], c.mantissa);
+        EXPECT_EQ (samples[position * 16 + 15], c.mantissa);
+    }
+}
+
+TEST_F (DelayFixture, echoArrivesAfterTheDelayLengthAtHalfGain)
+{
+    patch.time = 0; // 45 blocks
+    setPatch (delay, &patch);
+    ASSERT_EQ (delay.readOffset, 407);
+
+    renderConstant (8000);
+    for (int block = 1; block < 45; ++block)
+        for (auto s : renderConstant (0))
+            ASSERT_EQ (s, 0) << "block " << block;
+
+    const auto echo = renderConstant (0);
+    EXPECT_NEAR (echo[15], 4000, 40); // the read filter's steady-state gain is one half
+    EXPECT_GT (echo[0], 0);
+}
+
+TEST_F (DelayFixture, resetMakesOldBlocksUnreadable)
+{
+    patch.time = 0;
+    setPatch (delay, &patch);
+    for (int block = 0; block < 500; ++block) // wraps: every stored block is loud
+        renderConstant (20000);
+    ASSERT_TRUE (delay.filled);
+
+    reset (delay);
+    EXPECT_EQ (delay.quietBlocks, 7232);
+    EXPECT_EQ (delay.feedbackGain, 0);
+    for (int block = 0; block < 45; ++block)
+        for (auto s : renderConstant (0))
+            ASSERT_EQ (s, 0) << "block " << block;
+}
+
+TEST_F (DelayFixture, feedbackFollowsThePatchAndDecaysAfterQuietBlocks)
+{
+    patch.time = 72; // readOffset 1: the echo comes back only after 451 blocks
+    patch.feedback = 255;
+    setPatch (delay, &patch);
+
+    renderConstant (33); // just loud enough; its echo (about 16, fed back below 33) stays quiet
+    EXPECT_EQ (delay.feedbackGain, 0) << "feedback stays 0 until the first loud block";
+    renderConstant (0);
+    EXPECT_EQ (delay.feedbackGain, 30600);
+    renderConstant (0);
+    EXPECT_EQ (delay.feedbackGain, 30600);
+    renderConstant (0);
+    EXPECT_EQ (delay.feedbackGain, 30600 - (30600 >> 12));
+
+    for (int block = 0; block < 9000; ++block) // the truncated 1/4096 steps take about 7000 blocks
+        renderConstant (0);
+    EXPECT_LE (delay.feedbackGain, 8191);
+    EXPECT_GT (delay.feedbackGain, 8191 - (8191 >> 12) - 2);
+    const auto settled = delay.feedbackGain;
+    renderConstant (0);
+    EXPECT_EQ (delay.feedbackGain, settled);
+    EXPECT_EQ (delay.quietBlocks, 453) << "the quiet count stops at 453";
+}
+
+TEST_F (DelayFixture, fullScaleFeedbackLoopStaysBounded)
+{
+    patch.time = 0;
+    patch.feedback = 255;
+    patch.lowCut = 200;
+    patch.lowPass = 255;
+    setPatch (delay, &patch);
+    for (int block = 0; block < 3000; ++block)
+    {
+        const auto out = renderConstant (block % 2 == 0 ? 32767 : -32768);
+        for (auto s : out)
+            ASSERT_TRUE (s >= -32768 && s <= 32767);
+    }
+    EXPECT_LT (std::abs (delay.lowPassState), 1 << 30);
+    EXPECT_LT (std::abs (delay.highPassState), 1 << 30);
+}
+} // namespace

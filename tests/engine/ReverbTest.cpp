@@ -1,0 +1,163 @@
+#include "Reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+struct ReverbFixture : ::testing::Test
+{
+    alignas (8) std::array<std::uint8_t, reverbMemoryBytes> memory {};
+    Reverb reverb;
+
+    void SetUp() override { linkMemory (reverb, memory.data()); }
+
+    bool renderIsSilent (std::array<std::int16_t, 32>& block, std::uint32_t random)
+    {
+        render (reverb, block.data(), random);
+        for (auto s : block)
+            if (s != 0)
+                return false;
+        return true;
+    }
+};
+
+TEST_F (ReverbFixture, decayAndDampingFromThePatch)
+{
+    EXPECT_EQ (reverb.decay, 500);
+    EXPECT_EQ (reverb.damping, 3800);
+
+    struct
+    {
+        std::uint8_t time, damping;
+        std::int16_t decay;
+        std::uint16_t dampingTerm;
+    } const cases[] = { { 0, 0, 100, 4088 }, { 255, 255, 610, 1028 }, { 127, 125, 354, 2334 } };
+    for (const auto& c : cases)
+    {
+        ReverbPatch patch {};
+        patch.time = c.time;
+        patch.damping = c.damping;
+        setPatch (reverb, &patch);
+        EXPECT_EQ (reverb.decay, c.decay);
+        EXPECT_EQ (reverb.damping, c.dampingTerm);
+    }
+}
+
+TEST_F (ReverbFixture, impulseIsSilentDuringTheFirstPassAndAudibleFromBlock257)
+{
+    std::array<std::int16_t, 32> block {};
+    block[0] = 10000;
+    block[5] = -3000;
+    ASSERT_TRUE (renderIsSilent (block, 0x12345678u));
+    EXPECT_EQ (reverb.ring[0], 10000) << "the first pass writes the input unchanged";
+    EXPECT_EQ (reverb.ring[5], -3000);
+
+    std::uint32_t random = 1;
+    for (int n = 2; n <= 256; ++n)
+    {
+        block.fill (0);
+        random = random * 1664525u + 1013904223u;
+        ASSERT_TRUE (renderIsSilent (block, random)) << "block " << n;
+    }
+    EXPECT_FALSE (reverb.firstPass);
+
+    block.fill (0);
+    EXPECT_FALSE (renderIsSilent (block, 0x9abcdef0u)) << "block 257 reads the oldest samples";
+}
+
+TEST_F (ReverbFixture, silenceInGivesSilenceOutWithMovingTaps)
+{
+    std::array<std::int16_t, 32> block {};
+    std::uint32_t random = 7;
+    for (int n = 0; n < 1000; ++n)
+    {
+        block.fill (0);
+        random = random * 1664525u + 1013904223u;
+        ASSERT_TRUE (renderIsSilent (block, random)) << "block " << n;
+    }
+}
+
+TEST_F (ReverbFixture, resetRestartsTheFirstPassButKeepsTheRing)
+{
+    std::array<std::int16_t, 32> block {};
+    for (int n = 0; n < 300; ++n)
+    {
+        block.fill (5000);
+        render (reverb, block.data(), static_cast<std::uint32_t> (n) * 2654435761u);
+    }
+    const auto keptSample = reverb.ring[100];
+    reset (reverb);
+    EXPECT_TRUE (reverb.firstPass);
+    EXPECT_EQ (reverb.writePosition, 0);
+    EXPECT_EQ (reverb.feedbackState, 0);
+    EXPECT_EQ (reverb.taps[2].positionA, 640);
+    EXPECT_EQ (reverb.ring[100], keptSample);
+    block.fill (0);
+    EXPECT_TRUE (renderIsSilent (block, 1u));
+}
+
+TEST_F (ReverbFixture, tapJumpsToARandomPositionAfterItsHold)
+{
+    struct
+    {
+        std::uint16_t random;
+        std::int16_t positionA;
+        std::uint8_t fadeStep;
+    } const cases[] = { { 0, 4080, 16 }, { 0xffff, 497, 32 }, { 0x8000, 2288, 16 } };
+    std::array<std::int32_t, 16> out {};
+    for (const auto& c : cases)
+    {
+        ReverbTap tap;
+        tap.crossfade = 4096;
+        tap.holdBlocks = 1;
+        readTap (tap, reverb.ring, 0, out.data(), c.random);
+        EXPECT_EQ (tap.positionB, 640);
+        EXPECT_EQ (tap.positionA, c.positionA);
+        EXPECT_EQ (tap.fadeStep, c.fadeStep);
+        EXPECT_EQ (tap.crossfade, 0);
+        EXPECT_EQ (tap.holdBlocks, 0);
+    }
+}
+
+TEST_F (ReverbFixture, tapCrossfadesFromBToAThenHolds)
+{
+    for (int i = 0; i < reverbRingSize; ++i)
+        reverb.ring[i] = static_cast<std::int16_t> (i < 576 ? 1000 : -1000); // B reads 1000, A reads -1000 at w = 0
+
+    ReverbTap tap; // step 32: 512 per block, 8 blocks to reach A
+    std::array<std::int32_t, 16> out {};
+    readTap (tap, reverb.ring, 0, out.data(), 2);
+    EXPECT_EQ (out[0], 1000);
+    EXPECT_EQ (out[1], (-2000 * 32 + 1000 * 4096) >> 12);
+    for (int n = 1; n < 8; ++n)
+        readTap (tap, reverb.ring, 0, out.data(), 2);
+    EXPECT_EQ (tap.crossfade, 4096);
+    EXPECT_EQ (tap.holdBlocks, 3) << "(random & 3) + 1 blocks of hold";
+
+    readTap (tap, reverb.ring, 0, out.data(), 2);
+    EXPECT_EQ (out[15], -1000);
+    EXPECT_EQ (tap.holdBlocks, 2);
+}
+
+TEST_F (ReverbFixture, diffuserPassesAnImpulseThroughBothStages)
+{
+    // Stage lengths 113 and 151. Stage 1 gives 500, then 750 after 113 values; stage 2
+    // halves its input at once and echoes its own held value 151 values later.
+    AllpassDiffuser& diffuser = reverb.diffusers[0];
+    std::array<std::int16_t, 320> output {};
+    for (int block = 0; block < 20; ++block)
+    {
+        std::array<std::int32_t, 16> values {};
+        if (block == 0)
+            values[0] = 1000;
+        render (diffuser, values.data(), output.data() + 16 * block);
+    }
+    for (int i = 0; i < 226; ++i) // stage 1 answers again at 226
+    {
+        const std::int16_t expected = i == 0 ? 250 : (i == 113 || i == 151) ? 375 : 0;
+        ASSERT_EQ (output[static_cast<std::size_t> (i)], expected) << "value " << i;
+    }
+}
+} // namespace

@@ -36,6 +36,7 @@ target_compile_definitions(juce_lib
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
         JUCE_APPLICATION_NAME_STRING="Vemtosynth"
+        JUCE_JACK_CLIENT_NAME="Vemtosynth"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 # Users of juce_lib see the modules' include paths and definitions, but not their sources.

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 constexpr int engineBlockFrames = 32;
 constexpr int numEngineSynthParts = 3;   // parts 0-2
@@ -109,6 +110,8 @@ struct AudioEngine
     std::uint8_t spare[2] = {};
     Limiter limiter;
 };
+
+static_assert (std::is_trivially_destructible_v<AudioEngine>, "the record is rebuilt in place and never torn down");
 
 /** Brings the record on host storage to its constructed state (value-initialised first):
     parts, kit, noise seed, effects and gains at their start values, no patch attached.

@@ -1,35 +1,140 @@
 #!/usr/bin/env bash
-# Starts the application, waits for its window and stops it with SIGINT, on which the
-# application quits in order. Needs a display (the test command runs it under xvfb-run).
+# The application itself under a virtual X server without a window manager (the test command
+# runs it under xvfb-run and with_jack.sh). It starts, opens its audio device (the JACK dummy
+# device when one runs), shows its window with the gear, restores and saves its position and
+# settings, and quits in order, within a second, on SIGINT, on SIGTERM while the settings
+# dialog is open, and on a click on its close button.
 set -u
 app="$1"
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display"; exit 1
 fi
+with_jack="${VEMTO_TEST_JACK:-}"
+
 home=$(mktemp -d)
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" &
-pid=$!
-found=""
-for _ in $(seq 1 100); do
-    if xdotool search --pid "$pid" --name "Vemtosynth" >/dev/null 2>&1; then found=1; break; fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if [ -z "$found" ]; then
-    echo "the application window did not appear"
-    kill -9 "$pid" 2>/dev/null; rm -rf "$home"; exit 1
-fi
-sleep 1
+settings="$home/.config/Vemtosynth/Vemtosynth.settings"
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED: $*"
+    if [ -f "$home/app.log" ]; then echo "-- application output:"; grep -v "^ALSA lib" "$home/app.log" | tail -20; fi
+    exit 1
+}
+
+# Starts the application and waits for its window; sets pid, window, win_x, win_y, win_w.
+start_app() {
+    HOME="$home" "$app" >"$home/app.log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 150); do
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the application exited at start"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the application window did not appear"
+    sleep 0.5 # let it settle its size and position
+    local info
+    info=$(xwininfo -id "$window")
+    win_x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    win_y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    win_w=$(echo "$info" | sed -n 's/.*Width: *//p')
+    win_h=$(echo "$info" | sed -n 's/.*Height: *//p')
+}
+
+# Waits for the application to exit and checks it did so cleanly within a second.
+expect_quit_within_a_second() { # what made it quit, start time in ns
+    local what="$1" start="$2"
+    for _ in $(seq 1 500); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the application did not quit on $what"
+    local elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+    wait "$pid"; local status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status after $what"
+    [ "$elapsed" -le 1000 ] || fail "quitting on $what took $elapsed ms"
+    echo "quit on $what after $elapsed ms"
+}
+
+value_of() { # key
+    sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings"
+}
+
+expect_saved_settings() { # windowX, windowY
+    [ -f "$settings" ] || fail "no settings file at $settings"
+    grep -q '<VALUE name="audioSetup"' "$settings" || fail "audioSetup not saved"
+    [ "$(value_of shouldMuteInput)" = "1" ] || fail "shouldMuteInput is '$(value_of shouldMuteInput)'"
+    [ "$(value_of filterState)" = "0." ] || fail "filterState is '$(value_of filterState)'"
+    [ "$(value_of windowX)" = "$1" ] || fail "windowX is '$(value_of windowX)', expected $1"
+    [ "$(value_of windowY)" = "$2" ] || fail "windowY is '$(value_of windowY)', expected $2"
+}
+
+expect_jack_ports() {
+    [ -n "$with_jack" ] || return 0
+    for _ in $(seq 1 50); do
+        jack_lsp 2>/dev/null | grep -q "^Vemtosynth:" && return 0
+        sleep 0.1
+    done
+    fail "the application did not open the JACK device"
+}
+
+# 1. First start without settings: centred; SIGINT quits in order and writes every key.
+start_app
+screen_w=$(xwininfo -root | sed -n 's/.*Width: *//p')
+screen_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
+centre_dx=$(( win_x + win_w / 2 - screen_w / 2 )); centre_dy=$(( win_y + win_h / 2 - screen_h / 2 ))
+[ "${centre_dx#-}" -le 2 ] && [ "${centre_dy#-}" -le 2 ] || fail "first window not centred ($win_x,$win_y ${win_w}x$win_h)"
 kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+expect_quit_within_a_second SIGINT "$(date +%s%N)"
+expect_saved_settings "$win_x" "$win_y"
+[ "$(value_of audioSetup)" = "" ] || fail "audioSetup written although the user never changed it"
+
+# 2. Saved position and the JACK device; the gear opens the settings dialog on mouse-down;
+#    SIGTERM closes the dialog and quits.
+mkdir -p "$(dirname "$settings")"
+if [ -n "$with_jack" ]; then
+    setup='&lt;DEVICESETUP deviceType=&quot;JACK&quot; audioOutputDeviceName=&quot;system&quot;/&gt;'
+else
+    setup=''
+fi
+cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup" val="$setup"/>
+  <VALUE name="windowX" val="200"/>
+  <VALUE name="windowY" val="150"/>
+</PROPERTIES>
+XML
+start_app
+[ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of the saved 200,150"
+expect_jack_ports
+xdotool mousemove $(( win_x + 80 )) $(( win_y + 14 )) mousedown 1
+dialog=""
+for _ in $(seq 1 50); do
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && { dialog=1; break; }
     sleep 0.1
 done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the application did not quit on SIGINT"
-    kill -9 "$pid"; rm -rf "$home"; exit 1
+xdotool mouseup 1
+[ -n "$dialog" ] || fail "the gear did not open the settings dialog on mouse-down"
+kill -TERM "$pid"
+expect_quit_within_a_second "SIGTERM with the settings dialog open" "$(date +%s%N)"
+expect_saved_settings 200 150
+if [ -n "$with_jack" ]; then
+    # The properties file keeps an XML value as a child element.
+    grep -q '<DEVICESETUP deviceType="JACK"' "$settings" || fail "the JACK set-up was not saved"
 fi
-wait "$pid"; status=$?
-rm -rf "$home"
-echo "exit status $status"
-[ "$status" -eq 0 ]
+
+# 3. The next start restores the device and position; a click on the close button quits.
+start_app
+[ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of 200,150"
+expect_jack_ports
+xdotool mousemove $(( win_x + win_w - 20 )) $(( win_y + 14 )) click 1
+expect_quit_within_a_second "a click on the close button" "$(date +%s%N)"
+expect_saved_settings 200 150
+echo "passed"

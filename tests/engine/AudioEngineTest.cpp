@@ -40,6 +40,29 @@ TEST (AudioEngineMixer, constructionValuesBeforeAnyPatch)
     EXPECT_EQ (e.noise.seed, 12345);
 }
 
+TEST (AudioEngineMemory, linkPlacesEveryAreaAtItsOffset)
+{
+    auto t = makeTestEngine();
+    const AudioEngine& e = t->engine;
+    const std::uint8_t* work = t->workMemory.bytes;
+    const std::uint8_t* effect = t->effectMemory.bytes;
+    const auto offset = [] (const void* p, const std::uint8_t* base) { return static_cast<const std::uint8_t*> (p) - base; };
+    EXPECT_EQ (offset (e.noise.buffers, work), 0);
+    EXPECT_EQ (offset (e.voiceWorkBuffer, work), 256);
+    EXPECT_EQ (offset (e.partBuffer, work), 512);
+    EXPECT_EQ (offset (e.mainBus, work), 640);
+    EXPECT_EQ (offset (e.sendBus, work), 896);
+    EXPECT_EQ (offset (e.delay.samples, effect), 0);
+    EXPECT_EQ (offset (e.delay.exponents, effect), 7232);
+    EXPECT_EQ (offset (e.reverb.tapOutput, effect), 7684);
+    EXPECT_EQ (offset (e.reverb.ring, effect), 7876);
+    EXPECT_EQ (offset (e.reverb.diffusers[0].buffer, effect), 16068);
+    EXPECT_EQ (offset (e.reverb.diffusers[1].buffer, effect), 16596);
+    EXPECT_EQ (offset (e.drumKit.output, work), 640);
+    EXPECT_EQ (sizeof (AudioEngineWorkMemory::bytes), 10368u);
+    EXPECT_EQ (sizeof (AudioEngineEffectMemory::bytes), 17116u);
+}
+
 TEST (AudioEngineMixer, headroomFollowsTheSumOfTheFourLevels)
 {
     struct

@@ -19,6 +19,7 @@ EngineAudioSource::EngineAudioSource (juce::AudioProcessor& processor, const Plu
 
 EngineAudioSource::~EngineAudioSource()
 {
+    autoLevelThread.cancel(); // waits for a running measurement and its completion
     stopTimer();
     errorCallback = nullptr;
 

@@ -5,6 +5,7 @@
 #include "EngineCommand.h"
 #include "EngineCommandQueue.h"
 #include "PatchHandOver.h"
+#include "SynthPatchAutoLevelThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -176,6 +177,9 @@ public:
     /** How often a measurement has been asked for (a Lead change other than byte 93 asks again). */
     int getAutoLevelRequestCount() const noexcept { return autoLevelRequests.load (std::memory_order_relaxed); }
 
+    /** The levelling thread, for observing its measurements. */
+    const SynthPatchAutoLevelThread& getAutoLevelThread() const noexcept { return autoLevelThread; }
+
     /** Completion of a measurement that rewrote byte 93 of the part's staging patch (runs on
         the levelling thread): publishes the record and moves the level parameter along. */
     void autoLevelFinished (int part);
@@ -259,6 +263,9 @@ private:
 
     BlockChunker chunker;
     ErrorCallback errorCallback;
+
+    // Last, so that it is destroyed first: its completion uses the records and parameters above.
+    SynthPatchAutoLevelThread autoLevelThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineAudioSource)
 };

@@ -231,16 +231,23 @@ void EngineAudioSource::syncSynthPatchParameters()
 //==============================================================================
 void EngineAudioSource::startAutoLevel (int part)
 {
-    autoLevelPart.store (part >= 0 && part < 3 ? part : -1, std::memory_order_relaxed);
+    autoLevelPart.store (-1, std::memory_order_relaxed);
+    autoLevelThread.cancel();
 
-    if (getAutoLevelPart() >= 0)
-        requestAutoLevel();
+    if (part < 0 || part >= 3)
+        return;
+
+    autoLevelThread.setCompletionCallback ([this, part] { autoLevelFinished (part); });
+    autoLevelThread.setPatch (getPatch (part));
+    autoLevelPart.store (part, std::memory_order_relaxed);
+    requestAutoLevel();
 }
 
 void EngineAudioSource::requestAutoLevel()
 {
     // The measurement itself runs on the levelling thread; this is where it is re-armed.
     autoLevelRequests.fetch_add (1, std::memory_order_relaxed);
+    autoLevelThread.requestUpdate();
 }
 
 void EngineAudioSource::autoLevelFinished (int part)

@@ -1,0 +1,102 @@
+#include "StandaloneFilterApp.h"
+
+namespace vemto
+{
+
+namespace
+{
+const char* const applicationName = "Vemtosynth";
+const char* const applicationVersion = "0.0.16";
+constexpr int quitRetryDelayMs = 100;
+} // namespace
+
+juce::PropertiesFile::Options StandaloneFilterApp::getSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    // JUCE would put it in ~/.Vemtosynth; keep it with the other applications' settings.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (applicationName)
+                             .getFullPathName();
+   #else
+    options.folderName = {};
+   #endif
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+StandaloneFilterApp::StandaloneFilterApp()
+{
+    appProperties.setStorageParameters (getSettingsOptions());
+}
+
+StandaloneFilterApp::~StandaloneFilterApp() = default;
+
+const juce::String StandaloneFilterApp::getApplicationName()
+{
+    return applicationName;
+}
+
+const juce::String StandaloneFilterApp::getApplicationVersion()
+{
+    return applicationVersion;
+}
+
+bool StandaloneFilterApp::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+StandaloneFilterWindow* StandaloneFilterApp::createWindow()
+{
+    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    return new StandaloneFilterWindow (getApplicationName(), background, appProperties.getUserSettings(), false);
+}
+
+void StandaloneFilterApp::initialise (const juce::String&)
+{
+    quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+void StandaloneFilterApp::shutdown()
+{
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+    quitSignals = nullptr;
+}
+
+void StandaloneFilterApp::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void StandaloneFilterApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    // Dialogs are dismissed first; their owners may still be busy closing them, so the quit
+    // is tried again shortly until none is left.
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (quitRetryDelayMs, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    }
+    else
+    {
+        quit();
+    }
+}
+
+} // namespace vemto

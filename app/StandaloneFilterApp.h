@@ -1,0 +1,40 @@
+#pragma once
+
+#include "QuitSignalHandler.h"
+#include "StandaloneFilterWindow.h"
+
+namespace vemto
+{
+
+/** The application object: owns the user settings file and the main window. A quit request
+    (closing the window, the system, SIGTERM or SIGINT) saves the processor state, dismisses
+    any open dialog and quits once no dialog is left. */
+class StandaloneFilterApp : public juce::JUCEApplication
+{
+public:
+    StandaloneFilterApp();
+    ~StandaloneFilterApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    virtual StandaloneFilterWindow* createWindow();
+
+    /** Where and how the user settings are kept: "Vemtosynth.settings" (XML) in the folder
+        "Vemtosynth" of the user's application-data folder, saved 3000 ms after a change. */
+    static juce::PropertiesFile::Options getSettingsOptions();
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignalHandler> quitSignals;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterApp)
+};
+
+} // namespace vemto

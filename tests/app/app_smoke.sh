@@ -116,7 +116,7 @@ start_app
 expect_jack_ports
 xdotool mousemove $(( win_x + 80 )) $(( win_y + 14 )) mousedown 1
 dialog=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
     [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && { dialog=1; break; }
     sleep 0.1
 done

@@ -46,6 +46,34 @@ juce::Path fullScreenShape()
     juce::PathStrokeType (30.0f).createStrokedPath (shape, outline);
     return shape;
 }
+/** JUCE reserves title space on the side it expects no buttons; positionDocumentWindowButtons
+    puts them on the other side, where JUCE then finds no space left (it passes a width of 1)
+    and the name would never show. In that case the space is rebuilt from the bar less the
+    buttons actually there. */
+juce::Range<int> titleSpaceBesideButtons (juce::DocumentWindow& window, int w, int titleSpaceX, int titleSpaceW)
+{
+    if (titleSpaceW > 1)
+        return { titleSpaceX, titleSpaceX + titleSpaceW };
+
+    constexpr int margin = 6;
+    const int barX = window.getTitleBarArea().getX();
+    int left = margin;
+    int right = w - margin;
+
+    for (auto* button : { window.getCloseButton(), window.getMinimiseButton(), window.getMaximiseButton() })
+    {
+        if (button == nullptr || ! button->isVisible())
+            continue;
+
+        const int buttonX = button->getX() - barX;
+        if (buttonX + button->getWidth() / 2 < w / 2)
+            left = juce::jmax (left, buttonX + button->getWidth() + margin);
+        else
+            right = juce::jmin (right, buttonX - margin);
+    }
+
+    return { left, juce::jmax (left + 1, right) };
+}
 } // namespace
 
 DrovaLookAndFeel::DrovaLookAndFeel_DocumentWindowButton::DrovaLookAndFeel_DocumentWindowButton (
@@ -84,6 +112,10 @@ void DrovaLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window,
 {
     if (w * h == 0)
         return;
+
+    const auto titleSpace = titleSpaceBesideButtons (window, w, titleSpaceX, titleSpaceW);
+    titleSpaceX = titleSpace.getStart();
+    titleSpaceW = titleSpace.getLength();
 
     // Clipped to the title bar, this leaves only the top corners rounded.
     g.setColour (darkColour);

@@ -75,10 +75,10 @@ void DrovaSynthLiteAudioProcessorEditor::resized()
     toolBar.setBounds (0, 0, w, barShown);
 
     // Inside the viewport the strip's position is the scroll position, which a resize keeps.
-    if (mainComponent.getParentComponent() == this)
-        mainComponent.setBounds (0, barHeight, stripWidth, stripHeight);
-    else
+    if (viewport.getViewedComponent() == &mainComponent)
         mainComponent.setSize (stripWidth, stripHeight);
+    else
+        mainComponent.setBounds (0, barHeight, stripWidth, stripHeight);
 
     viewport.setBounds (0, barShown, w, h - barShown);
 }

@@ -63,6 +63,17 @@ TEST_F (ToolBarTest, BuildsItsControlsWithTheirNamesAndLeavesTheViewSwitchOut)
     EXPECT_NE (bar.getEditorViewButton().getNormalImage(), nullptr);
     EXPECT_NE (bar.getEditorViewButton().getDownImage(), nullptr);
 
+    // The padlock pictures: a filled disc of their colour with white inside.
+    for (auto* picture : { bar.getEditorViewButton().getNormalImage(), bar.getEditorViewButton().getDownImage() })
+    {
+        const auto image = vemto::testing::render (48, 48, [picture] (juce::Graphics& g) {
+            picture->drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
+        });
+        vemto::testing::saveSnapshotIfAsked (image, picture == bar.getEditorViewButton().getNormalImage() ? "editorViewNormal" : "editorViewDown");
+        EXPECT_EQ (image.getPixelAt (24, 4), picture == bar.getEditorViewButton().getNormalImage() ? juce::Colour (0xff3a4651) : juce::Colour (0xff20252b));
+        EXPECT_EQ (image.getPixelAt (18, 26), juce::Colours::white);
+    }
+
     auto* load = dynamic_cast<juce::ImageButton*> (&bar.getLoadButton());
     auto* save = dynamic_cast<juce::ImageButton*> (&bar.getSaveButton());
     ASSERT_NE (load, nullptr);

@@ -23,6 +23,7 @@ namespace
         editor->setText (text, false);
         editor->setJustification (juce::Justification::centred);
         editor->setFont (font);
+        editor->applyFontToAllText (font);   // the text set above as well as typed text
         return editor;
     }
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using vemto::MacroComponent;
-using macro_ui_test::MacroSpec;
+using macro_ui_test::TestMacro;
 
 namespace
 {
@@ -102,7 +102,7 @@ TEST_F (MacroComponentTest, ArrowsStepThroughMacroFilesAndRebuildTheKnobs)
 
 TEST_F (MacroComponentTest, SixKnobsFillBothColumnsAndTheSeventhAndEighthGetNoHeight)
 {
-    std::vector<MacroSpec> eight;
+    std::vector<TestMacro> eight;
     for (int i = 1; i <= 8; ++i)
         eight.push_back ({ "M" + juce::String (i) });
     macro_ui_test::fillSlots (processor.macroSlots, eight);
@@ -133,6 +133,8 @@ TEST_F (MacroComponentTest, LaysOutMeterArrowsAndVisualiserFromTheWidth)
     EXPECT_EQ (panel->getMacroRightButton().getBounds(), juce::Rectangle<int> (468, 60, 33, 33));
     EXPECT_EQ (panel->getAnimatedVisualizer().getBounds(), juce::Rectangle<int> (210, 125, 381, 381));
 
+    macro_ui_test::ScopedEditorLook look;
+    panel->sendLookAndFeelChange();
     processor.macroName = "Sunset";
     macro_ui_test::fillSlots (processor.macroSlots, { { "BRIGHT", 50.0f }, { "DARK" }, { "SPACE" }, { "WIDTH" } });
     processor.numMacros = 4;
@@ -140,13 +142,7 @@ TEST_F (MacroComponentTest, LaysOutMeterArrowsAndVisualiserFromTheWidth)
 
     const auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds());
     EXPECT_EQ (snapshot.getPixelAt (400, 20), juce::Colour (0xff2d343e)) << "macro selection box";
-    if (const auto path = juce::SystemStats::getEnvironmentVariable ("MACROUI_SNAPSHOTS", {}); path.isNotEmpty())
-    {
-        juce::FileOutputStream out (juce::File (path).getChildFile ("macroPanel.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (snapshot, out);
-    }
+    macro_ui_test::saveSnapshot (snapshot, "macroPanel.png");
 }
 
 TEST_F (MacroComponentTest, KnobsMoveTheirDestinationsByTheirWeights)

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 using vemto::MacroEditWindow;
-using macro_ui_test::MacroSpec;
 
 namespace
 {
@@ -204,7 +203,11 @@ TEST_F (MacroEditWindowTest, ArrowsPageThroughTheEightRowsOneAtATime)
 
 TEST_F (MacroEditWindowTest, LaysOutTheFixedRectanglesAndPaintsItsCaptions)
 {
+    macro_ui_test::ScopedEditorLook look;
+    processor.macroSlots[2].param[0] = "77";
+    processor.macroSlots[2].name = "CUTOFF";
     auto window = open (3);
+    window->getDestinationBox (7).setSelectedId (87, juce::sendNotificationSync);
     for (int press = 0; press < 7; ++press)
         window->buttonClicked (&window->getDestRightButton());
 
@@ -220,13 +223,7 @@ TEST_F (MacroEditWindowTest, LaysOutTheFixedRectanglesAndPaintsItsCaptions)
 
     const auto snapshot = window->createComponentSnapshot (window->getLocalBounds());
     EXPECT_EQ (snapshot.getPixelAt (5, 440), juce::Colour (0xff2b353e));
-    if (const auto path = juce::SystemStats::getEnvironmentVariable ("MACROUI_SNAPSHOTS", {}); path.isNotEmpty())
-    {
-        juce::FileOutputStream out (juce::File (path).getChildFile ("macroEditWindow.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (snapshot, out);
-    }
+    macro_ui_test::saveSnapshot (snapshot, "macroEditWindow.png");
 }
 
 TEST_F (MacroEditWindowTest, SaveClosesTheDialogThatHoldsIt)

@@ -3,6 +3,7 @@
 // Shared helpers of the macro-view tests: feeding the processor's level and scope data the way
 // the audio thread does at the end of a block.
 
+#include "DrovaLookAndFeel.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 
 #include <utility>
@@ -30,6 +31,30 @@ inline void setSteadyLevel (vemto::DrovaSynthLiteAudioProcessor& processor, floa
     feedBlock (processor, rms);
 }
 
+/** The editor's look-and-feel as the desktop default for the scope, as in the running editor. */
+class ScopedEditorLook
+{
+public:
+    ScopedEditorLook()  { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+    ~ScopedEditorLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+private:
+    vemto::DrovaLookAndFeel look;
+};
+
+/** Writes `image` as `name` into the folder named by MACROUI_SNAPSHOTS, when that is set, for
+    looking at the drawing by eye. */
+inline void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("MACROUI_SNAPSHOTS", {});
+    if (path.isEmpty())
+        return;
+    juce::FileOutputStream out (juce::File (path).getChildFile (name));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** A fresh empty folder, deleted with everything in it at the end of the scope. */
 class ScratchFolder
 {
@@ -43,9 +68,9 @@ private:
 };
 
 /** One macro of a test macro set: name, knob position and (param, weight) destinations. */
-struct MacroSpec
+struct TestMacro
 {
-    MacroSpec (juce::String macroName, float position = 0.0f, std::vector<std::pair<juce::String, float>> pairs = {})
+    TestMacro (juce::String macroName, float position = 0.0f, std::vector<std::pair<juce::String, float>> pairs = {})
         : name (std::move (macroName)), defaultValue (position), destinations (std::move (pairs)) {}
 
     juce::String name;
@@ -54,7 +79,7 @@ struct MacroSpec
 };
 
 /** Fills `slots` with the macros, in order; the remaining slots are left free. */
-inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<MacroSpec>& macros)
+inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<TestMacro>& macros)
 {
     slots = {};
     for (size_t i = 0; i < macros.size() && i < slots.size(); ++i)
@@ -75,7 +100,7 @@ inline void fillSlots (vemto::MacroSlotTable& slots, const std::vector<MacroSpec
 /** Writes the macro set `setName` into the processor's macro folder through its own macro file
     writer, leaving its macro table and macro name as they were. */
 inline bool writeMacroSet (vemto::DrovaSynthLiteAudioProcessor& processor, const juce::String& setName,
-                           const std::vector<MacroSpec>& macros)
+                           const std::vector<TestMacro>& macros)
 {
     const auto savedSlots = processor.macroSlots;
     const auto savedName = processor.macroName;

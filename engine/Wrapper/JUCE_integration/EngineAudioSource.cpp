@@ -83,8 +83,9 @@ void EngineAudioSource::parseMIDI (int, const std::uint8_t* data, int numBytes)
 
 void EngineAudioSource::applyDirtyPatches()
 {
-    const bool bass = isBassMode();
-    const auto bits = handOver.takeDirtyParts (bass);
+    // The flag is read after the mask: a bass switch sets its dirty bits after its flag.
+    bool bass = false;
+    const auto bits = handOver.takeDirtyParts ([this] { return isBassMode(); }, bass);
 
     if (bits != 0)
         handPatchesToEngine (bits, bass);

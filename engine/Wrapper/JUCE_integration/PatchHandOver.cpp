@@ -80,13 +80,16 @@ void PatchHandOver::markPartDirty (int part) noexcept
 std::uint16_t PatchHandOver::takeDirtyParts (bool bassMode) noexcept
 {
     const auto bits = dirtyParts.exchange (0, std::memory_order_acq_rel);
+    refreshLiveCopies (bits, bassMode);
+    return bits;
+}
 
+void PatchHandOver::refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept
+{
     for (int part = 0; part < numParts; ++part)
         if ((bits & (1u << part)) != 0)
             loadPatchBytes (getStagingBytes (part), getLiveBytes (part), getRecordSize (part));
 
     if ((bits & (1u << mixPart)) != 0 && bassMode)
         liveMix.partMixes[2] = liveMix.partMixes[0];
-
-    return bits;
 }

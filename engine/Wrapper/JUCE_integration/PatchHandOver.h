@@ -52,6 +52,20 @@ public:
         mono part plays with the Lead's level, pan and sends. Returns the bits taken. */
     std::uint16_t takeDirtyParts (bool bassMode) noexcept;
 
+    /** As above, but the bass flag is asked for (`readBassMode()`) only after the mask has been
+        taken, and handed back in `bassModeSeen`. A bass-mode switch stores its flag before it
+        sets its dirty bits, so whenever those bits are taken here the new flag is seen as well;
+        a flag read before the mask could pair the switch's bits with the old mode, and the
+        mono part would keep its own sound until the next edit of the Lead. */
+    template <typename ReadBassMode>
+    std::uint16_t takeDirtyParts (ReadBassMode&& readBassMode, bool& bassModeSeen) noexcept
+    {
+        const auto bits = dirtyParts.exchange (0, std::memory_order_acq_rel);
+        bassModeSeen = readBassMode();
+        refreshLiveCopies (bits, bassModeSeen);
+        return bits;
+    }
+
     // The live copies: audio thread only.
     SynthPatch& liveSynthPatch (int part) noexcept { return liveSynthPatches[part]; }
     KitPatch& liveKitPatch() noexcept { return liveKit; }
@@ -59,6 +73,7 @@ public:
 
 private:
     std::uint8_t* getLiveBytes (int part) noexcept;
+    void refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept;
 
     SynthPatch synthPatches[3];
     KitPatch kitPatch;

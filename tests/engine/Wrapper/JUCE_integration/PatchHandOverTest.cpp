@@ -79,3 +79,26 @@ TEST (PatchHandOver, OutOfRangeAccessIsHarmless)
     EXPECT_EQ (PatchHandOver::getRecordSize (3), kitPatchSize);
 }
 } // namespace
+
+namespace
+{
+TEST (PatchHandOver, BassFlagIsReadOnlyAfterTheMaskIsTaken)
+{
+    // A bass switch stores its flag, then marks the Lead and the mixer dirty. Read before the
+    // mask, the flag could be the old one while the switch's bits are taken with it.
+    PatchHandOver handOver;
+    handOver.takeDirtyParts (false);
+    handOver.storeByte (4, 0, 77); // the Lead's level
+    handOver.markPartDirty (0);
+    handOver.markPartDirty (4);
+
+    int maskWhenAsked = -1;
+    bool bassSeen = false;
+    const auto bits = handOver.takeDirtyParts ([&] { maskWhenAsked = handOver.peekDirtyParts(); return true; }, bassSeen);
+
+    EXPECT_EQ (maskWhenAsked, 0);
+    EXPECT_TRUE (bassSeen);
+    EXPECT_EQ (bits, 0b10001);
+    EXPECT_EQ (handOver.liveMixPatch().partMixes[2].level, 77);
+}
+} // namespace

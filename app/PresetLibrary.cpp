@@ -19,7 +19,10 @@ juce::Array<juce::File> findFilesWithExtension (const juce::File& folder, const 
     if (folder == juce::File() || ! folder.isDirectory())
         return found;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*"))
+    // A link back into a folder already searched is not followed: two such links would
+    // double the search at every level and never let the list finish.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*",
+                                                   juce::File::FollowSymlinks::noCycles))
         if (file.getFileExtension().equalsIgnoreCase (extension))
             found.add (file);
 

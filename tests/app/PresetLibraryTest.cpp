@@ -42,6 +42,18 @@ TEST (PresetLibrary, ListsACategorysPresetsSortedIgnoringCase)
         EXPECT_EQ (listLibraryPresets (folders, key).size(), 0) << key;
 }
 
+TEST (PresetLibrary, LinksBackIntoTheFolderNeitherHangTheListNorRepeatIt)
+{
+    ScratchFolder scratch;
+    const LibraryFolders folders (scratch.get());
+    const auto lead = scratch.write ("Drovanix/Vemto/Presets/Lead/Pad_" + uuidDigits + ".vemtopreset").getParentDirectory();
+    // Two links to the folder itself: followed blindly, every level doubles the search.
+    ASSERT_TRUE (lead.createSymbolicLink (lead.getChildFile ("again"), false));
+    ASSERT_TRUE (lead.createSymbolicLink (lead.getChildFile ("more"), false));
+
+    EXPECT_EQ (fileNames (listLibraryPresets (folders, "lead")).joinIntoString (","), "Pad_" + uuidDigits + ".vemtopreset");
+}
+
 TEST (PresetLibrary, NamesAreTakenByTheirDuplicateCheckName)
 {
     ScratchFolder scratch;

@@ -29,4 +29,27 @@ TEST (DocumentFiles, ReplacesWholeFilesAndLeavesThemOnFailure)
 
     folder.deleteRecursively();
 }
+
+TEST (DocumentFiles, RefusesDocumentsNestedTooDeepToParseSafely)
+{
+    juce::TemporaryFile temporary;
+    const auto file = temporary.getFile();
+
+    auto nested = [] (int depth) {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\"?>\n<!-- <a><a><a> -->\n";
+        for (int i = 0; i < depth; ++i)
+            text << "<a b=\"x>y\"><c/>";
+        for (int i = 0; i < depth; ++i)
+            text << "</a>";
+        return text.toString();
+    };
+
+    ASSERT_TRUE (file.replaceWithText (nested (20)));
+    EXPECT_TRUE (vemto::readDocumentFile (file).isValid());
+
+    // Deep enough to overflow the stack of a recursive parser.
+    ASSERT_TRUE (file.replaceWithText (nested (200000)));
+    EXPECT_FALSE (vemto::readDocumentFile (file).isValid());
+}
 } // namespace

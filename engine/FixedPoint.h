@@ -38,6 +38,24 @@ constexpr std::int32_t clamp (std::int64_t x, std::int64_t lo, std::int64_t hi) 
     return static_cast<std::int32_t> (x > hi ? hi : (x < lo ? lo : x));
 }
 
+/** Out-of-line body of `clampRarely`: being a call, the compiler cannot turn it into
+    conditional moves. */
+[[gnu::noinline, gnu::cold]] inline std::int64_t clampOutOfLine (std::int64_t x, std::int64_t lo, std::int64_t hi) noexcept
+{
+    return x > hi ? hi : (x < lo ? lo : x);
+}
+
+/** clamp(x, lo, hi) for values that almost always lie inside the range: a well-predicted
+    branch around an out-of-line clamp. The result is the same as `clamp`'s, but the
+    conditional moves no longer lengthen the chain of a per-sample recurrence (a filter
+    state fed back through the clamp), which then runs at the speed of its arithmetic. */
+inline std::int64_t clampRarely (std::int64_t x, std::int64_t lo, std::int64_t hi) noexcept
+{
+    if (x < lo || x > hi) [[unlikely]]
+        return clampOutOfLine (x, lo, hi);
+    return x;
+}
+
 /** Limits x to -2^27 .. 2^27 - 1, the headroom of the voice and bus stages. */
 constexpr std::int32_t clamp27 (std::int64_t x) noexcept { return clampSigned (x, 28); }
 

@@ -71,12 +71,17 @@ bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
 
 /** Upper halves of a level gliding over the block, in 32 bits. With both ends in 0..2^31 - 1
     the level at sample j lies between them, or at most 31 below the lower end (the step is
-    rounded down), so neither it nor (j + 1) x step leaves the 32-bit range. */
-void glideHighs (std::int32_t from, std::int32_t to, std::int32_t* highs) noexcept
+    rounded down), so neither it nor (j + 1) x step leaves the 32-bit range, and its upper
+    half (-1..32767) fits 16 bits. */
+void glideHighs (std::int32_t from, std::int32_t to, std::int16_t* highs) noexcept
 {
     const std::int32_t step = static_cast<std::int32_t> ((std::int64_t { to } - from) >> 5);
+    std::int32_t level = from;
     for (int j = 0; j < voiceMixerBlockSamples; ++j)
-        highs[j] = (from + (j + 1) * step) >> 16;
+    {
+        level += step;
+        highs[j] = static_cast<std::int16_t> (level >> 16);
+    }
 }
 
 /** The same arithmetic in 32 bits, on local copies, so that the loop vectorises. Exact when
@@ -85,8 +90,9 @@ void glideHighs (std::int32_t from, std::int32_t to, std::int32_t* highs) noexce
     and their sum stays below 2^31; the noise product is at most 2^30. */
 void renderNarrow (VoiceMixer& mixer) noexcept
 {
-    std::int32_t osc1High[voiceMixerBlockSamples], osc2High[voiceMixerBlockSamples];
-    std::int32_t noiseHigh[voiceMixerBlockSamples], ringHigh[voiceMixerBlockSamples];
+    // 16-bit halves and samples: the vectorised loop multiplies 16 x 16 bits.
+    std::int16_t osc1High[voiceMixerBlockSamples], osc2High[voiceMixerBlockSamples];
+    std::int16_t noiseHigh[voiceMixerBlockSamples], ringHigh[voiceMixerBlockSamples];
     glideHighs (mixer.oscillator1Level, mixer.oscillator1Target, osc1High);
     glideHighs (mixer.oscillator2Level, mixer.oscillator2Target, osc2High);
     glideHighs (mixer.noiseLevel, mixer.noiseTarget, noiseHigh);
@@ -102,7 +108,8 @@ void renderNarrow (VoiceMixer& mixer) noexcept
     {
         const std::int32_t o1 = o1s[j];
         const std::int32_t o2 = o2s[j];
-        const std::int32_t sum = ringHigh[j] * ((o1 * o2) >> 16) + o1 * osc1High[j] + o2 * osc2High[j];
+        const auto ring = static_cast<std::int16_t> ((o1 * o2) >> 16); // -16384..16384
+        const std::int32_t sum = ringHigh[j] * ring + o1 * osc1High[j] + o2 * osc2High[j];
         const std::int32_t y = fx::sat16 (sum >> 15);
         out[j] = fx::sat16 (y + ((ns[j] * noiseHigh[j]) >> 16));
     }

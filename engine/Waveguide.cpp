@@ -71,6 +71,43 @@ void dampLoop (Waveguide& wg) noexcept
         dampLoop<false> (wg, c0, coefficientStep);
 }
 
+/** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
+    Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
+    the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
+    mulr(m << 16, v) is (m v + 2^15) >> 16 (the factor 2^16 cancels), which fits 32 bits
+    while |v| = |o - 2n| <= 65535. Returns false, changing nothing, when some v is larger. */
+bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) noexcept
+{
+    std::int16_t* const segment = wg.loop + wg.writePosition;
+    const std::int32_t mainMix = wg.mainMix;
+    std::int16_t looped[waveguideBlockSamples], io[waveguideBlockSamples];
+    std::memcpy (looped, segment, sizeof (looped));
+    std::memcpy (io, wg.io, sizeof (io));
+
+    std::int16_t fedBack[waveguideBlockSamples], mixed[waveguideBlockSamples];
+    std::int32_t sum = 0;
+    std::int32_t tooLarge = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int32_t o = looped[j];
+        const std::int32_t n = io[j];
+        const std::int32_t v = o - 2 * n;
+        tooLarge |= (v > 65535) | (v < -65535);
+        fedBack[j] = fx::sat16 (n + ((o * t) >> 16));
+        sum += magnitude (o);
+        // Wrapping forms: a v out of range (the block is then redone in 64 bits) must not
+        // overflow on the way; for every v in range they are the plain products and sums.
+        mixed[j] = fx::wrap16 (n + (fx::wrapAdd (fx::wrapMul (mainMix, v), 32768) >> 16));
+    }
+    if (tooLarge != 0)
+        return false;
+
+    std::memcpy (segment, fedBack, sizeof (fedBack));
+    std::memcpy (wg.io, mixed, sizeof (mixed));
+    level = sum;
+    return true;
+}
+
 /** Feeds the input plus the damped sample times the loop gain back into the loop and
     crossfades the block from dry to delayed. Returns the sum of |delayed|. */
 std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
@@ -82,8 +119,14 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
     wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
 
-    std::int16_t* const loop = wg.loop;
     const int writePosition = wg.writePosition;
+    const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
+    std::int32_t level = 0;
+    if (! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment
+        && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+        return level;
+
+    std::int16_t* const loop = wg.loop;
     std::int16_t io[waveguideBlockSamples];
     std::memcpy (io, wg.io, sizeof (io));
 
@@ -98,7 +141,6 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
         for (int j = 0; j < halfBlock; ++j)
             mainGains[j] = (j + 1) * mainStep;
 
-    std::int32_t level = 0;
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t A = mainGains[j];

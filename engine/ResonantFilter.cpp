@@ -41,7 +41,8 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
 
         const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (f >> 15), -32768, 32767));
 
-        const std::int32_t P = fx::mulr (R, static_cast<std::int32_t> (y));
+        // y holds a 32-bit value, so the product needs no narrowing first (same as mulr).
+        const auto P = static_cast<std::int32_t> ((std::int64_t { R } * y + (std::int64_t { 1 } << 31)) >> 32);
         const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (R, p2)) - fx::mulr (P, C);
         p2 = fx::wrapAdd (P, P);
 

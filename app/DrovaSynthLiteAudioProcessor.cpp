@@ -1,4 +1,5 @@
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "DrovaSynthLiteAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,8 +130,7 @@ bool DrovaSynthLiteAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaSynthLiteAudioProcessor::createEditor()
 {
-    // Until the synthesizer's own editor exists, JUCE's generic one shows the parameters.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaSynthLiteAudioProcessorEditor (*this, getParameterTree());
 }
 
 int DrovaSynthLiteAudioProcessor::getNumPrograms() { return 1; }

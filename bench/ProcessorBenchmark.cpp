@@ -1,57 +1,111 @@
 // The synthesizer's processor under full load at a common device setting: 44.1 kHz, 512-sample
-// blocks, so every block goes through the resampler. Reports the real-time factor: seconds of
-// audio rendered per second of processing time.
+// blocks, so every block goes through the resampler. Prints the real-time factor (seconds of
+// audio per second of CPU) and the slowest block against its time budget.
+//
+// The score is the engine benchmark's dense score, timed in device samples: four Lead notes per
+// step with a filter controller and pitch bend, handed to processBlock at their sample
+// positions; four Chords notes, the Bass line and a drum pattern over all nine kit slots go
+// straight into the engine at the start of the block (the processor routes MIDI to the Lead
+// part only). The delay and the reverb are on.
 
 #include "DrovaSynthLiteAudioProcessor.h"
 
+#include "EngineMidi.h"
+
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+
+#include <time.h>
 
 namespace
 {
 constexpr double deviceRate = 44100.0;
 constexpr int blockSize = 512;
+constexpr double stepSeconds = 94.0 * 32.0 / 48000.0; // a 32nd note at 120 beats per minute
 
-/** A busy performance on the Lead part: a new four-note chord every quarter second (all four
-    voices always sounding, each chord stealing the last), continuous per-note expression in
-    every block (pitch bend, channel pressure and the first modulation controller on each
-    note's channel) and the reverb and delay sends turned up. */
-class FullLoadScore
+class DenseScore
 {
 public:
-    void fillBlock (juce::MidiBuffer& midi, long blockIndex)
+    explicit DenseScore (AudioEngine& engineToFeed) : engine (engineToFeed)
     {
-        midi.clear();
-        const auto blocksPerChord = (long) (0.25 * deviceRate / blockSize);
+        setDefaultKitPatch (kitPatch); // the wrapper plays the default kit and its note map
+    }
 
-        if (blockIndex % blocksPerChord == 0)
-        {
-            const auto chord = (int) ((blockIndex / blocksPerChord) % (long) chords.size());
-            for (int voice = 0; voice < 4; ++voice)
-            {
-                const auto channel = voice + 2; // one channel per note, as a per-note controller sends
-                midi.addEvent (juce::MidiMessage::noteOff (channel, heldNotes[(size_t) voice]), voice);
-                heldNotes[(size_t) voice] = chords[(size_t) chord][(size_t) voice];
-                midi.addEvent (juce::MidiMessage::noteOn (channel, heldNotes[(size_t) voice], (juce::uint8) 100), 8 + voice);
-            }
-        }
+    /** The events of every step that starts within the block beginning at device sample `start`. */
+    void fillBlock (juce::MidiBuffer& lead, long start)
+    {
+        lead.clear();
 
-        for (int voice = 0; voice < 4; ++voice)
+        for (;;)
         {
-            const auto channel = voice + 2;
-            const auto wobble = (int) ((blockIndex * 7 + voice * 31) % 128);
-            midi.addEvent (juce::MidiMessage::pitchWheel (channel, 8192 + (wobble - 64) * 16), 100 + voice);
-            midi.addEvent (juce::MidiMessage::channelPressureChange (channel, wobble), 200 + voice);
-            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, 127 - wobble), 300 + voice);
+            const auto stepStart = (long) std::ceil ((double) nextStep * stepSeconds * deviceRate);
+            if (stepStart >= start + blockSize)
+                break;
+
+            playStep (lead, nextStep++, (int) std::max (0L, stepStart - start));
         }
     }
 
 private:
-    const std::array<std::array<int, 4>, 4> chords { { { 48, 55, 64, 71 }, { 45, 52, 60, 67 }, { 41, 48, 57, 64 }, { 43, 50, 59, 65 } } };
-    std::array<int, 4> heldNotes { 48, 55, 64, 71 };
+    void send (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b)
+    {
+        const std::uint8_t bytes[3] = { status, a, b };
+        parseMIDI (engine, part, bytes, 3);
+    }
+
+    void playStep (juce::MidiBuffer& lead, long step, int position)
+    {
+        static constexpr std::uint8_t leadChords[4][4] = { { 72, 76, 79, 83 }, { 74, 77, 81, 84 },
+                                                           { 71, 74, 79, 86 }, { 69, 72, 76, 81 } };
+        static constexpr std::uint8_t padChords[4][4] = { { 48, 55, 60, 64 }, { 50, 57, 62, 65 },
+                                                          { 43, 50, 59, 62 }, { 45, 52, 57, 60 } };
+        static constexpr std::uint8_t bassLine[8] = { 36, 36, 48, 36, 38, 38, 50, 31 };
+
+        if (step % 2 == 0)
+        {
+            const auto& previous = leadChords[(step / 2 + 3) % 4];
+            const auto& chord = leadChords[(step / 2) % 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                lead.addEvent (juce::MidiMessage::noteOff (1, previous[v], (juce::uint8) 40), position);
+                lead.addEvent (juce::MidiMessage::noteOn (1, chord[v], (juce::uint8) (80 + 10 * v)), position);
+            }
+            send (2, 0x80, bassLine[(step / 2 + 7) % 8], 0);
+            send (2, 0x90, bassLine[(step / 2) % 8], 110);
+        }
+        if (step % 16 == 0)
+        {
+            const auto& previous = padChords[(step / 16 + 3) % 4];
+            const auto& chord = padChords[(step / 16) % 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                send (1, 0x80, previous[v], 0);
+                send (1, 0x90, chord[v], 90);
+            }
+        }
+        lead.addEvent (juce::MidiMessage::controllerEvent (1, 74, (int) ((step * 5) % 128)), position);
+        lead.addEvent (juce::MidiMessage::pitchWheel (1, 128 * (int) (64 + (step % 8) - 4)), position);
+
+        for (long slot : { step % 9, (step * 4 + 2) % 9 })
+            send (3, 0x99, kitPatch.midiNote[slot], static_cast<std::uint8_t> (70 + slot * 6));
+        send (3, 0xb0, 2, static_cast<std::uint8_t> ((step * 11) % 128));
+    }
+
+    AudioEngine& engine;
+    KitPatch kitPatch {};
+    long nextStep = 0;
 };
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+}
 
 void setParameter (vemto::DrovaSynthLiteAudioProcessor& processor, const char* id, float value)
 {
@@ -59,14 +113,19 @@ void setParameter (vemto::DrovaSynthLiteAudioProcessor& processor, const char* i
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void processorFullLoad (benchmark::State& state)
+double renderedSeconds = 0.0;
+double cpuSeconds = 0.0;
+double slowestBlockSeconds = 0.0;
+
+void processorDenseScore (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<vemto::DrovaSynthLiteAudioProcessor>();
 
     setParameter (*processor, "4.2", 200.0f);  // Lead reverb send
     setParameter (*processor, "4.3", 200.0f);  // Lead delay send
-    setParameter (*processor, "4.31", 180.0f); // delay feedback
+    setParameter (*processor, "4.28", 30.0f);  // delay time
+    setParameter (*processor, "4.31", 160.0f); // delay feedback
 
     processor->setRateAndBufferSizeDetails (deviceRate, blockSize);
     processor->prepareToPlay (deviceRate, blockSize);
@@ -74,22 +133,43 @@ void processorFullLoad (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    FullLoadScore score;
-    long blockIndex = 0;
+    DenseScore score (processor->getEngine().getAudioEngine());
+    long position = 0;
 
     for (auto _ : state)
     {
-        score.fillBlock (midi, blockIndex++);
+        const auto start = threadCpuSeconds();
+        const auto blockStart = std::chrono::steady_clock::now();
+
+        score.fillBlock (midi, position);
         processor->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - blockStart;
+        slowestBlockSeconds = std::max (slowestBlockSeconds, taken.count());
+        cpuSeconds += threadCpuSeconds() - start;
+        position += blockSize;
     }
 
-    const auto audioSeconds = (double) blockIndex * blockSize / deviceRate;
-    state.counters["realtime_factor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    processor->releaseResources();
+    renderedSeconds += (double) state.iterations() * blockSize / deviceRate;
+    state.counters["audio_s_per_cpu_s"] = benchmark::Counter ((double) state.iterations() * blockSize / deviceRate,
+                                                              benchmark::Counter::kIsRate);
+    state.counters["slowest_block_us"] = slowestBlockSeconds * 1.0e6;
 }
+BENCHMARK (processorDenseScore)->Unit (benchmark::kMicrosecond)->MinTime (3.0);
 } // namespace
 
-BENCHMARK (processorFullLoad)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
-
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (cpuSeconds > 0.0)
+        std::printf ("processor real-time factor at 44.1 kHz, 512-sample blocks: %.1fx (%.1f s of audio in %.3f s), "
+                     "slowest block: %.1f us (budget %.1f us)\n",
+                     renderedSeconds / cpuSeconds, renderedSeconds, cpuSeconds, slowestBlockSeconds * 1.0e6,
+                     1.0e6 * blockSize / deviceRate);
+    return 0;
+}

@@ -14,9 +14,15 @@ echo "== build and test: engine under address and undefined-behaviour sanitizers
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
 (cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
 
-echo "== build and test: engine wrapper under ThreadSanitizer"
+echo "== build and test: processor and scope capture under address and undefined-behaviour sanitizers"
+cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
+cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests
+(cd "$top/build/sanitize-app" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*')
+
+echo "== build and test: engine wrapper and processor threads under ThreadSanitizer"
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON >/dev/null
-cmake --build "$top/build/tsan" --parallel "$jobs" --target wrapper_tests
+cmake --build "$top/build/tsan" --parallel "$jobs" --target wrapper_tests app_tests
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/wrapper_tests)
+(cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/app_tests --gtest_filter='ProcessorThreads*:ScopeCapture*')
 
 echo "== all tests passed"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -52,6 +53,42 @@ juce::MidiBuffer noteOnAt (int samplePosition, int note = 69, int channel = 1)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 110), samplePosition);
     return midi;
+}
+
+int firstSoundingSample (const juce::AudioBuffer<float>& buffer)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (buffer.getSample (0, i) != 0.0f || buffer.getSample (1, i) != 0.0f)
+            return i;
+    return -1;
+}
+
+/** Fundamental frequency in Hz of channel 0 over [start, start + length): the lag of the
+    strongest normalised autocorrelation between 150 Hz and 1 kHz, refined by a parabola. */
+double fundamentalOf (const std::vector<float>& x, double rate, int start, int length)
+{
+    const auto minLag = (int) (rate / 1000.0), maxLag = (int) (rate / 150.0);
+    std::vector<double> correlation ((size_t) maxLag + 2, 0.0);
+
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double product = 0.0, energyA = 0.0, energyB = 0.0;
+        for (int i = start; i < start + length; ++i)
+        {
+            product += (double) x[(size_t) i] * x[(size_t) (i + lag)];
+            energyA += (double) x[(size_t) i] * x[(size_t) i];
+            energyB += (double) x[(size_t) (i + lag)] * x[(size_t) (i + lag)];
+        }
+        correlation[(size_t) lag] = product / std::sqrt (energyA * energyB + 1.0e-30);
+    }
+
+    auto best = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (correlation[(size_t) lag] > correlation[(size_t) best])
+            best = lag;
+
+    const auto a = correlation[(size_t) best - 1], b = correlation[(size_t) best], c = correlation[(size_t) best + 1];
+    return rate / (best + 0.5 * (a - c) / (a - 2.0 * b + c));
 }
 } // namespace
 
@@ -143,6 +180,107 @@ TEST_F (ProcessorTest, DeviceRateZeroIsRefused)
     EXPECT_TRUE (processor->hasSeenMidi());
 }
 
+// The engine renders 32-frame blocks at 48 kHz: a note that arrives at sample 400 sounds from
+// the first engine block rendered after it, never from the block start. At 48 kHz that block
+// starts at sample 416; at other rates within one engine block (plus the resampler's few
+// samples of look-ahead) of the event.
+TEST_F (ProcessorTest, NotesStartAtTheirSamplePosition)
+{
+    for (const double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        processor = std::make_unique<DrovaSynthLiteAudioProcessor>();
+        prepare (rate, 512);
+        const auto block = process (512, noteOnAt (400));
+        const auto first = firstSoundingSample (block);
+        const auto oneEngineBlock = (int) std::ceil (32.0 * rate / 48000.0);
+
+        EXPECT_GE (first, 400) << rate;
+        EXPECT_LE (first, 400 + oneEngineBlock + 8) << rate;
+        if (rate == 48000.0)
+        {
+            EXPECT_EQ (first, 416);
+        }
+
+        // An event at sample 0 reaches the engine before anything of its block is rendered.
+        processor = std::make_unique<DrovaSynthLiteAudioProcessor>();
+        prepare (rate, 512);
+        const auto early = firstSoundingSample (process (512, noteOnAt (0)));
+        EXPECT_GE (early, 0) << rate;
+        EXPECT_LE (early, oneEngineBlock) << rate;
+    }
+}
+
+TEST_F (ProcessorTest, PitchIsKeptAtEveryDeviceRate)
+{
+    auto pitchAt = [this] (double rate)
+    {
+        processor = std::make_unique<DrovaSynthLiteAudioProcessor>();
+        prepare (rate, 512);
+        auto midi = noteOnAt (0);
+        std::vector<float> output;
+
+        while (output.size() < (size_t) (rate * 0.2))
+        {
+            const auto block = process (512, midi);
+            midi.clear();
+            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+        }
+
+        return fundamentalOf (output, rate, (int) (rate * 0.05), (int) (rate * 0.1));
+    };
+
+    const auto reference = pitchAt (48000.0);
+    EXPECT_NEAR (reference, 440.0, 5.0);
+    for (const double rate : { 44100.0, 96000.0 })
+        EXPECT_NEAR (pitchAt (rate) / reference, 1.0, 0.001) << rate;
+}
+
+TEST_F (ProcessorTest, BassModeRoutesNotesToTheMonoPartAndBack)
+{
+    prepare (48000.0, 256);
+    const auto& engine = processor->getEngine().getAudioEngine();
+    auto leadNotes = [&engine]
+    {
+        int sounding = 0;
+        for (const auto note : engine.polyParts[0].note)
+            sounding += note != noNote ? 1 : 0;
+        return sounding;
+    };
+
+    processor->setBassMode (true);
+    process (256, noteOnAt (10, 60));
+    EXPECT_EQ (engine.monoPart.stackCount, 1);
+    EXPECT_EQ (engine.monoPart.stackNote[0], 60);
+    EXPECT_EQ (leadNotes(), 0);
+
+    processor->setBassMode (false);
+    process (256, noteOnAt (10, 64));
+    EXPECT_EQ (engine.monoPart.stackCount, 0);
+    EXPECT_EQ (leadNotes(), 1);
+}
+
+TEST_F (ProcessorTest, TempoComesFromThePlayHead)
+{
+    struct Case { const char* name; bool hasPlayHead; juce::Optional<double> bpm; float expectedTempo; };
+    const Case cases[] = {
+        { "90 bpm", true, 90.0, 90.0f },
+        { "no tempo given", true, {}, 120.0f },
+        { "zero tempo", true, 0.0, 120.0f },
+        { "no play head", false, {}, 120.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor = std::make_unique<DrovaSynthLiteAudioProcessor>();
+        FixedTempoPlayHead playHead (c.bpm);
+        processor->setPlayHead (c.hasPlayHead ? &playHead : nullptr);
+        prepare (44100.0, 512);
+        process (512);
+        EXPECT_EQ (processor->getEngine().getAudioEngine().delay.tempo, c.expectedTempo) << c.name;
+        processor->setPlayHead (nullptr);
+    }
+}
+
 TEST_F (ProcessorTest, EventsOutsideTheBlockAreTakenAtItsEdges)
 {
     prepare (48000.0, 256);
@@ -154,6 +292,7 @@ TEST_F (ProcessorTest, EventsOutsideTheBlockAreTakenAtItsEdges)
 
     const auto block = process (256, midi);
     EXPECT_TRUE (processor->hasSeenMidi());
+    EXPECT_LE (firstSoundingSample (block), 32); // the early event was played at sample 0
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 256; ++i)
             ASSERT_TRUE (std::isfinite (block.getSample (channel, i)));

@@ -1,8 +1,8 @@
 // The host against a real-time audio device: a JACK server on its dummy driver, started for
 // these tests by with_jack.sh (ctest's "app_end_to_end"). MIDI inputs need the ALSA sequencer,
 // which such a machine lacks, so MIDI enters through the player's message collector, the
-// path that MIDI input callbacks feed. A small tone generator stands in where the test needs
-// to hear the note at the device's output.
+// path that MIDI input callbacks feed. A small tone generator checks the device's output on
+// its own; the synthesizer's own note is heard there too.
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "HostTestSupport.h"
@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<juce::PropertiesFile> settings = files.open();
 };
 
-TEST_F (EndToEnd, SynthesizerOnJackGetsInjectedMidiAndTheWindowKeepsItsSettings)
+TEST_F (EndToEnd, SynthesizerOnJackPlaysInjectedMidiAndTheWindowKeepsItsSettings)
 {
     settings->setValue ("windowX", 120);
     settings->setValue ("windowY", 90);
@@ -70,8 +70,10 @@ TEST_F (EndToEnd, SynthesizerOnJackGetsInjectedMidiAndTheWindowKeepsItsSettings)
 
         auto* synth = dynamic_cast<vemto::DrovaSynthLiteAudioProcessor*> (holder.getProcessor());
         ASSERT_NE (synth, nullptr);
+        const auto level = holder.deviceManager.getOutputLevelGetter();
         host_test::injectNoteOn (holder, 60);
         EXPECT_TRUE (pumpMessagesUntil ([&] { return synth->hasSeenMidi(); })) << "the note did not reach the processor";
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return level->getCurrentLevel() > 0.01; })) << "the synthesizer stayed silent";
 
         EXPECT_EQ (window->getPosition(), juce::Point<int> (120, 90));
         EXPECT_TRUE (window->getOptionsButton().isShowing());

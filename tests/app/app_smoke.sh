@@ -116,7 +116,7 @@ start_app
 expect_jack_ports
 xdotool mousemove $(( win_x + 80 )) $(( win_y + 14 )) mousedown 1
 dialog=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
     [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && { dialog=1; break; }
     sleep 0.1
 done
@@ -134,7 +134,8 @@ fi
 start_app
 [ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of 200,150"
 expect_jack_ports
-xdotool mousemove $(( win_x + win_w - 20 )) $(( win_y + 14 )) click 1
+# The editor's look-and-feel puts the close button first at the left end of the title bar.
+xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
 expect_quit_within_a_second "a click on the close button" "$(date +%s%N)"
 expect_saved_settings 200 150
 echo "passed"

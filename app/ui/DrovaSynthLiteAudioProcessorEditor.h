@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DrovaLookAndFeel.h"
+#include "DrovaSynthLiteAudioProcessor.h"
+#include "DrovaToolBarComponent.h"
+#include "MainComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vemto
+{
+/** The synthesizer's editor: the tool bar on top of the panel strip, which is far wider than
+    the window and seen through a viewport. Its look-and-feel becomes the desktop default, so
+    every window of the application (dialogs, the stand-alone window) is drawn in its style.
+
+    Sizes: 800 x 650, or 1200 x 975 with the tool bar's "1.5x" on; only the width can be
+    dragged larger, up to 5235 px.
+
+    Views: the editor is built in the macro view (the strip's macro panel shown, filling the
+    window) and its first paint switches to the Deep Edit view (the macro panel collapsed,
+    the strip scrolled horizontally). A later switch happens at the paint after the tool bar
+    asks for one, which nothing does while the tool bar's view switch is not shown.
+
+    Message thread only. */
+class DrovaSynthLiteAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                           public juce::Timer,
+                                           public juce::Button::Listener
+{
+public:
+    DrovaSynthLiteAudioProcessorEditor (DrovaSynthLiteAudioProcessor& processor,
+                                        juce::AudioProcessorValueTreeState& parameters);
+
+    /** Gives the desktop its own default look-and-feel back when it is this editor's. */
+    ~DrovaSynthLiteAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The "1.5x" toggle only: resizes everything for its new state. */
+    void buttonClicked (juce::Button* button) override;
+
+    /** Not started: the editor has nothing to do on a timer. */
+    void timerCallback() override {}
+
+    /** Switches between the macro view and the Deep Edit view; run by paint. */
+    void toggleEditorView();
+
+    static constexpr int normalWidth = 800, normalHeight = 650;
+    static constexpr int zoomedWidth = 1200, zoomedHeight = 975;
+    static constexpr int maximumWidth = 5235;
+
+    /** Tool-bar height for an editor height: H / 16.25, truncated. */
+    static int toolBarHeightFor (int editorHeight) noexcept { return (int) (editorHeight * 0.06153846154); }
+
+    /** Strip width for an editor width: 3.3625 W, truncated, never below W. */
+    static int stripWidthFor (int editorWidth) noexcept { return juce::jmax (editorWidth, (int) (editorWidth * 3.3625)); }
+
+    //==========================================================================================
+    // Children, for the stand-alone window and for tests.
+
+    DrovaToolBarComponent& getToolBar() noexcept     { return toolBar; }
+    MainComponent& getMainComponent() noexcept       { return mainComponent; }
+    juce::Viewport& getViewport() noexcept           { return viewport; }
+    DrovaLookAndFeel& getDrovaLookAndFeel() noexcept { return lookAndFeel; }
+
+private:
+    DrovaLookAndFeel lookAndFeel;
+    MainComponent mainComponent;
+    juce::Viewport viewport;
+    DrovaToolBarComponent toolBar;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaSynthLiteAudioProcessorEditor)
+};
+} // namespace vemto

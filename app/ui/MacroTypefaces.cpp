@@ -1,0 +1,20 @@
+#include "MacroTypefaces.h"
+
+#include <BinaryData.h>
+
+namespace vemto
+{
+
+juce::Typeface::Ptr MacroTypefaces::europaBold()
+{
+    return juce::Typeface::createSystemTypefaceFor (BinaryData::LeagueSpartanBold_otf,
+                                                    (size_t) BinaryData::LeagueSpartanBold_otfSize);
+}
+
+juce::Typeface::Ptr MacroTypefaces::openSansLight()
+{
+    return juce::Typeface::createSystemTypefaceFor (BinaryData::OpenSansLight_ttf,
+                                                    (size_t) BinaryData::OpenSansLight_ttfSize);
+}
+
+} // namespace vemto

@@ -1,0 +1,105 @@
+#include "PresetDialogParts.h"
+
+namespace vemto::presetDialog
+{
+void makeTextButton (NamedButton& slot, const juce::String& text, juce::Component& owner,
+                     juce::Button::Listener& listener)
+{
+    slot.button = std::make_unique<juce::TextButton> (juce::String());
+    slot.button->setButtonText (text);
+    owner.addAndMakeVisible (*slot.button);
+    slot.button->addListener (&listener);
+}
+
+void makeCategoryButton (NamedButton& slot, const CategoryChoice& choice, juce::Component& owner,
+                         juce::Button::Listener& listener)
+{
+    makeTextButton (slot, choice.buttonText, owner, listener);
+    slot.button->setRadioGroupId (categoryRadioGroup);
+    slot.button->setClickingTogglesState (true);
+}
+
+void applyCategoryColour (juce::Component& dialog, const CategoryChoice& choice)
+{
+    dialog.getLookAndFeel().setColour (juce::TextButton::buttonOnColourId, juce::Colour (choice.onColour));
+}
+
+Column::Column (int contentWidth) noexcept
+    : columnWidth ((int) (0.6 * contentWidth + 12.0)),
+      bottomButtonWidth ((int) (0.2 * contentWidth * 1.6 * 0.95))
+{
+}
+
+juce::Rectangle<int> Column::categoryButton (int index) const noexcept
+{
+    constexpr int y = 15, height = 30, nominalWidth = 60;
+    const auto first = juce::jmin (columnWidth, nominalWidth);
+
+    if (index == 0)
+        return { left, y, first, height };
+
+    if (index == 1)
+        return { (columnWidth - nominalWidth) / 2 + left, y, nominalWidth, height };
+
+    const auto last = juce::jmin (columnWidth - first, nominalWidth);
+    return { left + columnWidth - last, y, last, height };
+}
+
+juce::Rectangle<int> Column::mainButton (int y) const noexcept
+{
+    return { left, y, columnWidth, 60 };
+}
+
+juce::Rectangle<int> Column::bottomLeftButton (int y) const noexcept
+{
+    return { left, y, juce::jmin (columnWidth, bottomButtonWidth), 30 };
+}
+
+juce::Rectangle<int> Column::bottomRightButton (int y) const noexcept
+{
+    const auto leftWidth = juce::jmin (columnWidth, bottomButtonWidth);
+    const auto width = juce::jmin (columnWidth - leftWidth, bottomButtonWidth);
+    return { left + columnWidth - width, y, width, 30 };
+}
+
+void paintDialogBackground (juce::Graphics& g, int width, int height)
+{
+    g.setColour (juce::Colour (0xff2b353e));
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 8.0f);
+    g.fillRect (0, 0, width, 20);
+}
+
+juce::DialogWindow* showMessage (const juce::String& title, const juce::String& message, const juce::Font& font)
+{
+    constexpr int width = 400, height = 200;
+
+    auto label = std::make_unique<juce::Label> (juce::String(), juce::String());
+    label->setText (message, juce::dontSendNotification);
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    label->setFont (font);
+    label->setColour (juce::Label::backgroundColourId, juce::Colour (0xff2b353e));
+    label->setJustificationType (juce::Justification::centred);
+    label->setSize (width, height);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (label.release());
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour();
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+
+    juce::Component::SafePointer<juce::DialogWindow> window (options.launchAsync());
+
+    if (auto* shown = window.getComponent())
+        shown->centreWithSize (width, height);
+
+    return window.getComponent();
+}
+
+void closeDialogOf (juce::Component& content)
+{
+    if (auto* window = content.getParentComponent())
+        window->userTriedToCloseWindow();
+}
+} // namespace vemto::presetDialog

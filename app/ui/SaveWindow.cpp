@@ -1,0 +1,152 @@
+#include "SaveWindow.h"
+
+#include "MacroTypefaces.h"
+#include "PresetDialogParts.h"
+#include "PresetFileNames.h"
+
+namespace vemto
+{
+using namespace presetDialog;
+
+SaveWindow::SaveWindow (DrovaSynthLiteAudioProcessor* processorToUse)
+    : nameFont (MacroTypefaces::openSansLight()),
+      processor (processorToUse)
+{
+    jassert (processor != nullptr);
+    setName ("saveWindow");
+
+    makeTextButton (saveToLibraryButton, "SAVE TO VEMTO LIBRARY", *this, *this);
+    makeTextButton (cancelButton, "CANCEL", *this, *this);
+    makeTextButton (exportButton, "EXPORT", *this, *this);
+    makeCategoryButton (bassButton, bassChoice, *this, *this);
+    makeCategoryButton (chordsButton, chordsChoice, *this, *this);
+    makeCategoryButton (leadButton, leadChoice, *this, *this);
+
+    nameEditor.setText ("VemtoSynthPreset", true);
+    nameEditor.setJustification (juce::Justification::centred);
+    addAndMakeVisible (nameEditor);
+    nameEditor.setFont (nameFont);
+
+    auto& initial = processor->bassModeShown ? bassButton : leadButton;
+    initial.button->setToggleState (true, juce::sendNotification);
+}
+
+SaveWindow::~SaveWindow()
+{
+    // The message window holds nothing of this dialog; it is closed so it cannot outlive it.
+    delete messageDialog.getComponent();
+}
+
+void SaveWindow::buttonClicked (juce::Button* button)
+{
+    // Prepared anew, with a new identifier, at every press.
+    presetFileName = sanitizePresetFileName (makePresetFileName (nameEditor.getText(), ".vemtopreset", juce::Uuid()));
+
+    const std::pair<const NamedButton*, const CategoryChoice*> categories[] {
+        { &bassButton, &bassChoice }, { &chordsButton, &chordsChoice }, { &leadButton, &leadChoice }
+    };
+
+    for (auto [slot, choice] : categories)
+    {
+        if (button == slot->button.get())
+        {
+            applyCategoryColour (*this, *choice);
+            category = choice->category;
+        }
+    }
+
+    if (button == saveToLibraryButton.button.get() && ! checkPresetName (nameEditor.getText()))
+        save (false);
+
+    if (button == cancelButton.button.get())
+        closeDialogOf (*this);
+
+    if (button == exportButton.button.get() && ! checkPresetName (nameEditor.getText()))
+        save (true);
+}
+
+void SaveWindow::save (bool exportToFolder)
+{
+    const auto result = savePresetToLibrary (*processor, category, nameEditor.getText(), presetFileName,
+                                             exportToFolder, chooseExportFolder);
+    lastSaveResult = result;
+
+    switch (result)
+    {
+        case PresetSaveResult::saved:
+            // Delivered after this handler returns; CANCEL's own handling closes the dialog.
+            cancelButton.button->triggerClick();
+            break;
+        case PresetSaveResult::nameTaken:
+            checkPresetName ("repeat");
+            break;
+        case PresetSaveResult::failed:
+            // Nothing was written: say so and keep the dialog open, so the user can try again.
+            showMessage (saveFailedTitle(), saveFailedMessage());
+            break;
+        case PresetSaveResult::cancelled:
+            break;
+    }
+}
+
+bool SaveWindow::checkPresetName (const juce::String& name)
+{
+    if (name.isNotEmpty() && ! name.contains (".") && name != "repeat")
+        return false;
+
+    showMessage (messageTitle(), name.isEmpty() ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
+    return true;
+}
+
+void SaveWindow::showMessage (const juce::String& title, const juce::String& text)
+{
+    messageDialog = presetDialog::showMessage (title, text, nameFont);
+}
+
+juce::String SaveWindow::emptyNameMessage()
+{
+    return "Please name your preset.";
+}
+
+juce::String SaveWindow::nameTakenMessage (const juce::String& typedName)
+{
+    return "A preset named " + typedName + " already exists in this location. \nPlease rename the preset and try saving again.";
+}
+
+juce::String SaveWindow::saveFailedMessage()
+{
+    return "The preset could not be saved. \nPlease check the name and the folder and try again.";
+}
+
+juce::String SaveWindow::messageTitle()
+{
+    return "Preset has no name";
+}
+
+juce::String SaveWindow::saveFailedTitle()
+{
+    return "Preset not saved";
+}
+
+void SaveWindow::resized()
+{
+    const Column column (getWidth());
+
+    bassButton.button->setBounds (column.categoryButton (0));
+    chordsButton.button->setBounds (column.categoryButton (1));
+    leadButton.button->setBounds (column.categoryButton (2));
+    nameEditor.setBounds ((int) (0.2 * getWidth()), 60, 210, 30);
+    saveToLibraryButton.button->setBounds (column.mainButton (104));
+    cancelButton.button->setBounds (column.bottomLeftButton (174));
+    exportButton.button->setBounds (column.bottomRightButton (174));
+}
+
+void SaveWindow::paint (juce::Graphics& g)
+{
+    paintDialogBackground (g, getWidth(), getHeight());
+
+    // The dark band behind the name field.
+    g.setColour (juce::Colour (0xff222a32));
+    g.fillRoundedRectangle (64.0f, 56.0f, (float) (0.6 * getWidth() + 12.0), 38.0f, 10.0f);
+}
+} // namespace vemto

@@ -1,0 +1,102 @@
+#include "Visualizer2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vemto
+{
+
+namespace
+{
+    const juce::Colour backgroundColour { 0xff242931 };
+    const juce::Colour squareColour { 0xff2d343e };
+    const juce::Colour greenColour { 0xff3bb45f };
+    const juce::Colour blueColour { 0xff1eb2ec };
+
+    // While hidden, update keeps counting without paints; the first paint after that refreshes
+    // whatever the count, so it only needs to stay clear of overflow.
+    constexpr int counterLimit = 1000000;
+}
+
+Visualizer2::Visualizer2 (juce::AudioProcessorValueTreeState&, DrovaSynthLiteAudioProcessor& p)
+    : processor (&p),
+      midiSeenFlag (&p.getMidiSeenFlag())
+{
+    juce::ignoreUnused (midiSeenFlag);
+    setOpaque (true);
+    setFramesPerSecond (framesPerSecond);
+}
+
+Visualizer2::~Visualizer2() = default;   // the base's timer stops with it
+
+void Visualizer2::advanceCounter() noexcept
+{
+    if (animationCounter < counterLimit)
+        ++animationCounter;
+}
+
+void Visualizer2::update()
+{
+    advanceCounter();
+}
+
+void Visualizer2::resized()
+{
+}
+
+void Visualizer2::refreshLevel()
+{
+    animationCounter = 0;
+    processor->getScopeCapture().toggleCaptureRequest();
+
+    previousLevel = currentLevel;
+    const auto level = processor->getScopeCapture().getLevel();
+    currentLevel = std::isfinite (level) ? std::abs (level * levelScale) : 0.0f;
+
+    levelSteps[0] = previousLevel;
+    for (int k = 1; k < numLevelSteps; ++k)
+        levelSteps[(size_t) k] = std::max (0.0f, previousLevel + (currentLevel - previousLevel) * (float) k / 10.0f);
+}
+
+juce::Rectangle<float> Visualizer2::ellipseBounds (int width, int index, int frame, float levelStep) noexcept
+{
+    const auto i = (double) index;
+    const auto t = (double) frame;
+    const auto radius = (std::sin (0.5 * i + 0.5 * t) + (double) (width / 4) + (double) levelStep) * 0.25;
+    const auto angle = 0.4 * i + 0.05 * t;
+    const auto half = (double) width / 2.0;
+    const auto rx = half + radius * std::sin (angle);
+    const auto ry = half + radius * std::cos (angle);
+
+    return { (float) (((double) width - rx) / 2.0), (float) (((double) width - ry) / 2.0),
+             (float) std::abs (rx), (float) std::abs (ry) };
+}
+
+void Visualizer2::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    advanceCounter();
+
+    g.fillAll (backgroundColour);
+    g.setColour (squareColour);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) w, (float) (w / 15));
+
+    if (animationCounter >= refreshCount)
+        refreshLevel();
+
+    juce::ColourGradient fill (greenColour.withAlpha (0.25f), (float) (w / 2), 0.0f,
+                               blueColour.withAlpha (0.25f), (float) (w / 2), (float) (h / 2), false);
+    fill.multiplyOpacity (0.4f);
+    g.setGradientFill (fill);
+
+    const auto step = levelSteps[(size_t) animationCounter];
+    const auto frame = getFrameCounter();
+
+    // The ellipses overlap, so the translucent fill builds up towards the centre.
+    for (int i = 0; i < numEllipses; ++i)
+        g.fillEllipse (ellipseBounds (w, i, frame, step));
+}
+
+} // namespace vemto

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DrovaSynthLiteAudioProcessor.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <array>
+#include <atomic>
+
+namespace vemto
+{
+
+/** The macro panel's animated picture: fifteen translucent ellipses centred in a dark rounded
+    square, breathing and turning with the frame counter, growing with the output level.
+
+    It runs at 30 frames per second. `update` and `paint` both advance the animation counter;
+    a paint that finds it at 9 or more takes a new level reading (RMS x 1000), toggles the
+    processor's scope-capture request and precomputes eased levels for the frames that follow.
+    The counter therefore never indexes past entry 8 of the eased levels at a paint.
+
+    Message thread only; the level and the capture flag are the processor's atomics. */
+class Visualizer2 : public juce::AnimatedAppComponent
+{
+public:
+    static constexpr int framesPerSecond = 30;
+    static constexpr int refreshCount = 9;
+    static constexpr int numEllipses = 15;
+    static constexpr int numLevelSteps = 10;
+    static constexpr float levelScale = 1000.0f;
+
+    Visualizer2 (juce::AudioProcessorValueTreeState& state, DrovaSynthLiteAudioProcessor& processor);
+    ~Visualizer2() override;
+
+    void update() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The bounds of ellipse `index` (0 to 14) in a component `width` pixels wide at frame
+        `frame`, with the eased level `levelStep` (RMS x 1000): radius
+        R = (sin(0.5 i + 0.5 t) + width / 4 + levelStep) / 4 and angle a = 0.4 i + 0.05 t give
+        the diameters rx = width / 2 + R sin(a) and ry = width / 2 + R cos(a), centred on
+        (width / 2, width / 2). */
+    static juce::Rectangle<float> ellipseBounds (int width, int index, int frame, float levelStep) noexcept;
+
+    int getAnimationCounter() const noexcept          { return animationCounter; }
+    float getLevelStep (int k) const noexcept         { return levelSteps[(size_t) juce::jlimit (0, numLevelSteps - 1, k)]; }
+    float getCurrentLevel() const noexcept            { return currentLevel; }
+    float getPreviousLevel() const noexcept           { return previousLevel; }
+
+private:
+    void refreshLevel();
+    void advanceCounter() noexcept;
+
+    DrovaSynthLiteAudioProcessor* processor;
+    const std::atomic<bool>* midiSeenFlag;   // kept for the picture's owner; not drawn
+    float previousLevel = 0.0f;
+    float currentLevel = 0.0f;
+    int animationCounter = 0;                // advanced by update and paint; index into levelSteps
+    std::array<float, numLevelSteps> levelSteps {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Visualizer2)
+};
+
+} // namespace vemto

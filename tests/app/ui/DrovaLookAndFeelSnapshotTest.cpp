@@ -1,0 +1,126 @@
+// Renders each panel style with a few controls. Set VEMTO_SNAPSHOT_DIR to get the PNGs.
+
+#include "LookAndFeelTestSupport.h"
+
+namespace vemto
+{
+namespace
+{
+/** A panel with a fixed background, so that white and transparent parts show. */
+struct GalleryPanel : juce::Component
+{
+    explicit GalleryPanel (const juce::String& name) { setName (name); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff505860)); }
+};
+
+juce::Image makeIcon()
+{
+    juce::Image icon (juce::Image::ARGB, 32, 32, true);
+    juce::Graphics g (icon);
+    g.setColour (juce::Colours::white);
+    g.fillEllipse (4.0f, 4.0f, 24.0f, 24.0f);
+    return icon;
+}
+
+struct Gallery
+{
+    explicit Gallery (const juce::String& panelName) : panel (panelName)
+    {
+        outer.setSize (640, 650);
+        panel.setBounds (0, 0, 640, 260);
+        outer.addAndMakeVisible (panel);
+
+        knob.setRange (0.0, 127.0, 1.0);
+        knob.setValue (90.0);
+        knob.setName ("36");
+        signedKnob.setRange (-127.0, 127.0, 1.0);
+        signedKnob.setValue (-60.0);
+        fader.setRange (0.0, 127.0, 1.0);
+        fader.setValue (100.0);
+        weight.setRange (0.0, 1.0);
+        weight.setValue (0.6);
+        toggle.setToggleState (true, juce::dontSendNotification);
+        combo.addItem ("FILTER CUTOFF", 1);
+        combo.addItem ("SYNC MIX", 2);
+        combo.setSelectedId (1, juce::dontSendNotification);
+        icon = makeIcon();
+        imageButton.setImages (false, true, true, icon, 1.0f, {}, icon, 1.0f, {}, icon, 1.0f, {});
+
+        place (knob, { 10, 10, 90, 110 });
+        place (signedKnob, { 110, 10, 90, 110 });
+        place (fader, { 210, 10, 50, 240 });
+        place (weight, { 270, 10, 200, 30 });
+        place (toggle, { 270, 50, 90, 30 });
+        place (offToggle, { 370, 50, 90, 30 });
+        place (caption, { 270, 90, 120, 24 });
+        place (combo, { 270, 130, 178, 29 });
+        place (imageButton, { 480, 10, 120, 40 });
+        place (textButton, { 480, 60, 120, 30 });
+        place (saveButton, { 480, 100, 120, 30 });
+    }
+
+    ~Gallery()
+    {
+        for (auto* c : panel.getChildren())
+            c->setLookAndFeel (nullptr);
+    }
+
+    void place (juce::Component& c, juce::Rectangle<int> bounds)
+    {
+        c.setLookAndFeel (&laf);
+        c.setBounds (bounds);
+        panel.addAndMakeVisible (c);
+    }
+
+    DrovaLookAndFeel laf;
+    juce::Component outer;
+    GalleryPanel panel;
+    juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+    juce::Slider signedKnob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+    juce::Slider fader { juce::Slider::LinearBarVertical, juce::Slider::TextBoxBelow };
+    juce::Slider weight { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+    juce::ToggleButton toggle { "SYNC" };
+    juce::ToggleButton offToggle { "RING" };
+    juce::Label caption { "caption", "DECAY" };
+    juce::ComboBox combo;
+    juce::Image icon;
+    juce::ImageButton imageButton { "LOAD" };
+    juce::TextButton textButton { "CHORDS" };
+    juce::TextButton saveButton { "SAVE" };
+};
+
+TEST (DrovaLookAndFeelSnapshots, EveryPanelStyleDraws)
+{
+    for (auto* name : { "mixer", "osc1", "gestureMapping", "toolbar", "vca", "waveguide", "resonantFilter",
+                        "output", "macroEditWindow", "elsewhere" })
+    {
+        Gallery gallery (name);
+        const auto image = testing::snapshot (gallery.panel);
+        EXPECT_FALSE (testing::isBlank (image)) << name;
+        testing::saveSnapshotIfAsked (image, juce::String ("panel-") + name);
+    }
+}
+
+TEST (DrovaLookAndFeelSnapshots, PopupMenus)
+{
+    DrovaLookAndFeel laf;
+    for (int width : { 178, 200 })
+    {
+        const int rowHeight = 29;
+        const auto image = testing::render (width, rowHeight * 4, [&] (juce::Graphics& g) {
+            laf.drawPopupMenuBackground (g, width, rowHeight * 4);
+            const char* items[] = { "FILTER CUTOFF", "SYNC MIX", "PITCH", "" };
+            for (int i = 0; i < 4; ++i)
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (0, i * rowHeight);
+                laf.drawPopupMenuItem (g, { 0, 0, width, rowHeight }, i == 3, true, i == 1, i == 0, i == 2,
+                                       items[i], {}, nullptr, nullptr);
+            }
+        });
+        EXPECT_FALSE (testing::isBlank (image));
+        testing::saveSnapshotIfAsked (image, "popup-" + juce::String (width));
+    }
+}
+} // namespace
+} // namespace vemto

@@ -1,0 +1,127 @@
+#include "ModeWarningWindow.h"
+
+#include "DrovaToolBarComponent.h"
+#include "EditorTestSupport.h"
+#include "LookAndFeelTestSupport.h"
+#include "MacroFile.h"
+
+using vemto::ModeWarningWindow;
+
+namespace
+{
+class ModeWarningWindowTest : public editor_test::EditorFixture
+{
+protected:
+    /** Clicks the (hidden) view-switch button as the user would if it were shown. */
+    ModeWarningWindow* openFromTheToolBar()
+    {
+        toolBar.getEditorViewButton().triggerClick();
+        testing_support::pumpMessagesUntil ([this] { return toolBar.getCurrentDialog() != nullptr; });
+        auto* dialog = toolBar.getCurrentDialog();
+        return dialog != nullptr ? dynamic_cast<ModeWarningWindow*> (dialog->getContentComponent()) : nullptr;
+    }
+
+    bool dialogClosed()
+    {
+        return testing_support::pumpMessagesUntil ([this] { return toolBar.getCurrentDialog() == nullptr; }, 2000);
+    }
+
+    vemto::DrovaToolBarComponent toolBar { &processor };
+};
+
+TEST_F (ModeWarningWindowTest, AsksByTheMacroModeFlagAndLaysItsAnswersOnOneRow)
+{
+    ModeWarningWindow window (&processor);
+    EXPECT_EQ (window.getName(), "modeWarningWindow");
+
+    processor.macroMode = true;
+    EXPECT_EQ (window.getQuestion(), "Would you like to return to macro mode?");
+    processor.macroMode = false;
+    EXPECT_EQ (window.getQuestion(), "Would you like to try Deep Edit mode?");
+
+    // The content of a 550 x 300 window.
+    window.setSize (548, 272);
+    EXPECT_EQ (window.getSaveButton().getBounds(), juce::Rectangle<int> (424, 186, 104, 66));
+    EXPECT_EQ (window.getGoBackButton().getBounds(), juce::Rectangle<int> (271, 186, 133, 66));
+    EXPECT_EQ (window.getDontSaveButton().getBounds(), juce::Rectangle<int> (20, 186, 146, 66));
+    EXPECT_EQ (window.getSaveButton().getButtonText(), "SAVE");
+    EXPECT_EQ (window.getDontSaveButton().getButtonText(), "DON'T SAVE");
+    EXPECT_EQ (window.getGoBackButton().getButtonText(), "GO BACK");
+
+    window.setName ("modeWindow");
+    vemto::testing::saveSnapshotIfAsked (vemto::testing::snapshot (window), "modeWindow");
+}
+
+TEST_F (ModeWarningWindowTest, GoBackAndEscapeOnlyCloseTheDialog)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    // Construction's request is the editor's start-up switch; it is taken here.
+    toolBar.viewChangeRequested = false;
+
+    auto* window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (processor.macroMode) << "the click flips the flag before the dialog asks";
+    EXPECT_EQ (window->getName(), "modeWindow");
+    EXPECT_EQ (toolBar.getCurrentDialog()->getWidth(), 550);
+    EXPECT_EQ (toolBar.getCurrentDialog()->getHeight(), 300);
+    EXPECT_EQ (toolBar.getCurrentDialog()->getName(), "");
+
+    window->getGoBackButton().triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_FALSE (processor.macroMode) << "GO BACK leaves the flag flipped";
+
+    ASSERT_NE (openFromTheToolBar(), nullptr);
+    EXPECT_TRUE (processor.macroMode);
+    auto* dialog = toolBar.getCurrentDialog();
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+}
+
+TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    toolBar.viewChangeRequested = false;
+    auto* window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    window->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_TRUE (toolBar.viewChangeRequested);
+}
+
+TEST_F (ModeWarningWindowTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpensTheSaveDialogOtherwise)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    processor.macroName = "MySet";
+    toolBar.viewChangeRequested = false;
+
+    auto* window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    ASSERT_FALSE (processor.macroMode);
+    window->getSaveButton().triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_TRUE (toolBar.viewChangeRequested);
+    EXPECT_TRUE (processor.macroSaved);
+    EXPECT_TRUE (vemto::macroFileFor (processor.libraryFolders.getMacroFolder(), "MySet").existsAsFile());
+
+    toolBar.viewChangeRequested = false;
+    window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (processor.macroMode);
+    window->getSaveButton().triggerClick();
+    testing_support::pumpMessagesUntil ([this] {
+        auto* dialog = toolBar.getCurrentDialog();
+        return dialog != nullptr && dialog->getName() == "SAVE PRESET";
+    });
+    ASSERT_NE (toolBar.getCurrentDialog(), nullptr);
+    EXPECT_EQ (toolBar.getCurrentDialog()->getContentComponent()->getName(), "saveWindow");
+    EXPECT_TRUE (toolBar.viewChangeRequested);
+}
+} // namespace

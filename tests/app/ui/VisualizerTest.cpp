@@ -1,0 +1,197 @@
+#include "Visualizer.h"
+#include "Visualizer2.h"
+
+#include "MacroUiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using vemto::Visualizer;
+using vemto::Visualizer2;
+
+namespace
+{
+class VisualizerTest : public ::testing::Test
+{
+protected:
+    vemto::DrovaSynthLiteAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& state = processor.getParameterTree();
+};
+
+/** The radius that ellipseBounds used, recovered from the two diameters' distance to W / 2. */
+double radiusOf (const juce::Rectangle<float>& bounds, int width)
+{
+    const auto half = width / 2.0;
+    return std::hypot (bounds.getWidth() - half, bounds.getHeight() - half);
+}
+} // namespace
+
+//==============================================================================================
+// Animated level visualiser
+
+TEST (Visualizer2Geometry, InSilenceEllipsesStayAboutHalfTheWidthAndCentred)
+{
+    const int width = 381;
+    const double maxRadius = (width / 4 + 1) / 4.0;
+
+    for (int frame = 0; frame < 300; frame += 7)
+        for (int i = 0; i < Visualizer2::numEllipses; ++i)
+        {
+            const auto bounds = Visualizer2::ellipseBounds (width, i, frame, 0.0f);
+            EXPECT_LE (radiusOf (bounds, width), maxRadius + 1.0e-3);
+            EXPECT_NEAR (bounds.getCentreX(), width / 2.0, 1.0e-3);
+            EXPECT_NEAR (bounds.getCentreY(), width / 2.0, 1.0e-3);
+        }
+
+    // ... and they move with the frame counter.
+    EXPECT_NE (Visualizer2::ellipseBounds (width, 3, 0, 0.0f), Visualizer2::ellipseBounds (width, 3, 10, 0.0f));
+}
+
+TEST (Visualizer2Geometry, LevelReadingOfFiftyAddsTwelveAndAHalfPixelsToTheRadius)
+{
+    const int width = 381;
+    for (int frame : { 0, 5, 61 })
+        for (int i = 0; i < Visualizer2::numEllipses; ++i)
+        {
+            const auto quiet = Visualizer2::ellipseBounds (width, i, frame, 0.0f);
+            const auto loud = Visualizer2::ellipseBounds (width, i, frame, 50.0f);
+            EXPECT_NEAR (std::hypot (loud.getWidth() - quiet.getWidth(), loud.getHeight() - quiet.getHeight()), 12.5, 1.0e-3);
+        }
+}
+
+TEST_F (VisualizerTest, AnimatedVisualiserRefreshesEveryNinthCountAndEasesInTenths)
+{
+    Visualizer2 visualiser (state, processor);
+    visualiser.setSize (381, 381);
+    EXPECT_TRUE (visualiser.isOpaque());
+    juce::Image image (juce::Image::RGB, 381, 381, true);
+    auto& scope = processor.getScopeCapture();
+
+    macro_ui_test::setSteadyLevel (processor, 0.05f);   // reading 50
+
+    // One update and one paint per frame: the fifth paint finds the counter at 9 and refreshes.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        visualiser.update();
+        juce::Graphics g (image);
+        visualiser.paint (g);
+        EXPECT_LE (visualiser.getAnimationCounter(), 8);
+    }
+
+    EXPECT_EQ (visualiser.getAnimationCounter(), 0);
+    EXPECT_TRUE (scope.isCaptureRequested());
+    EXPECT_FLOAT_EQ (visualiser.getCurrentLevel(), 50.0f);
+    for (int k = 0; k < Visualizer2::numLevelSteps; ++k)
+        EXPECT_FLOAT_EQ (visualiser.getLevelStep (k), 5.0f * (float) k);
+
+    // The next refresh eases from 50 and withdraws the pending request.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        visualiser.update();
+        juce::Graphics g (image);
+        visualiser.paint (g);
+    }
+    EXPECT_FALSE (scope.isCaptureRequested());
+    EXPECT_FLOAT_EQ (visualiser.getLevelStep (0), 50.0f);
+    EXPECT_FLOAT_EQ (visualiser.getLevelStep (9), 50.0f);
+
+    // The picture: a dark square, translucent ellipses building up towards the centre.
+    EXPECT_EQ (image.getPixelAt (2, 378), juce::Colour (0xff242931)) << "corner outside the rounded square";
+    EXPECT_EQ (image.getPixelAt (20, 190), juce::Colour (0xff2d343e)) << "inside the square, outside the ellipses";
+    EXPECT_NE (image.getPixelAt (190, 190), juce::Colour (0xff2d343e));
+}
+
+TEST_F (VisualizerTest, AnimatedVisualiserCountsWhileHiddenAndRefreshesAtTheNextPaint)
+{
+    Visualizer2 visualiser (state, processor);
+    visualiser.setSize (100, 100);
+    for (int frame = 0; frame < 1000; ++frame)
+        visualiser.update();
+
+    juce::Image image (juce::Image::RGB, 100, 100, true);
+    juce::Graphics g (image);
+    visualiser.paint (g);
+    EXPECT_EQ (visualiser.getAnimationCounter(), 0);
+}
+
+//==============================================================================================
+// Scope image visualiser
+
+TEST_F (VisualizerTest, ScopeVisualiserReactsOnlyToItsNamedSliders)
+{
+    Visualizer visualiser (state, processor);
+    EXPECT_TRUE (visualiser.getBounds().isEmpty());
+    EXPECT_FALSE (visualiser.isTimerRunning());
+
+    juce::Slider octave;
+    octave.setRange (-2.0, 5.0, 1.0);
+    octave.addListener (&visualiser);
+    octave.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (visualiser.getFuzzAmount(), 0.0f);
+    EXPECT_EQ (visualiser.getGradientCentre(), juce::Point<int> (200, 200));
+
+    juce::Slider fuzz ("FUZZ");
+    fuzz.setRange (0.0, 255.0);
+    fuzz.addListener (&visualiser);
+    fuzz.setValue (127.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (visualiser.getFuzzAmount(), 0.5f);
+
+    macro_ui_test::setSteadyLevel (processor, 0.1f);
+    juce::Slider wobble ("WOBBLE");
+    wobble.setRange (0.0, 100.0);
+    wobble.addListener (&visualiser);
+    wobble.setValue (10.0, juce::sendNotificationSync);
+    EXPECT_EQ (visualiser.getGradientCentre(), juce::Point<int> (15, 25));
+    EXPECT_TRUE (visualiser.getTransformedFill().isGradient());
+    EXPECT_NEAR (visualiser.getTransformedFill().getOpacity(), 0.4f, 0.01f);
+
+    // Loud output would ask for more than full opacity: held at 1.
+    macro_ui_test::setSteadyLevel (processor, 0.5f);
+    wobble.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (visualiser.getTransformedFill().getOpacity(), 1.0f);
+}
+
+TEST_F (VisualizerTest, ScopeVisualiserScrollsAndWritesServedCaptures)
+{
+    Visualizer visualiser (state, processor);
+    auto& scope = processor.getScopeCapture();
+    const auto& waterfall = visualiser.getWaterfall();
+
+    // A served capture of 0.01 everywhere in its first block: bytes of int (0.01 x 400) = 4.
+    scope.requestCapture();
+    macro_ui_test::feedBlock (processor, 0.01f);
+    ASSERT_FALSE (scope.isCaptureRequested());
+
+    visualiser.timerCallback();
+    EXPECT_TRUE (scope.isCaptureRequested());
+    {
+        juce::Image::BitmapData pixels (waterfall, juce::Image::BitmapData::readOnly);
+        const auto* row = pixels.getLinePointer (0);
+        EXPECT_EQ (row[0], 4);
+        EXPECT_EQ (row[macro_ui_test::blockSize - 1], 4);
+        EXPECT_EQ (row[macro_ui_test::blockSize], 0);
+    }
+
+    // A request that no block has served writes no new row: the old one scrolls down.
+    visualiser.timerCallback();
+    {
+        juce::Image::BitmapData pixels (waterfall, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ (pixels.getLinePointer (1)[0], 4);
+        EXPECT_EQ (pixels.getLinePointer (0)[0], 4) << "row 0 keeps its copy";
+        EXPECT_EQ (pixels.getLinePointer (2)[0], 0);
+    }
+
+    // Quiet output keeps the activity count at 0.
+    EXPECT_EQ (visualiser.getActivityCount(), 0);
+    EXPECT_EQ (visualiser.getIdleTicks(), 2);
+}
+
+TEST (VisualizerBytes, SamplesBecomeTheLowByteOfFourHundredTimesTheirValue)
+{
+    struct Case { float sample; int byte; };
+    const Case cases[] = { { 0.0f, 0 }, { 0.01f, 4 }, { 0.5f, 200 }, { 1.0f, 400 & 0xff }, { -0.01f, 0xfc },
+                           { std::nanf (""), 0 }, { 1.0e30f, (int) ((unsigned) 1000000 & 0xffu) } };
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) Visualizer::sampleToByte (c.sample), c.byte) << c.sample;
+}

@@ -21,3 +21,16 @@ TEST (FixedPoint, satAdd32MatchesTheWideSumSaturated)
             EXPECT_EQ (fx::satAdd32 (a, b), fx::sat32 (std::int64_t { a } + b)) << a << " + " << b;
 }
 } // namespace
+
+TEST (FixedPoint, clampRarelyMatchesClamp)
+{
+    const std::int64_t values[] = { INT64_MIN / 4, -(std::int64_t { 1 } << 33), INT32_MIN - std::int64_t { 1 }, INT32_MIN,
+                                    -134217729, -134217728, -1, 0, 1, 134217727, 134217728, INT32_MAX,
+                                    INT32_MAX + std::int64_t { 1 }, std::int64_t { 1 } << 40 };
+    for (std::int64_t x : values)
+    {
+        EXPECT_EQ (fx::clampRarely (x, INT32_MIN, INT32_MAX), fx::sat32 (x)) << x;
+        EXPECT_EQ (fx::clampRarely (x, -(1 << 27), (1 << 27) - 1), fx::clamp27 (x)) << x;
+        EXPECT_EQ (fx::clampRarely (x, -32768, 32767), fx::sat16 (x)) << x;
+    }
+}

@@ -110,9 +110,18 @@ double slowestBlockSeconds = 0.0;
 double renderedSeconds = 0.0;
 double cpuSeconds = 0.0;
 
+/** One second of the score before any timing: the first blocks run with cold caches, unmapped
+    code pages and lazily bound symbols, which says nothing about the engine's steady cost. */
+void warmUp (BenchEngine& bench)
+{
+    for (int n = 0; n < blocksPerSecond; ++n)
+        benchmark::DoNotOptimize (bench.renderNext());
+}
+
 void BM_EngineDenseScore (benchmark::State& state)
 {
     auto bench = std::make_unique<BenchEngine>();
+    warmUp (*bench);
     for (auto _ : state)
     {
         const double start = threadCpuSeconds();
@@ -130,6 +139,24 @@ void BM_EngineDenseScore (benchmark::State& state)
                                                               benchmark::Counter::kIsRate);
     state.counters["slowest_block_us"] = slowestBlockSeconds * 1.0e6;
 }
+
+/** The slowest block in the thread's own CPU time, which leaves out the time the thread spent
+    preempted by other processes (the wall-clock figure above includes it). Measured in a pass
+    of its own, because reading the thread clock around every block costs more than reading
+    the steady clock and would distort the real-time factor. */
+double slowestBlockCpuSeconds (int seconds)
+{
+    auto bench = std::make_unique<BenchEngine>();
+    warmUp (*bench);
+    double slowest = 0.0;
+    for (long n = 0; n < long { seconds } * blocksPerSecond; ++n)
+    {
+        const double start = threadCpuSeconds();
+        benchmark::DoNotOptimize (bench->renderNext());
+        slowest = std::max (slowest, threadCpuSeconds() - start);
+    }
+    return slowest;
+}
 BENCHMARK (BM_EngineDenseScore)->Unit (benchmark::kMillisecond)->MinTime (3.0);
 } // namespace
 
@@ -141,8 +168,12 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (cpuSeconds > 0.0)
-        std::printf ("real-time factor: %.1fx (%.1f s of audio in %.3f s), slowest block: %.1f us (budget %.1f us)\n",
-                     renderedSeconds / cpuSeconds, renderedSeconds, cpuSeconds, slowestBlockSeconds * 1.0e6,
-                     1.0e6 / blocksPerSecond);
+    {
+        const double slowestCpu = slowestBlockCpuSeconds (20);
+        std::printf ("real-time factor: %.1fx (%.1f s of audio in %.3f s), slowest block: %.1f us of CPU time "
+                     "(%.1f us wall clock, preemption included; budget %.1f us)\n",
+                     renderedSeconds / cpuSeconds, renderedSeconds, cpuSeconds, slowestCpu * 1.0e6,
+                     slowestBlockSeconds * 1.0e6, 1.0e6 / blocksPerSecond);
+    }
     return 0;
 }

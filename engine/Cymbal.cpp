@@ -4,6 +4,7 @@
 #include "FixedPoint.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -27,39 +28,55 @@ std::int32_t readTable (std::int32_t phase) noexcept
     return ((b - a) * fraction + a * 65536) * 128;
 }
 
-void renderSweptLowPass (Cymbal& cymbal) noexcept
+/** The per-sample passes run on local copies of the record's state, so that nothing is
+    stored back inside the loops; the saturations on the filter recurrences are rare and take
+    a predicted branch (`clampRarely`, same results as sat32). */
+void renderSweptLowPass (Cymbal& cymbal, std::int16_t* samples) noexcept
 {
+    std::int32_t phase = cymbal.phase;
+    std::int32_t cutoff = cymbal.cutoff;
+    std::int64_t lowpass = cymbal.lowpassState;
+    const std::int32_t speed = cymbal.speed;
+    const std::int32_t cutoffStep = cymbal.cutoffStep;
+
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int64_t x = readTable (cymbal.phase);
-        cymbal.lowpassState = fx::sat32 (cymbal.lowpassState + (cymbal.cutoff >> 16) * ((x - cymbal.lowpassState) >> 16));
-        cymbal.output[k] = fx::wrap16 (cymbal.lowpassState >> 15);
-        cymbal.phase = fx::wrapAdd (cymbal.phase, cymbal.speed);
-        cymbal.cutoff = fx::wrapSub (cymbal.cutoff, cymbal.cutoffStep);
+        const std::int64_t x = readTable (phase);
+        lowpass = fx::clampRarely (lowpass + (cutoff >> 16) * ((x - lowpass) >> 16), INT32_MIN, INT32_MAX);
+        samples[k] = fx::wrap16 (lowpass >> 15);
+        phase = fx::wrapAdd (phase, speed);
+        cutoff = fx::wrapSub (cutoff, cutoffStep);
     }
 
-    const std::int32_t nextStep = cymbal.cutoffStep - (cymbal.cutoffStep >> 10) - 1;
+    cymbal.phase = phase;
+    cymbal.cutoff = cutoff;
+    cymbal.lowpassState = static_cast<std::int32_t> (lowpass);
+    const std::int32_t nextStep = cutoffStep - (cutoffStep >> 10) - 1;
     if (nextStep > 0)
         cymbal.cutoffStep = nextStep;
 }
 
-void renderHighPassAndLevel (Cymbal& cymbal) noexcept
+void renderHighPassAndLevel (Cymbal& cymbal, std::int16_t* samples) noexcept
 {
     const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
+    std::int32_t amplitude = cymbal.amplitude;
+    std::int64_t highpass1 = cymbal.highpassState1;
+    std::int64_t highpass2 = cymbal.highpassState2;
 
     for (int k = 0; k < blockSize; ++k)
     {
-        cymbal.amplitude -= decayStep;
-        const std::int64_t v = std::int64_t { cymbal.output[k] } * 65536 - cymbal.highpassState1;
-        const std::int64_t w = v - cymbal.highpassState2;
-        cymbal.highpassState1 = fx::sat32 (cymbal.highpassState1 + (v >> 4));
-        cymbal.highpassState2 = fx::sat32 (cymbal.highpassState2 + (w >> 4));
-        cymbal.output[k] = fx::sat16 (((w >> 16) * (cymbal.amplitude >> 16)) >> 15);
+        amplitude -= decayStep;
+        const std::int64_t v = std::int64_t { samples[k] } * 65536 - highpass1;
+        const std::int64_t w = v - highpass2;
+        highpass1 = fx::clampRarely (highpass1 + (v >> 4), INT32_MIN, INT32_MAX);
+        highpass2 = fx::clampRarely (highpass2 + (w >> 4), INT32_MIN, INT32_MAX);
+        samples[k] = fx::sat16 (((w >> 16) * (amplitude >> 16)) >> 15);
     }
 
+    cymbal.highpassState1 = static_cast<std::int32_t> (highpass1);
+    cymbal.highpassState2 = static_cast<std::int32_t> (highpass2);
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
-    if (cymbal.amplitude < 0xffff || decayStep == 0)
-        cymbal.amplitude = 0;
+    cymbal.amplitude = amplitude < 0xffff || decayStep == 0 ? 0 : amplitude;
 }
 
 void advanceJump (Cymbal& cymbal) noexcept
@@ -144,8 +161,10 @@ void reset (Cymbal& cymbal) noexcept
 
 void render (Cymbal& cymbal) noexcept
 {
-    renderSweptLowPass (cymbal);
-    renderHighPassAndLevel (cymbal);
+    std::int16_t samples[blockSize];
+    renderSweptLowPass (cymbal, samples);
+    renderHighPassAndLevel (cymbal, samples);
+    std::memcpy (cymbal.output, samples, sizeof (samples));
 
     if (cymbal.cutoff < lowestCutoff)
     {

@@ -3,6 +3,7 @@
 #include "FixedPoint.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -86,9 +87,18 @@ void advanceTails (DrumKit& kit) noexcept
     }
 }
 
+/** The kit's share of the buses while it renders: the main bus and the reverb words of the send
+    bus, gathered into local arrays so that the mixing loops work on memory that nothing else can
+    alias (the compiler then vectorises them), and written back once at the end. */
+struct KitBuses
+{
+    std::int32_t main[2 * blockSize];
+    std::int32_t reverbSend[blockSize];
+};
+
 /** Writes (not adds) the tails over all 32 frames: low-passed filtered noise A left and B right,
     each scaled by the tails' level sum ramping from the last block's sum. */
-void writeTails (DrumKit& kit) noexcept
+void writeTails (DrumKit& kit, KitBuses& buses) noexcept
 {
     std::int64_t sumLeft = 0, sumRight = 0;
     for (int d = 0; d < numKitDrums; ++d)
@@ -97,38 +107,56 @@ void writeTails (DrumKit& kit) noexcept
         sumRight += kit.tailRight[d];
     }
 
-    const std::int64_t stepLeft = (sumLeft - kit.previousTailLeft) >> 5;
-    const std::int64_t stepRight = (sumRight - kit.previousTailRight) >> 5;
+    const std::int64_t previousLeft = kit.previousTailLeft;
+    const std::int64_t previousRight = kit.previousTailRight;
+    const std::int64_t stepLeft = (sumLeft - previousLeft) >> 5;
+    const std::int64_t stepRight = (sumRight - previousRight) >> 5;
     const std::int16_t* noiseA = kit.noise + filteredNoiseA;
     const std::int16_t* noiseB = kit.noise + filteredNoiseB;
 
+    std::int32_t noiseLeft = kit.tailNoiseLeft;
+    std::int32_t noiseRight = kit.tailNoiseRight;
     for (int k = 0; k < blockSize; ++k)
     {
-        kit.tailNoiseLeft += (noiseA[k] - kit.tailNoiseLeft) >> 3;
-        kit.tailNoiseRight += (noiseB[k] - kit.tailNoiseRight) >> 3;
-        kit.output[2 * k] = fx::sat32 (((kit.previousTailLeft + k * stepLeft) * kit.tailNoiseLeft) >> 16);
-        kit.output[2 * k + 1] = fx::sat32 (((kit.previousTailRight + k * stepRight) * kit.tailNoiseRight) >> 16);
+        noiseLeft += (noiseA[k] - noiseLeft) >> 3;
+        noiseRight += (noiseB[k] - noiseRight) >> 3;
+        buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noiseLeft) >> 16);
+        buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noiseRight) >> 16);
     }
+    kit.tailNoiseLeft = noiseLeft;
+    kit.tailNoiseRight = noiseRight;
 
     kit.previousTailLeft = sumLeft;
     kit.previousTailRight = sumRight;
 }
 
 /** Adds the work buffer to the main bus with the slot's pan gains and to the reverb words of the
-    send bus with its send gain. */
-void mixSlot (DrumKit& kit, int slot) noexcept
+    send bus with its send gain. Each product is a 16 x 16-bit product, so it fits 32 bits. */
+void mixSlot (const DrumKit& kit, int slot, KitBuses& buses) noexcept
 {
     const std::int32_t left = kit.slotLeftGains[slot];
     const std::int32_t right = kit.slotRightGains[slot];
     const std::int32_t send = kit.slotSendGains[slot];
+    std::int16_t samples[blockSize];
+    std::memcpy (samples, kit.workBuffer, sizeof (samples));
 
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int32_t x = kit.workBuffer[k];
-        kit.output[2 * k] = fx::satAdd32 (kit.output[2 * k], left * x);
-        kit.output[2 * k + 1] = fx::satAdd32 (kit.output[2 * k + 1], right * x);
-        kit.sendBus[2 * k] = fx::satAdd32 (kit.sendBus[2 * k], send * x);
+        const std::int32_t x = samples[k];
+        buses.main[2 * k] = fx::satAdd32 (buses.main[2 * k], left * x);
+        buses.main[2 * k + 1] = fx::satAdd32 (buses.main[2 * k + 1], right * x);
+        buses.reverbSend[k] = fx::satAdd32 (buses.reverbSend[k], send * x);
     }
+}
+
+/** True when the work buffer holds only zeros: adding it would leave both buses unchanged
+    (satAdd32 (w, gain x 0) is w). */
+bool isSilentBlock (const std::int16_t* samples) noexcept
+{
+    std::int32_t any = 0;
+    for (int k = 0; k < blockSize; ++k)
+        any |= samples[k];
+    return any == 0;
 }
 } // namespace
 
@@ -280,15 +308,19 @@ void render (DrumKit& kit) noexcept
     if (kit.output == nullptr)
         return;
 
+    KitBuses buses;
+    for (int k = 0; k < blockSize; ++k)
+        buses.reverbSend[k] = kit.sendBus[2 * k];
+
     advanceTails (kit);
-    writeTails (kit);
+    writeTails (kit, buses);
 
     for (int d = 0; d < numKitDrums; ++d)
     {
         if (isSounding (kit.drums[d]))
         {
             render (kit.drums[d]);
-            mixSlot (kit, d);
+            mixSlot (kit, d, buses);
         }
     }
 
@@ -297,10 +329,16 @@ void render (DrumKit& kit) noexcept
         if (isSounding (kit.cymbals[c]))
         {
             render (kit.cymbals[c]);
-            mixSlot (kit, firstCymbalSlot + c);
+            mixSlot (kit, firstCymbalSlot + c, buses);
         }
     }
 
+    // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.
     render (kit.shaker);
-    mixSlot (kit, kitShakerSlot);
+    if (! isSilentBlock (kit.workBuffer))
+        mixSlot (kit, kitShakerSlot, buses);
+
+    std::memcpy (kit.output, buses.main, sizeof (buses.main));
+    for (int k = 0; k < blockSize; ++k)
+        kit.sendBus[2 * k] = buses.reverbSend[k];
 }

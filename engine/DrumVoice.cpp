@@ -4,6 +4,7 @@
 #include "FixedPoint.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -34,38 +35,48 @@ std::int32_t shapeTowardsSine (std::int32_t t) noexcept
     return static_cast<std::int32_t> (t - ((std::int64_t { m } * t + (std::int64_t { 1 } << 31)) >> 32));
 }
 
+/** The carrier and its modulator over the block, on local copies of the voice's state (the
+    int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
+    a template argument, so the per-sample loop carries no branch on it. */
+template <bool sawModulator>
 void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
-    const bool sawModulator = voice.patch->drumMode == 1;
+    std::int32_t phase = voice.phase;
+    std::int32_t modPhase = voice.modPhase;
+    std::int32_t amplitude = voice.amplitude;
+    const std::int64_t ratio = voice.ratio;
+    const std::int64_t modDepth = voice.modDepth;
+    std::int16_t samples[blockSize];
 
     for (int k = 0; k < blockSize; ++k)
     {
         f = fx::wrapAdd (f, glideStep);
-        voice.phase = fx::wrapAdd (voice.phase, f);
+        phase = fx::wrapAdd (phase, f);
         // The modulator step (f x ratio) >> 16 exceeds 32 bits before its << 8; phases wrap.
-        const std::int64_t modStep = ((std::int64_t { f } * voice.ratio) >> 16) * 256;
-        voice.modPhase = fx::wrapAdd (voice.modPhase, static_cast<std::int32_t> (modStep));
+        const std::int64_t modStep = ((f * ratio) >> 16) * 256;
+        modPhase = fx::wrapAdd (modPhase, static_cast<std::int32_t> (modStep));
 
-        std::int32_t t = fold (voice.phase) - quarterTurn;
-        std::int16_t sample;
-
-        if (sawModulator)
+        std::int32_t t = fold (phase) - quarterTurn;
+        if constexpr (sawModulator)
         {
-            const auto depth = static_cast<std::int16_t> ((std::int64_t { voice.amplitude >> 16 } * voice.modDepth) >> 16);
-            const std::int32_t z = fx::sat16 ((std::int64_t { depth } * (voice.modPhase >> 16)) >> 13);
-            voice.amplitude -= decayStep;
-            sample = shapeSample (t, z, voice.amplitude);
+            const auto depth = static_cast<std::int16_t> (((amplitude >> 16) * modDepth) >> 16);
+            const std::int32_t z = fx::sat16 ((std::int64_t { depth } * (modPhase >> 16)) >> 13);
+            amplitude -= decayStep;
+            samples[k] = shapeSample (t, z, amplitude);
         }
         else
         {
-            voice.amplitude -= decayStep;
+            amplitude -= decayStep;
             t = shapeTowardsSine (t);
-            const auto z = static_cast<std::int16_t> ((std::int64_t { fold (voice.modPhase) >> 16 } * voice.modDepth) >> 16);
-            sample = shapeSample (t, z, voice.amplitude);
+            const auto z = static_cast<std::int16_t> (((fold (modPhase) >> 16) * modDepth) >> 16);
+            samples[k] = shapeSample (t, z, amplitude);
         }
-
-        voice.output[k] = sample;
     }
+
+    voice.phase = phase;
+    voice.modPhase = modPhase;
+    voice.amplitude = amplitude;
+    std::memcpy (voice.output, samples, sizeof (samples));
 }
 
 /** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap. */
@@ -182,7 +193,10 @@ void render (DrumVoice& voice) noexcept
     const std::int32_t startAmplitude = voice.amplitude;
     const std::int32_t decayStep = (voice.decayRate * (voice.amplitude >> 16)) >> 7;
 
-    renderCarrier (voice, fuzzed, glideStep, decayStep);
+    if (voice.patch->drumMode == 1)
+        renderCarrier<true> (voice, fuzzed, glideStep, decayStep);
+    else
+        renderCarrier<false> (voice, fuzzed, glideStep, decayStep);
     addNoise (voice, startAmplitude, decayStep);
 
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.

@@ -38,15 +38,39 @@ constexpr std::int32_t clamp (std::int64_t x, std::int64_t lo, std::int64_t hi) 
     return static_cast<std::int32_t> (x > hi ? hi : (x < lo ? lo : x));
 }
 
+/** Out-of-line body of `clampRarely`: being a call, the compiler cannot turn it into
+    conditional moves. */
+[[gnu::noinline, gnu::cold]] inline std::int64_t clampOutOfLine (std::int64_t x, std::int64_t lo, std::int64_t hi) noexcept
+{
+    return x > hi ? hi : (x < lo ? lo : x);
+}
+
+/** clamp(x, lo, hi) for values that almost always lie inside the range: a well-predicted
+    branch around an out-of-line clamp. The result is the same as `clamp`'s, but the
+    conditional moves no longer lengthen the chain of a per-sample recurrence (a filter
+    state fed back through the clamp), which then runs at the speed of its arithmetic. */
+inline std::int64_t clampRarely (std::int64_t x, std::int64_t lo, std::int64_t hi) noexcept
+{
+    if (x < lo || x > hi) [[unlikely]]
+        return clampOutOfLine (x, lo, hi);
+    return x;
+}
+
 /** Limits x to -2^27 .. 2^27 - 1, the headroom of the voice and bus stages. */
 constexpr std::int32_t clamp27 (std::int64_t x) noexcept { return clampSigned (x, 28); }
 
 /** Clamps to the int8 range -128..127. */
 constexpr std::int32_t clampS8 (std::int64_t x) noexcept { return clampSigned (x, 8); }
 
+/** sat32(a + b), formed in 32 bits so that loops over it vectorise: the wrapped sum r differs
+    in sign from both a and b exactly when a + b overflowed, and then the true sum lies beyond
+    the limit on a's side (a >> 31 is 0 or -1, giving INT32_MAX or INT32_MIN). */
 constexpr std::int32_t satAdd32 (std::int32_t a, std::int32_t b) noexcept
 {
-    return sat32 (std::int64_t { a } + b);
+    const auto r = static_cast<std::int32_t> (static_cast<std::uint32_t> (a) + static_cast<std::uint32_t> (b));
+    const std::int32_t overflowed = ((a ^ r) & (b ^ r)) >> 31; // all ones on overflow
+    const std::int32_t limit = (a >> 31) ^ INT32_MAX;
+    return (r & ~overflowed) | (limit & overflowed);
 }
 
 /** sat32(b - 2a). */

@@ -40,6 +40,24 @@ void reset (Oscillator& oscillator) noexcept;
     output sample of the same index is written. */
 void renderPulse (Oscillator& oscillator, std::int32_t m) noexcept;
 
+/** A block in two passes, for callers that interleave two oscillators: `shapePulse` or
+    `shapeSync` advance the phase and the increment and form each sample before its DC
+    correction; `renderShapes` then runs the DC correction and writes the output. The pair
+    gives exactly what `renderPulse` or `renderSync` give. */
+struct OscillatorShapes
+{
+    std::int32_t mixed[oscillatorBlockSamples];     // shaped sample before the DC correction
+    std::int32_t frequency[oscillatorBlockSamples]; // upper half of the sample's phase increment
+};
+
+void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
+void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
+void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
+
+/** `renderShapes` for two oscillators at once (first, then second, as if called in turn). */
+void renderShapes (Oscillator& first, const OscillatorShapes& firstShapes, Oscillator& second,
+                   const OscillatorShapes& secondShapes) noexcept;
+
 /** Hard-sync algorithm. Controls: 1 slave ratio ((c1 + 3456) / 2048 times the
     oscillator frequency), 2 saw/triangle fold, 3 slave mix. */
 void renderSync (Oscillator& oscillator, std::int32_t m) noexcept;

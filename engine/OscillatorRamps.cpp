@@ -34,9 +34,15 @@ void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::
         // the 32-bit word is the control sample, read as int16.
         const std::uint32_t base = static_cast<std::uint32_t> (4 * from);
         const std::uint32_t slope = static_cast<std::uint32_t> ((to - from) >> 3);
+        // base + (j + 1) x slope as a running sum (the same value modulo 2^32): the vectorised
+        // loop then adds instead of emulating 32-bit multiplies.
         std::int16_t* stream = ramps.streams + k * controlStreamSamples;
+        std::uint32_t position = base;
         for (int j = 0; j < controlStreamSamples; ++j)
-            stream[j] = fx::highHalf (base + static_cast<std::uint32_t> (j + 1) * slope);
+        {
+            position += slope;
+            stream[j] = fx::highHalf (position);
+        }
 
         ramps.value[k] = fx::wrapAdd (ramps.value[k], ramps.increment[k]);
         ramps.previousModulation[k] = fx::sat16 (modulation[k]);

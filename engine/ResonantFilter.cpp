@@ -2,6 +2,8 @@
 
 #include "FixedPoint.h"
 
+#include <cstring>
+
 namespace
 {
 enum class FilterMode { lowPass, highPass };
@@ -17,50 +19,62 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
     const std::int32_t dC = fx::shl (filter.cutoffTarget - filter.cutoff, 11);
     const std::int32_t dR = fx::shl (filter.resonanceTarget - filter.resonance, 11);
 
+    std::int16_t in[filterBlockSamples], out[filterBlockSamples];
+    std::memcpy (in, input, sizeof (in));
+    if constexpr (form == OutputForm::add)
+        std::memcpy (out, output, sizeof (out));
+
+    // The states live in locals (y widened: it always holds a 32-bit value) so that the
+    // recurrence y -> P -> q -> y is nothing but its arithmetic: the clamps on it are rare
+    // and take a predicted branch (`clampRarely`), and q is summed with the term that does
+    // not wait on P first (integer addition, exact in 64 bits in any order).
     std::int32_t f = filter.f;
     std::int32_t p2 = filter.p2;
-    std::int32_t y = filter.y;
+    std::int64_t y = filter.y;
 
     for (int j = 0; j < filterBlockSamples; ++j)
     {
-        const std::int32_t x = input[j];
+        const std::int32_t x = in[j];
         C = fx::wrapAdd (C, dC);
         R = fx::wrapAdd (R, dR);
         const std::int32_t gain = C >> 16;
 
-        const std::int32_t o = fx::sat16 (std::int64_t { x } - (f >> 15));
+        const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (f >> 15), -32768, 32767));
 
-        const std::int32_t P = fx::mulr (R, y);
-        const std::int64_t q = 2 * std::int64_t { P } - fx::mulr (P, C) - fx::mulr (R, p2);
+        // y holds a 32-bit value, so the product needs no narrowing first (same as mulr).
+        const auto P = static_cast<std::int32_t> ((std::int64_t { R } * y + (std::int64_t { 1 } << 31)) >> 32);
+        const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (R, p2)) - fx::mulr (P, C);
         p2 = fx::wrapAdd (P, P);
 
         f = fx::wrapAdd (f, o * gain);
 
-        std::int32_t yNext;
+        std::int64_t yNext;
         std::int64_t t;
+        const std::int64_t feedback = 2 * fx::clampRarely (q, -(1 << 27), (1 << 27) - 1);
         if constexpr (mode == FilterMode::lowPass)
         {
-            yNext = fx::sat32 (std::int64_t { f >> 1 } + (f >> 5) - fx::mulr (R, f) + 2 * std::int64_t { fx::clamp27 (q) });
+            yNext = fx::clampRarely (std::int64_t { f >> 1 } + (f >> 5) - fx::mulr (R, f) + feedback, INT32_MIN, INT32_MAX);
             t = yNext >> 15;
         }
         else
         {
             const std::int32_t o14 = o * 16384;
-            yNext = fx::sat32 (std::int64_t { o14 } + (o14 >> 4) - fx::mulr (o * 32768, R) + 2 * std::int64_t { fx::clamp27 (q) });
+            yNext = fx::clampRarely (std::int64_t { o14 } + (o14 >> 4) - fx::mulr (o * 32768, R) + feedback, INT32_MIN, INT32_MAX);
             t = ((std::int64_t { gain } * yNext) >> 16) >> 11;
         }
 
         if constexpr (form == OutputForm::write)
-            output[j] = fx::sat16 (t);
+            out[j] = fx::sat16 (t);
         else
-            output[j] = fx::sat16 (output[j] + t);
+            out[j] = fx::sat16 (out[j] + t);
 
         y = yNext;
     }
+    std::memcpy (output, out, sizeof (out));
 
     filter.f = f;
     filter.p2 = p2;
-    filter.y = y;
+    filter.y = static_cast<std::int32_t> (y);
     filter.cutoff = filter.cutoffTarget;
     filter.resonance = filter.resonanceTarget;
 }

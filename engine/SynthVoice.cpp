@@ -292,23 +292,27 @@ void render (SynthVoice& voice, bool write) noexcept
 
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);
 
+    // Each oscillator's shaping pass reads its control streams as soon as its ramps have
+    // written them; the two DC corrections then run side by side.
+    OscillatorShapes shapes1, shapes2;
     render (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
             fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]));
     const int mode = p[synthMode];
     const std::int32_t vibrato1 = fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]);
     if (mode == 2 || mode == 3)
-        renderSync (voice.osc1, vibrato1);
+        shapeSync (voice.osc1, vibrato1, shapes1);
     else
-        renderPulse (voice.osc1, vibrato1);
+        shapePulse (voice.osc1, vibrato1, shapes1);
 
     render (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
             fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
             fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]));
     const std::int32_t vibrato2 = fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]);
     if ((mode & 1) != 0)
-        renderPulse (voice.osc2, vibrato2);
+        shapePulse (voice.osc2, vibrato2, shapes2);
     else
-        renderSync (voice.osc2, vibrato2);
+        shapeSync (voice.osc2, vibrato2, shapes2);
+    renderShapes (voice.osc1, shapes1, voice.osc2, shapes2);
 
     render (voice.mixer);
     const std::int32_t waveguideLevel = render (voice.waveguide);

@@ -15,35 +15,97 @@ std::int32_t magnitude (std::int32_t x) noexcept
     return x ^ (x >> 31);
 }
 
-/** Writes the damped, DC-blocked loop read into loop[writePosition ..]. */
-void dampLoop (Waveguide& wg) noexcept
+/** Writes the damped, DC-blocked loop read into loop[writePosition ..].
+    The record's fields are copied into locals first: the loop stores are int16, which the
+    compiler must otherwise assume could change the record's own int16 fields.
+    `coefficientsInRange`: every coefficient of the block lies in 0..32767. The low-pass then
+    moves its state towards x by less than the whole distance, so the state stays between its
+    old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
+    recurrence. */
+template <bool coefficientsInRange>
+void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noexcept
 {
     const std::int32_t slope = fx::clamp ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5, -32768, 32767);
     const std::int32_t readStep = 16384 + slope;
 
-    const std::int32_t c0 = wg.currentCoefficient;
-    const std::int32_t coefficientStep = (wg.targetCoefficient - c0) >> 5;
-    wg.currentCoefficient = wg.targetCoefficient;
+    std::int16_t* const loop = wg.loop;
+    const int writePosition = wg.writePosition;
 
     // Read position in Q14 samples, wrapping at 512 samples.
-    std::int32_t r = fx::wrapSub (wg.writePosition * 16384, wg.currentLength) & 0x7fffff;
-    std::int32_t lowpass = wg.lowpassState;
+    std::int32_t r = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
+    std::int64_t lowpass = wg.lowpassState;
     std::int32_t dc = wg.dcState;
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
         const int i = (r >> 14) & loopMask;
-        const std::int32_t a = wg.loop[i];
-        const std::int32_t b = wg.loop[(i + 1) & loopMask];
+        const std::int32_t a = loop[i];
+        const std::int32_t b = loop[(i + 1) & loopMask];
         const std::int32_t x = a * 16384 + (b - a) * (r & 0x3fff);
 
-        lowpass = static_cast<std::int32_t> (lowpass + ((2 * (std::int64_t { x } - lowpass) * coefficient) >> 16));
-        wg.loop[(wg.writePosition + j) & loopMask] = fx::sat16 ((std::int64_t { lowpass } - dc) >> 14);
-        dc = static_cast<std::int32_t> (dc + ((std::int64_t { lowpass } - dc) >> 8));
+        // (2 (x - lowpass) c) >> 16 is (x - lowpass) c >> 15: the doubling only moves the
+        // binary point. The state is kept widened from its 32-bit value.
+        lowpass += ((x - lowpass) * coefficient) >> 15;
+        if constexpr (! coefficientsInRange)
+            lowpass = static_cast<std::int32_t> (lowpass);
+        loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
+        dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
         r += readStep;
     }
-    wg.lowpassState = lowpass;
+    wg.lowpassState = static_cast<std::int32_t> (lowpass);
     wg.dcState = dc;
+}
+
+void dampLoop (Waveguide& wg) noexcept
+{
+    const std::int32_t c0 = wg.currentCoefficient;
+    const std::int32_t target = wg.targetCoefficient;
+    const std::int32_t coefficientStep = (target - c0) >> 5;
+    wg.currentCoefficient = wg.targetCoefficient;
+
+    // The glide passes only values between c0 and the target, or down to 31 below the lower
+    // end (the step is rounded down): ends of 31 or more keep every coefficient in range.
+    if (c0 >= 31 && target >= 31)
+        dampLoop<true> (wg, c0, coefficientStep);
+    else
+        dampLoop<false> (wg, c0, coefficientStep);
+}
+
+/** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
+    Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
+    the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
+    mulr(m << 16, v) is (m v + 2^15) >> 16 (the factor 2^16 cancels), which fits 32 bits
+    while |v| = |o - 2n| <= 65535. Returns false, changing nothing, when some v is larger. */
+bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) noexcept
+{
+    std::int16_t* const segment = wg.loop + wg.writePosition;
+    const std::int32_t mainMix = wg.mainMix;
+    std::int16_t looped[waveguideBlockSamples], io[waveguideBlockSamples];
+    std::memcpy (looped, segment, sizeof (looped));
+    std::memcpy (io, wg.io, sizeof (io));
+
+    std::int16_t fedBack[waveguideBlockSamples], mixed[waveguideBlockSamples];
+    std::int32_t sum = 0;
+    std::int32_t tooLarge = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int32_t o = looped[j];
+        const std::int32_t n = io[j];
+        const std::int32_t v = o - 2 * n;
+        tooLarge |= (v > 65535) | (v < -65535);
+        fedBack[j] = fx::sat16 (n + ((o * t) >> 16));
+        sum += magnitude (o);
+        // Wrapping forms: a v out of range (the block is then redone in 64 bits) must not
+        // overflow on the way; for every v in range they are the plain products and sums.
+        mixed[j] = fx::wrap16 (n + (fx::wrapAdd (fx::wrapMul (mainMix, v), 32768) >> 16));
+    }
+    if (tooLarge != 0)
+        return false;
+
+    std::memcpy (segment, fedBack, sizeof (fedBack));
+    std::memcpy (wg.io, mixed, sizeof (mixed));
+    level = sum;
+    return true;
 }
 
 /** Feeds the input plus the damped sample times the loop gain back into the loop and
@@ -52,30 +114,44 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
 {
     // 64 bits: with a string gain near 32767 the product passes 2^31.
     const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
+    const std::int32_t mainMix = wg.mainMix;
     const std::int32_t fullMain = fx::shl (wg.mainMix, 16);
-    std::int32_t level = 0;
+    const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
+    wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
 
-    for (int half = 0; half < 2; ++half)
+    const int writePosition = wg.writePosition;
+    const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
+    std::int32_t level = 0;
+    if (! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment
+        && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+        return level;
+
+    std::int16_t* const loop = wg.loop;
+    std::int16_t io[waveguideBlockSamples];
+    std::memcpy (io, wg.io, sizeof (io));
+
+    // The main mix fades in over the first half block when a fade is pending (in steps of
+    // mainMix x 4096, reaching mainMix << 16 at sample 15) and is at its full value everywhere
+    // else. The products (j + 1) x step are the running sums, and stay within 32 bits.
+    const std::int32_t mainStep = mainMix * 4096;
+    std::int32_t mainGains[waveguideBlockSamples];
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        mainGains[j] = fullMain;
+    if (fadeIn)
+        for (int j = 0; j < halfBlock; ++j)
+            mainGains[j] = (j + 1) * mainStep;
+
+    for (int j = 0; j < waveguideBlockSamples; ++j)
     {
-        std::int32_t A = fullMain;
-        std::int32_t mainStep = 0;
-        if ((wg.flags & WaveguideFlag::mainFadePending) != 0)
-        {
-            wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
-            A = 0;
-            mainStep = wg.mainMix * 4096;
-        }
-        for (int j = half * halfBlock; j < (half + 1) * halfBlock; ++j)
-        {
-            A += mainStep;
-            std::int16_t& looped = wg.loop[(wg.writePosition + j) & loopMask];
-            const std::int32_t o = looped;
-            const std::int32_t n = wg.io[j];
-            looped = fx::sat16 (n + ((o * t) >> 16));
-            level += magnitude (o);
-            wg.io[j] = fx::wrap16 (n + fx::mulr (A, o - 2 * n));
-        }
+        const std::int32_t A = mainGains[j];
+        std::int16_t& looped = loop[(writePosition + j) & loopMask];
+        const std::int32_t o = looped;
+        const std::int32_t n = io[j];
+        looped = fx::sat16 (n + ((o * t) >> 16));
+        level += magnitude (o);
+        io[j] = fx::wrap16 (n + fx::mulr (A, o - 2 * n));
     }
+    std::memcpy (wg.io, io, sizeof (io));
     return level;
 }
 
@@ -83,16 +159,25 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
 void addModulatedTap (Waveguide& wg) noexcept
 {
     const std::int32_t step = 65536 + fx::clamp ((std::int64_t { wg.targetDepth } - wg.currentDepth) >> 5, -32768, 32767);
+    const std::int16_t* const loop = wg.loop;
+    const std::int32_t tapMix = wg.tapMix;
+    std::int16_t io[waveguideBlockSamples];
+    std::memcpy (io, wg.io, sizeof (io));
+
     std::int32_t p = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         p += step;
         const int i = (p >> 16) & loopMask;
-        const std::int64_t a = wg.loop[i];
-        const std::int64_t b = wg.loop[(i + 1) & loopMask];
-        const std::int32_t v = static_cast<std::int32_t> (a * 65536 + (b - a) * (p & 0xffff));
-        wg.io[j] = fx::sat16 (std::int64_t { wg.io[j] } + fx::mulr (v, wg.tapMix));
+        // a x 65536 + (b - a) x fraction, rearranged as a weighted sum of a and b: each term
+        // and the sum lie within 32 bits, where (b - a) x fraction alone would not.
+        const std::int32_t a = loop[i];
+        const std::int32_t b = loop[(i + 1) & loopMask];
+        const std::int32_t fraction = p & 0xffff;
+        const std::int32_t v = a * (65536 - fraction) + b * fraction;
+        io[j] = fx::sat16 (std::int64_t { io[j] } + fx::mulr (v, tapMix));
     }
+    std::memcpy (wg.io, io, sizeof (io));
 }
 
 void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept

@@ -89,3 +89,69 @@ TEST (VoiceMixer, SaturatesAndMayOverwriteOscillatorOneInPlace)
     EXPECT_EQ (f.mixer.ringLevel, 0);
     EXPECT_EQ (f.mixer.ringTarget, 0);
 }
+
+namespace
+{
+/** The mixer's arithmetic as first written: every product and sum in 64 bits. */
+Block referenceMix (const Block& o1s, const Block& o2s, const Block& ns, const std::int32_t from[4],
+                    const std::int32_t to[4])
+{
+    const auto high = [&] (int level, int j) {
+        const std::int64_t step = (std::int64_t { to[level] } - from[level]) >> 5;
+        return static_cast<std::int32_t> ((from[level] + (j + 1) * step) >> 16);
+    };
+    const auto sat16 = [] (std::int64_t x) { return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x)); };
+    Block out {};
+    for (int j = 0; j < voiceMixerBlockSamples; ++j)
+    {
+        const std::int64_t o1 = o1s[j], o2 = o2s[j], n = ns[j];
+        const std::int64_t sum = high (3, j) * ((o1 * o2) >> 16) + o1 * high (0, j) + o2 * high (1, j);
+        out[j] = sat16 (sat16 (sum >> 15) + ((n * high (2, j)) >> 16));
+    }
+    return out;
+}
+} // namespace
+
+TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
+{
+    // Levels inside the range the voice produces and beyond it (negative, above 2^29, the limits).
+    const std::int32_t levels[] = { 0, 1, 535756800, (1 << 29) - 1, 1 << 29, INT32_MAX, -1, INT32_MIN };
+    std::uint32_t seed = 7;
+    const auto nextSample = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const int pick = static_cast<int> (seed >> 29);
+        return static_cast<std::int16_t> (pick == 0 ? -32768 : (pick == 1 ? 32767 : static_cast<int> (seed >> 16) - 32768));
+    };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        MixerFixture f (0, 0, 0);
+        for (int j = 0; j < voiceMixerBlockSamples; ++j)
+        {
+            f.osc1[static_cast<std::size_t> (j)] = nextSample();
+            f.osc2[static_cast<std::size_t> (j)] = nextSample();
+            f.noise[static_cast<std::size_t> (j)] = nextSample();
+        }
+        // Even rounds stay within the levels the voice makes, odd rounds range over all.
+        const std::uint32_t choices = round % 2 == 0 ? 4 : 8;
+        std::int32_t from[4], to[4];
+        for (int level = 0; level < 4; ++level)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            from[level] = levels[(seed >> 24) % choices];
+            to[level] = levels[(seed >> 16) % choices];
+        }
+        f.mixer.oscillator1Level = from[0];
+        f.mixer.oscillator2Level = from[1];
+        f.mixer.noiseLevel = from[2];
+        f.mixer.ringLevel = from[3];
+        f.mixer.oscillator1Target = to[0];
+        f.mixer.oscillator2Target = to[1];
+        f.mixer.noiseTarget = to[2];
+        f.mixer.ringTarget = to[3];
+
+        const Block expected = referenceMix (f.osc1, f.osc2, f.noise, from, to);
+        render (f.mixer);
+        ASSERT_EQ (f.out, expected) << "round " << round;
+    }
+}

@@ -12,10 +12,10 @@ juce::Typeface::Ptr makeTypeface (const char* data, int size)
 }
 } // namespace
 
-// The display face is League Spartan Bold and the light face Open Sans Light, both from free
+// The display face is Roboto Bold and the light face Open Sans Light, both from free
 // font packages (licences beside them in resources/fonts).
 DrovaLookAndFeel::DrovaLookAndFeel()
-    : europaBoldTypeface (makeTypeface (BinaryData::LeagueSpartanBold_otf, BinaryData::LeagueSpartanBold_otfSize)),
+    : europaBoldTypeface (makeTypeface (BinaryData::RobotoBold_ttf, BinaryData::RobotoBold_ttfSize)),
       labelFont (europaBoldTypeface),
       toggleFont (europaBoldTypeface),
       openSansTypeface (makeTypeface (BinaryData::OpenSansLight_ttf, BinaryData::OpenSansLight_ttfSize))

@@ -121,15 +121,16 @@ void DrovaLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window,
     g.setColour (darkColour);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) window.getHeight(), 8.0f);
 
-    const juce::Font measuringFont ((float) h * 0.65f);
+    // The title is measured in the font it is drawn in: measured in a narrower face, the space
+    // given to it would be too small and the drawing would cut it with an ellipsis.
     const auto title = window.getName();
-    int textW = (int) std::ceil (measuringFont.getStringWidthFloat (title));
+    int textW = (int) std::ceil (toggleFont.getStringWidthFloat (title));
     int iconW = 0;
     int iconH = 0;
 
     if (icon != nullptr && icon->isValid())
     {
-        iconH = (int) measuringFont.getHeight();
+        iconH = (int) ((float) h * 0.65f);
         iconW = icon->getWidth() * iconH / icon->getHeight() + 4;
     }
 

@@ -7,8 +7,8 @@ namespace vemto
 
 juce::Typeface::Ptr MacroTypefaces::europaBold()
 {
-    return juce::Typeface::createSystemTypefaceFor (BinaryData::LeagueSpartanBold_otf,
-                                                    (size_t) BinaryData::LeagueSpartanBold_otfSize);
+    return juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoBold_ttf,
+                                                    (size_t) BinaryData::RobotoBold_ttfSize);
 }
 
 juce::Typeface::Ptr MacroTypefaces::openSansLight()

@@ -6,8 +6,8 @@ namespace vemto
 {
 juce::Typeface::Ptr createPanelTitleTypeface()
 {
-    return juce::Typeface::createSystemTypefaceFor (BinaryData::LeagueSpartanBold_otf,
-                                                    static_cast<size_t> (BinaryData::LeagueSpartanBold_otfSize));
+    return juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoBold_ttf,
+                                                    static_cast<size_t> (BinaryData::RobotoBold_ttfSize));
 }
 
 void drawPanelText (juce::Graphics& g, const juce::Font& font, float height, const juce::String& text,

@@ -30,7 +30,7 @@ TEST (DrovaLookAndFeel, FontsRenderInTheCompiledInTypefaces)
     DrovaLookAndFeel laf;
     ASSERT_NE (laf.europaBoldTypeface, nullptr);
     ASSERT_NE (laf.openSansTypeface, nullptr);
-    EXPECT_EQ (laf.europaBoldTypeface->getName(), "League Spartan");
+    EXPECT_EQ (laf.europaBoldTypeface->getName(), "Roboto");
     EXPECT_EQ (laf.openSansTypeface->getName(), "Open Sans");
     EXPECT_EQ (laf.openSansTypeface->getStyle(), "Light");
 

@@ -133,5 +133,29 @@ TEST (DrovaLookAndFeelWindows, DesktopWindowUsesTheTitleBarButtons)
     window.removeFromDesktop();
     window.setLookAndFeel (nullptr);
 }
+
+TEST (DrovaLookAndFeelWindows, TitleIsMeasuredInTheFontItIsDrawnInSoItIsNotCut)
+{
+    DrovaLookAndFeel laf;
+    laf.toggleFont.setHeight (20.0f); // as a tall toggle leaves it: wider than a plain font of 0.65 x 26
+    juce::DocumentWindow window ("LOAD PRESET", juce::Colours::black, 0, false);
+    window.setSize (350, 336);
+
+    const auto image = testing::render (350, 26, [&] (juce::Graphics& g) {
+        laf.drawDocumentWindowTitleBar (window, g, 350, 26, 31, 319, nullptr, false);
+    });
+
+    int left = image.getWidth(), right = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+
+    const float fullWidth = laf.toggleFont.getStringWidthFloat ("LOAD PRESET");
+    EXPECT_GE ((float) (right - left + 1), 0.9f * fullWidth);
+}
 } // namespace
 } // namespace vemto

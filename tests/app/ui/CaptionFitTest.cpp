@@ -37,6 +37,12 @@ void collect (juce::Component& root, std::vector<Type*>& found)
 class CaptionFitTest : public editor_test::EditorFixture
 {
 protected:
+    struct ClickCount : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++count; }
+        int count = 0;
+    };
+
     CaptionFitTest() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
     /** Every label showing `text`, with the font and room its drawing uses. */
@@ -82,10 +88,13 @@ protected:
 
     std::vector<CaptionBox> allBoxes (DrovaSynthLiteAudioProcessorEditor& editor)
     {
-        // "ENVELOPE MOD" is left out: its knob's caption is 48 pixels wide inside its border at
-        // height 14, where no bold face fits it even squeezed to 70 %; the box itself is too small.
-        auto boxes = labelBoxes (editor, "TRANSITION TIME");
-        EXPECT_FALSE (boxes.empty());
+        std::vector<CaptionBox> boxes;
+        for (auto text : { "TRANSITION TIME", "ENVELOPE MOD" })
+        {
+            const auto found = labelBoxes (editor, text);
+            EXPECT_FALSE (found.empty()) << text;
+            boxes.insert (boxes.end(), found.begin(), found.end());
+        }
         boxes.push_back (mixerTitleBox (editor));
         boxes.push_back (toolBarSaveBox (editor));
         return boxes;
@@ -94,8 +103,17 @@ protected:
     std::unique_ptr<DrovaSynthLiteAudioProcessorEditor> openEditor()
     {
         auto editor = std::make_unique<DrovaSynthLiteAudioProcessorEditor> (processor, processor.getParameterTree());
-        testing_support::pumpMessagesUntil ([] { return false; }, 100);
+
+        // The editor settles its layout through two posted clicks of the zoom toggle.
+        auto& zoom = editor->getToolBar().getZoomToggle();
+        ClickCount clicks;
+        zoom.addListener (&clicks);
+        testing_support::pumpMessagesUntil ([&] { return clicks.count == 2; });
+        zoom.removeListener (&clicks);
+
+        // Painting switches to the Deep Edit view; the strip then lays out its panels as it paints.
         editor->createComponentSnapshot ({ 0, 0, 4, 4 });
+        editor->getMainComponent().createComponentSnapshot ({ 0, 0, 4, 4 });
         return editor;
     }
 };

@@ -1,9 +1,9 @@
 // Renders a dense, fixed MIDI score through the whole engine and reports the real-time
 // factor (seconds of audio rendered per second of CPU) and the slowest single block.
-// The score keeps every voice busy: four Lead notes, four Chords notes, the Bass part, a
-// drum pattern over all nine kit slots, with reverb and delay on.
+// The score (DenseScore.h) keeps every voice busy, with reverb and delay on.
 
 #include "AudioEngine.h"
+#include "DenseScore.h"
 #include "EngineMidi.h"
 
 #include <benchmark/benchmark.h>
@@ -55,39 +55,9 @@ struct BenchEngine
     /** The score's events at the start of a step. */
     void playStep (long step)
     {
-        static constexpr std::uint8_t leadChords[4][4] = { { 72, 76, 79, 83 }, { 74, 77, 81, 84 },
-                                                           { 71, 74, 79, 86 }, { 69, 72, 76, 81 } };
-        static constexpr std::uint8_t padChords[4][4] = { { 48, 55, 60, 64 }, { 50, 57, 62, 65 },
-                                                          { 43, 50, 59, 62 }, { 45, 52, 57, 60 } };
-        static constexpr std::uint8_t bassLine[8] = { 36, 36, 48, 36, 38, 38, 50, 31 };
-
-        if (step % 2 == 0)
-        {
-            const auto& previous = leadChords[(step / 2 + 3) % 4];
-            const auto& chord = leadChords[(step / 2) % 4];
-            for (int v = 0; v < 4; ++v)
-            {
-                send (0, 0x80, previous[v], 40);
-                send (0, 0x90, chord[v], static_cast<std::uint8_t> (80 + 10 * v));
-            }
-            send (2, 0x80, bassLine[(step / 2 + 7) % 8], 0);
-            send (2, 0x90, bassLine[(step / 2) % 8], 110);
-        }
-        if (step % 16 == 0)
-        {
-            const auto& previous = padChords[(step / 16 + 3) % 4];
-            const auto& chord = padChords[(step / 16) % 4];
-            for (int v = 0; v < 4; ++v)
-            {
-                send (1, 0x80, previous[v], 0);
-                send (1, 0x90, chord[v], 90);
-            }
-        }
-        send (0, 0xb0, 74, static_cast<std::uint8_t> ((step * 5) % 128));
-        send (0, 0xe0, 0, static_cast<std::uint8_t> (64 + (step % 8) - 4));
-        for (long slot : { step % 9, (step * 4 + 2) % 9 })
-            send (3, 0x99, kitPatch.midiNote[slot], static_cast<std::uint8_t> (70 + slot * 6));
-        send (3, 0xb0, 2, static_cast<std::uint8_t> ((step * 11) % 128));
+        playDenseScoreStep (step, kitPatch, [this] (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
+            send (part, status, a, b);
+        });
     }
 
     const std::int32_t* renderNext()

@@ -10,6 +10,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 
+#include "DenseScore.h"
 #include "EngineMidi.h"
 
 #include <benchmark/benchmark.h>
@@ -57,42 +58,15 @@ private:
         parseMIDI (engine, part, bytes, 3);
     }
 
+    /** Lead events go to processBlock at their position; the other parts straight to the engine. */
     void playStep (juce::MidiBuffer& lead, long step, int position)
     {
-        static constexpr std::uint8_t leadChords[4][4] = { { 72, 76, 79, 83 }, { 74, 77, 81, 84 },
-                                                           { 71, 74, 79, 86 }, { 69, 72, 76, 81 } };
-        static constexpr std::uint8_t padChords[4][4] = { { 48, 55, 60, 64 }, { 50, 57, 62, 65 },
-                                                          { 43, 50, 59, 62 }, { 45, 52, 57, 60 } };
-        static constexpr std::uint8_t bassLine[8] = { 36, 36, 48, 36, 38, 38, 50, 31 };
-
-        if (step % 2 == 0)
-        {
-            const auto& previous = leadChords[(step / 2 + 3) % 4];
-            const auto& chord = leadChords[(step / 2) % 4];
-            for (int v = 0; v < 4; ++v)
-            {
-                lead.addEvent (juce::MidiMessage::noteOff (1, previous[v], (juce::uint8) 40), position);
-                lead.addEvent (juce::MidiMessage::noteOn (1, chord[v], (juce::uint8) (80 + 10 * v)), position);
-            }
-            send (2, 0x80, bassLine[(step / 2 + 7) % 8], 0);
-            send (2, 0x90, bassLine[(step / 2) % 8], 110);
-        }
-        if (step % 16 == 0)
-        {
-            const auto& previous = padChords[(step / 16 + 3) % 4];
-            const auto& chord = padChords[(step / 16) % 4];
-            for (int v = 0; v < 4; ++v)
-            {
-                send (1, 0x80, previous[v], 0);
-                send (1, 0x90, chord[v], 90);
-            }
-        }
-        lead.addEvent (juce::MidiMessage::controllerEvent (1, 74, (int) ((step * 5) % 128)), position);
-        lead.addEvent (juce::MidiMessage::pitchWheel (1, 128 * (int) (64 + (step % 8) - 4)), position);
-
-        for (long slot : { step % 9, (step * 4 + 2) % 9 })
-            send (3, 0x99, kitPatch.midiNote[slot], static_cast<std::uint8_t> (70 + slot * 6));
-        send (3, 0xb0, 2, static_cast<std::uint8_t> ((step * 11) % 128));
+        playDenseScoreStep (step, kitPatch, [&] (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
+            if (part == 0)
+                lead.addEvent (juce::MidiMessage (status, a, b), position);
+            else
+                send (part, status, a, b);
+        });
     }
 
     AudioEngine& engine;

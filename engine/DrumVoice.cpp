@@ -79,31 +79,53 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     std::memcpy (voice.output, samples, sizeof (samples));
 }
 
-/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap. */
+/** Saturates a 32-bit value to int16. */
+constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
+{
+    return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
+}
+
+/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap.
+    The noise is read from local copies so the output stores cannot alias it, and the ensnare
+    term runs in 32 bits, which it provably fits (see below), so the loop vectorises. */
 void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
 {
     const DrumPatch& patch = *voice.patch;
-    const std::int64_t ensnareGain = -128 * std::int64_t { patch.ensnare };
+    // ensnare is 0..255, so the gain is within -32640..0.
+    const std::int32_t ensnareGain = -128 * std::int32_t { patch.ensnare };
     const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
     const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
-    const bool snapping = voice.snapBlocks > 0;
+    const std::int32_t snap = voice.snapBlocks > 0 ? voice.snapOffset : 0;
+
+    std::int16_t x16[blockSize], noise[3 * blockSize];
+    std::memcpy (x16, voice.output, sizeof (x16));
+    std::memcpy (noise, voice.noise, sizeof (noise));
 
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int64_t x = voice.output[k];
-        const std::int64_t white = voice.noise[k];
-        const std::int64_t filtered = voice.noise[32 + 2 * k]; // every second sample of filtered A, then of B
+        const std::int32_t x = x16[k];
+        const std::int32_t white = noise[k];
+        const std::int64_t filtered = noise[32 + 2 * k]; // every second sample of filtered A, then of B
         const std::int64_t gritLevel = gritBase + (k + 1) * gritStep;
 
-        const std::int64_t sum = x + (((x + ((x * white) >> 15)) * ensnareGain) >> 16)
-                               + ((filtered * (gritLevel >> 16)) >> 16);
+        // x and white are int16, so |x * white| <= 2^30 and (x * white) >> 15 is within
+        // -32767..32768; the tone term is then within -65535..65535, and times a gain of at most
+        // 32640 in magnitude it stays within 65535 x 32640 = 2139062400 < 2^31.
+        const std::int32_t tone = x + ((x * white) >> 15);
+        const std::int32_t ensnare = (tone * ensnareGain) >> 16;
 
+        // The grit product can pass 2^31 (the level reaches 2^17 after >> 16), so it is formed
+        // in 64 bits; its result, below 2^16 in magnitude, is exact in 32 bits.
+        const auto grit = static_cast<std::int32_t> ((filtered * (gritLevel >> 16)) >> 16);
+
+        // x, ensnare (|.| < 2^15), grit (< 2^16) and snap (int16) sum well within 32 bits.
         // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full grit
         // exceed 16 bits, and a wrapped sample is a full-scale click.
-        voice.output[k] = fx::sat16 (snapping ? sum + voice.snapOffset : sum);
+        x16[k] = sat16Narrow (x + ensnare + grit + snap);
     }
+    std::memcpy (voice.output, x16, sizeof (x16));
 
-    if (snapping)
+    if (voice.snapBlocks > 0)
         --voice.snapBlocks;
 }
 

@@ -84,8 +84,9 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         {
             // The depth is before the decay step of this sample, as the level it follows.
             const std::int32_t before = amplitudes[k] + decayStep;
-            const auto depth = static_cast<std::int16_t> (((before >> 16) * modDepth) >> 16);
-            const std::int32_t z = fx::sat16 ((std::int64_t { depth } * (modPhases[k] >> 16)) >> 13);
+            const std::int16_t depth = productMiddle16 (before >> 16, static_cast<std::int32_t> (modDepth));
+            // Both factors are in int16 range, so the product is within 2^30.
+            const std::int32_t z = fx::sat16 ((depth * (modPhases[k] >> 16)) >> 13);
             samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
         else
@@ -124,12 +125,17 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     std::memcpy (x16, voice.output, sizeof (x16));
     std::memcpy (noise, voice.noise, sizeof (noise));
 
+    // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
+    // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17.
+    std::int32_t gritLevels[blockSize];
+    for (int k = 0; k < blockSize; ++k)
+        gritLevels[k] = static_cast<std::int32_t> ((gritBase + (k + 1) * gritStep) >> 16);
+
     for (int k = 0; k < blockSize; ++k)
     {
         const std::int32_t x = x16[k];
         const std::int32_t white = noise[k];
-        const std::int64_t filtered = noise[32 + 2 * k]; // every second sample of filtered A, then of B
-        const std::int64_t gritLevel = gritBase + (k + 1) * gritStep;
+        const std::int32_t filtered = noise[32 + 2 * k]; // every second sample of filtered A, then of B
 
         // x and white are int16, so |x * white| <= 2^30 and (x * white) >> 15 is within
         // -32767..32768; the tone term is then within -65535..65535, and times a gain of at most
@@ -137,11 +143,15 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
         const std::int32_t tone = x + ((x * white) >> 15);
         const std::int32_t ensnare = (tone * ensnareGain) >> 16;
 
-        // The grit product can pass 2^31 (the level reaches 2^17 after >> 16), so it is formed
-        // in 64 bits; its result, below 2^16 in magnitude, is exact in 32 bits.
-        const auto grit = static_cast<std::int32_t> ((filtered * (gritLevel >> 16)) >> 16);
+        // The grit product (filtered x level) >> 16 can pass 2^31 before its shift, so the level
+        // is split into g1 x 2^16 + g0 with 0 <= g0 < 2^16: then the product >> 16 is exactly
+        // filtered x g1 + ((filtered x g0) >> 16), where |filtered x g0| < 2^15 x 2^16 = 2^31
+        // and |g1| <= 2, and the result, below 2^17 in magnitude, is exact in 32 bits.
+        const std::int32_t g1 = gritLevels[k] >> 16;
+        const std::int32_t g0 = gritLevels[k] & 0xffff;
+        const std::int32_t grit = filtered * g1 + ((filtered * g0) >> 16);
 
-        // x, ensnare (|.| < 2^15), grit (< 2^16) and snap (int16) sum well within 32 bits.
+        // x, ensnare (|.| < 2^15), grit (|.| <= 2^16) and snap (int16) sum well within 32 bits.
         // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full grit
         // exceed 16 bits, and a wrapped sample is a full-scale click.
         x16[k] = sat16Narrow (x + ensnare + grit + snap);

@@ -20,13 +20,6 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 /** |x| as the one's-complement fold x XOR (x >> 31): 0..2^31 - 1. */
 constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
 
-/** The carrier sample before the noise stage: (((t >> 16) z + t) >> 16) x level >> 14, saturated. */
-std::int16_t shapeSample (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
-{
-    const std::int64_t modulated = ((std::int64_t { t >> 16 } * z) + t) >> 16;
-    return fx::sat16 ((modulated * (amplitude >> 16)) >> 14);
-}
-
 /** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
 std::int32_t shapeTowardsSine (std::int32_t t) noexcept
 {
@@ -35,9 +28,29 @@ std::int32_t shapeTowardsSine (std::int32_t t) noexcept
     return static_cast<std::int32_t> (t - ((std::int64_t { m } * t + (std::int64_t { 1 } << 31)) >> 32));
 }
 
+/** The carrier sample before the noise stage: (((t >> 16) z + t) >> 16) x level >> 14, saturated.
+    All in 32 bits, exact for |t| <= 2^30 and |z| <= 2^15:
+    |(t >> 16) z| <= 2^29, so (t >> 16) z + t stays within 2^29 + 2^30 < 2^31; after >> 16 it is
+    within 2^14 + 2^15, and times amplitude >> 16 (int16 range) within 3 x 2^29 < 2^31. */
+std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
+{
+    const std::int32_t modulated = ((t >> 16) * z + t) >> 16;
+    const std::int32_t level = modulated * (amplitude >> 16);
+    return fx::sat16 (level >> 14);
+}
+
+/** The low 16 bits of (a x b) >> 16, which depend only on the low 32 bits of the product, so it
+    is formed with a wrapping 32-bit multiply whatever the size of the full product. */
+std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
+{
+    return static_cast<std::int16_t> ((static_cast<std::uint32_t> (a) * static_cast<std::uint32_t> (b)) >> 16);
+}
+
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
     int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
-    a template argument, so the per-sample loop carries no branch on it. */
+    a template argument, so the per-sample loop carries no branch on it. The phase recurrences
+    run first, alone; the shaping, where the samples do not depend on each other, follows in a
+    second pass. */
 template <bool sawModulator>
 void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
@@ -46,7 +59,7 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     std::int32_t amplitude = voice.amplitude;
     const std::int64_t ratio = voice.ratio;
     const std::int64_t modDepth = voice.modDepth;
-    std::int16_t samples[blockSize];
+    std::int32_t phases[blockSize], modPhases[blockSize], amplitudes[blockSize];
 
     for (int k = 0; k < blockSize; ++k)
     {
@@ -55,21 +68,32 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         // The modulator step (f x ratio) >> 16 exceeds 32 bits before its << 8; phases wrap.
         const std::int64_t modStep = ((f * ratio) >> 16) * 256;
         modPhase = fx::wrapAdd (modPhase, static_cast<std::int32_t> (modStep));
+        amplitude -= decayStep;
+        phases[k] = phase;
+        modPhases[k] = modPhase;
+        amplitudes[k] = amplitude;
+    }
 
-        std::int32_t t = fold (phase) - quarterTurn;
+    std::int16_t samples[blockSize];
+    for (int k = 0; k < blockSize; ++k)
+    {
+        // t = fold - 2^30 is within -2^30..2^30 - 1; the bend towards a sine keeps it within
+        // 2^29 + 1 in magnitude (t - t|t| / 2^31 peaks at |t| = 2^30), so the narrow shaping applies.
+        std::int32_t t = fold (phases[k]) - quarterTurn;
         if constexpr (sawModulator)
         {
-            const auto depth = static_cast<std::int16_t> (((amplitude >> 16) * modDepth) >> 16);
-            const std::int32_t z = fx::sat16 ((std::int64_t { depth } * (modPhase >> 16)) >> 13);
-            amplitude -= decayStep;
-            samples[k] = shapeSample (t, z, amplitude);
+            // The depth is before the decay step of this sample, as the level it follows.
+            const std::int32_t before = amplitudes[k] + decayStep;
+            const std::int16_t depth = productMiddle16 (before >> 16, static_cast<std::int32_t> (modDepth));
+            // Both factors are in int16 range, so the product is within 2^30.
+            const std::int32_t z = fx::sat16 ((depth * (modPhases[k] >> 16)) >> 13);
+            samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
         else
         {
-            amplitude -= decayStep;
             t = shapeTowardsSine (t);
-            const auto z = static_cast<std::int16_t> (((fold (modPhase) >> 16) * modDepth) >> 16);
-            samples[k] = shapeSample (t, z, amplitude);
+            const std::int16_t z = productMiddle16 (fold (modPhases[k]) >> 16, static_cast<std::int32_t> (modDepth));
+            samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
     }
 
@@ -79,31 +103,62 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     std::memcpy (voice.output, samples, sizeof (samples));
 }
 
-/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap. */
+/** Saturates a 32-bit value to int16. */
+constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
+{
+    return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
+}
+
+/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap.
+    The noise is read from local copies so the output stores cannot alias it, and the ensnare
+    term runs in 32 bits, which it provably fits (see below), so the loop vectorises. */
 void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
 {
     const DrumPatch& patch = *voice.patch;
-    const std::int64_t ensnareGain = -128 * std::int64_t { patch.ensnare };
+    // ensnare is 0..255, so the gain is within -32640..0.
+    const std::int32_t ensnareGain = -128 * std::int32_t { patch.ensnare };
     const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
     const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
-    const bool snapping = voice.snapBlocks > 0;
+    const std::int32_t snap = voice.snapBlocks > 0 ? voice.snapOffset : 0;
+
+    std::int16_t x16[blockSize], noise[3 * blockSize];
+    std::memcpy (x16, voice.output, sizeof (x16));
+    std::memcpy (noise, voice.noise, sizeof (noise));
+
+    // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
+    // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17.
+    std::int32_t gritLevels[blockSize];
+    for (int k = 0; k < blockSize; ++k)
+        gritLevels[k] = static_cast<std::int32_t> ((gritBase + (k + 1) * gritStep) >> 16);
 
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int64_t x = voice.output[k];
-        const std::int64_t white = voice.noise[k];
-        const std::int64_t filtered = voice.noise[32 + 2 * k]; // every second sample of filtered A, then of B
-        const std::int64_t gritLevel = gritBase + (k + 1) * gritStep;
+        const std::int32_t x = x16[k];
+        const std::int32_t white = noise[k];
+        const std::int32_t filtered = noise[32 + 2 * k]; // every second sample of filtered A, then of B
 
-        const std::int64_t sum = x + (((x + ((x * white) >> 15)) * ensnareGain) >> 16)
-                               + ((filtered * (gritLevel >> 16)) >> 16);
+        // x and white are int16, so |x * white| <= 2^30 and (x * white) >> 15 is within
+        // -32767..32768; the tone term is then within -65535..65535, and times a gain of at most
+        // 32640 in magnitude it stays within 65535 x 32640 = 2139062400 < 2^31.
+        const std::int32_t tone = x + ((x * white) >> 15);
+        const std::int32_t ensnare = (tone * ensnareGain) >> 16;
 
+        // The grit product (filtered x level) >> 16 can pass 2^31 before its shift, so the level
+        // is split into g1 x 2^16 + g0 with 0 <= g0 < 2^16: then the product >> 16 is exactly
+        // filtered x g1 + ((filtered x g0) >> 16), where |filtered x g0| < 2^15 x 2^16 = 2^31
+        // and |g1| <= 2, and the result, below 2^17 in magnitude, is exact in 32 bits.
+        const std::int32_t g1 = gritLevels[k] >> 16;
+        const std::int32_t g0 = gritLevels[k] & 0xffff;
+        const std::int32_t grit = filtered * g1 + ((filtered * g0) >> 16);
+
+        // x, ensnare (|.| < 2^15), grit (|.| <= 2^16) and snap (int16) sum well within 32 bits.
         // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full grit
         // exceed 16 bits, and a wrapped sample is a full-scale click.
-        voice.output[k] = fx::sat16 (snapping ? sum + voice.snapOffset : sum);
+        x16[k] = sat16Narrow (x + ensnare + grit + snap);
     }
+    std::memcpy (voice.output, x16, sizeof (x16));
 
-    if (snapping)
+    if (voice.snapBlocks > 0)
         --voice.snapBlocks;
 }
 

@@ -1,6 +1,9 @@
 #include "PolySynth.h"
 
 #include "FixedPoint.h"
+#include "ResonantFilterGroup.h"
+
+#include <cstring>
 
 namespace
 {
@@ -188,14 +191,33 @@ void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) 
 
 void render (PolySynth& part) noexcept
 {
-    bool written = false;
+    // The voices share one work buffer, so each one's filter input is set aside before the
+    // next voice renders; the filters then run together.
+    std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
+    const std::int16_t* inputs[numPolyVoices];
+    ResonantFilter* filters[numPolyVoices];
+    SynthVoice* rendered[numPolyVoices];
+    std::int32_t waveguideLevels[numPolyVoices];
+    int count = 0;
     for (auto& voice : part.voices)
     {
-        if (voice.active == 0)
+        if (voice.active == 0 || ! renderUpToFilter (voice, waveguideLevels[count]))
             continue;
-        render (voice, ! written);
-        written = true;
+        std::memcpy (filterInputs[count], voice.waveguide.io, sizeof (filterInputs[count]));
+        inputs[count] = filterInputs[count];
+        filters[count] = &voice.filter;
+        rendered[count] = &voice;
+        ++count;
     }
-    if (! written && part.voices[0].output != nullptr)
-        fx::clearBlock32 (part.voices[0].output);
+
+    std::int16_t* const output = part.voices[0].output;
+    if (count == 0)
+    {
+        if (output != nullptr)
+            fx::clearBlock32 (output);
+        return;
+    }
+    (usesHighPass (*rendered[0]) ? renderHighPassGroup : renderLowPassGroup) (filters, inputs, count, output, true);
+    for (int k = 0; k < count; ++k)
+        finishRender (*rendered[k], waveguideLevels[k]);
 }

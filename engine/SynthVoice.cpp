@@ -244,12 +244,12 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
     setDamping (voice.waveguide, (*voice.patch)[wgDampOnRelease] + 100);
 }
 
-void render (SynthVoice& voice, bool write) noexcept
+bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept
 {
     if (voice.patch == nullptr || voice.output == nullptr)
     {
         voice.active = 0;
-        return;
+        return false;
     }
     const SynthPatch& p = *voice.patch;
     const float* dest = voice.destinationValues;
@@ -315,17 +315,34 @@ void render (SynthVoice& voice, bool write) noexcept
     renderShapes (voice.osc1, shapes1, voice.osc2, shapes2);
 
     render (voice.mixer);
-    const std::int32_t waveguideLevel = render (voice.waveguide);
+    waveguideLevel = render (voice.waveguide);
+    return true;
+}
 
-    const std::int16_t* filterInput = voice.waveguide.io;
-    const bool highPass = p[filterMode] == 1;
-    if (highPass)
-        (write ? renderHighPass : renderHighPassAdd) (voice.filter, filterInput, voice.output);
-    else
-        (write ? renderLowPass : renderLowPassAdd) (voice.filter, filterInput, voice.output);
+bool usesHighPass (const SynthVoice& voice) noexcept
+{
+    return voice.patch != nullptr && (*voice.patch)[filterMode] == 1;
+}
 
+void finishRender (SynthVoice& voice, std::int32_t waveguideLevel) noexcept
+{
+    const SynthPatch& p = *voice.patch;
     const bool sounding = envelopeSounds (voice.envelope1)
                        || (envelopeSounds (voice.envelope2) && p[envSelect] != 0) || waveguideLevel >= 64;
     if (! sounding && magnitude (voice.filter.p2) + magnitude (voice.filter.y) < 0x6000)
         voice.active = 0;
+}
+
+void render (SynthVoice& voice, bool write) noexcept
+{
+    std::int32_t waveguideLevel = 0;
+    if (! renderUpToFilter (voice, waveguideLevel))
+        return;
+
+    const std::int16_t* filterInput = voice.waveguide.io;
+    if (usesHighPass (voice))
+        (write ? renderHighPass : renderHighPassAdd) (voice.filter, filterInput, voice.output);
+    else
+        (write ? renderLowPass : renderLowPassAdd) (voice.filter, filterInput, voice.output);
+    finishRender (voice, waveguideLevel);
 }

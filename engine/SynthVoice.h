@@ -111,6 +111,14 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept;
     The voice turns itself inactive once its envelopes, waveguide and filter are quiet. */
 void render (SynthVoice& voice, bool write) noexcept;
 
+/** `render` in three steps, for a part that filters its voices side by side: everything up
+    to the filter, which leaves the filter's input in `waveguide.io` (false, and the voice
+    inactive, when it has no patch or output); the filter's mode; then, after the filter, the
+    check that turns a quiet voice inactive. */
+bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept;
+bool usesHighPass (const SynthVoice& voice) noexcept;
+void finishRender (SynthVoice& voice, std::int32_t waveguideLevel) noexcept;
+
 /** Sets modulation source 0-3 and marks the destinations it routes to for recomputation. */
 void setModSource (SynthVoice& voice, int source, std::uint8_t value) noexcept;
 

@@ -155,27 +155,39 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     return level;
 }
 
-/** Adds the modulated second read of the loop to the block. */
+/** Adds the modulated second read of the loop to the block.
+    The loop reads come first, on their own, so that the arithmetic runs over whole vectors.
+    mulr(v, tapMix) is formed in 32 bits from v's halves: with v = h 2^16 + l (0 <= l < 2^16),
+    (v m + 2^31) >> 32 = (h m + ((l m) >> 16) + 2^15) >> 16 exactly, and every term fits. */
 void addModulatedTap (Waveguide& wg) noexcept
 {
     const std::int32_t step = 65536 + fx::clamp ((std::int64_t { wg.targetDepth } - wg.currentDepth) >> 5, -32768, 32767);
     const std::int16_t* const loop = wg.loop;
     const std::int32_t tapMix = wg.tapMix;
-    std::int16_t io[waveguideBlockSamples];
-    std::memcpy (io, wg.io, sizeof (io));
 
-    std::int32_t p = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
+    // Read position in Q16 samples; 32 steps of at most 1.5 samples stay far inside 32 bits.
+    const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
+    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
-        p += step;
+        const std::int32_t p = p0 + (j + 1) * step;
         const int i = (p >> 16) & loopMask;
+        a[j] = loop[i];
+        b[j] = loop[(i + 1) & loopMask];
+        fraction[j] = p & 0xffff;
+    }
+
+    std::int16_t io[waveguideBlockSamples];
+    std::memcpy (io, wg.io, sizeof (io));
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
         // a x 65536 + (b - a) x fraction, rearranged as a weighted sum of a and b: each term
         // and the sum lie within 32 bits, where (b - a) x fraction alone would not.
-        const std::int32_t a = loop[i];
-        const std::int32_t b = loop[(i + 1) & loopMask];
-        const std::int32_t fraction = p & 0xffff;
-        const std::int32_t v = a * (65536 - fraction) + b * fraction;
-        io[j] = fx::sat16 (std::int64_t { io[j] } + fx::mulr (v, tapMix));
+        const std::int32_t v = a[j] * (65536 - fraction[j]) + b[j] * fraction[j];
+        const std::int32_t high = (v >> 16) * tapMix;
+        const std::int32_t low = (v & 0xffff) * tapMix;
+        const std::int32_t tap = (high + (low >> 16) + 32768) >> 16;
+        io[j] = fx::sat16 (io[j] + tap);
     }
     std::memcpy (wg.io, io, sizeof (io));
 }

@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "ResonantFilterGroup.h"
+#include "WaveguideGroup.h"
 
 #include <cstring>
 
@@ -191,23 +192,33 @@ void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) 
 
 void render (PolySynth& part) noexcept
 {
-    // The voices share one work buffer, so each one's filter input is set aside before the
-    // next voice renders; the filters then run together.
-    std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
-    const std::int16_t* inputs[numPolyVoices];
-    ResonantFilter* filters[numPolyVoices];
-    SynthVoice* rendered[numPolyVoices];
-    std::int32_t waveguideLevels[numPolyVoices];
+    // The waveguide damping and the filters of the voices run side by side. The damping
+    // touches only each voice's own loop, so it can come before the signal; the voices share
+    // one work buffer, so each one's filter input is set aside before the next voice renders.
+    SynthVoice* rendered[numPolyVoices] {};
+    Waveguide* waveguides[numPolyVoices] {};
     int count = 0;
     for (auto& voice : part.voices)
     {
-        if (voice.active == 0 || ! renderUpToFilter (voice, waveguideLevels[count]))
+        if (voice.active == 0 || ! renderControls (voice))
             continue;
-        std::memcpy (filterInputs[count], voice.waveguide.io, sizeof (filterInputs[count]));
-        inputs[count] = filterInputs[count];
-        filters[count] = &voice.filter;
         rendered[count] = &voice;
+        waveguides[count] = &voice.waveguide;
         ++count;
+    }
+    startBlocks (waveguides, count);
+
+    std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
+    const std::int16_t* inputs[numPolyVoices];
+    ResonantFilter* filters[numPolyVoices];
+    std::int32_t waveguideLevels[numPolyVoices];
+    for (int k = 0; k < count; ++k)
+    {
+        SynthVoice& voice = *rendered[k];
+        waveguideLevels[k] = renderSignal (voice);
+        std::memcpy (filterInputs[k], voice.waveguide.io, sizeof (filterInputs[k]));
+        inputs[k] = filterInputs[k];
+        filters[k] = &voice.filter;
     }
 
     std::int16_t* const output = part.voices[0].output;

@@ -38,6 +38,13 @@ void setOscillatorPitch (Oscillator& osc, float frequency, float bendRatio) noex
 
 bool envelopeSounds (const Envelope& envelope) noexcept { return envelope.stage > 0; }
 
+/** The LFO: a parabolic sine approximation from its triangle phase. */
+float lfoValue (const SynthVoice& voice) noexcept
+{
+    const float t = 2.0f * std::fabs (voice.lfoPhase) - 1.0f;
+    return 2.0f * t - t * std::fabs (t);
+}
+
 /** |x| as the engine forms it (ones' complement for negatives), widened so sums cannot overflow. */
 std::int64_t magnitude (std::int32_t x) noexcept { return std::int64_t { x ^ (x >> 31) }; }
 } // namespace
@@ -244,7 +251,7 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
     setDamping (voice.waveguide, (*voice.patch)[wgDampOnRelease] + 100);
 }
 
-bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept
+bool renderControls (SynthVoice& voice) noexcept
 {
     if (voice.patch == nullptr || voice.output == nullptr)
     {
@@ -286,11 +293,16 @@ bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept
     setFrequency (voice.waveguide,
                   static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
 
-    // A parabolic sine approximation of the LFO from its triangle.
-    const float t = 2.0f * std::fabs (voice.lfoPhase) - 1.0f;
-    const float lfo = 2.0f * t - t * std::fabs (t);
-
+    const float lfo = lfoValue (voice);
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);
+    return true;
+}
+
+std::int32_t renderSignal (SynthVoice& voice) noexcept
+{
+    const SynthPatch& p = *voice.patch;
+    const float* dest = voice.destinationValues;
+    const float lfo = lfoValue (voice);
 
     // Each oscillator's shaping pass reads its control streams as soon as its ramps have
     // written them; the two DC corrections then run side by side.
@@ -315,7 +327,15 @@ bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept
     renderShapes (voice.osc1, shapes1, voice.osc2, shapes2);
 
     render (voice.mixer);
-    waveguideLevel = render (voice.waveguide);
+    return finishBlock (voice.waveguide);
+}
+
+bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept
+{
+    if (! renderControls (voice))
+        return false;
+    startBlock (voice.waveguide);
+    waveguideLevel = renderSignal (voice);
     return true;
 }
 

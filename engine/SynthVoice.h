@@ -111,10 +111,18 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept;
     The voice turns itself inactive once its envelopes, waveguide and filter are quiet. */
 void render (SynthVoice& voice, bool write) noexcept;
 
-/** `render` in three steps, for a part that filters its voices side by side: everything up
-    to the filter, which leaves the filter's input in `waveguide.io` (false, and the voice
-    inactive, when it has no patch or output); the filter's mode; then, after the filter, the
-    check that turns a quiet voice inactive. */
+/** `render` in steps, for a part that runs the waveguide damping and the filters of its
+    voices side by side:
+    - `renderControls`: modulation, envelopes, levels and the filter and waveguide targets
+      (false, and the voice inactive, when it has no patch or output);
+    - the waveguide's `startBlock`;
+    - `renderSignal`: oscillators, mixer and the rest of the waveguide, which leaves the
+      filter's input in `waveguide.io`; returns the waveguide level;
+    - the filter, in the mode `usesHighPass` tells;
+    - `finishRender`: the check that turns a quiet voice inactive.
+    `renderUpToFilter` runs the first three. */
+bool renderControls (SynthVoice& voice) noexcept;
+std::int32_t renderSignal (SynthVoice& voice) noexcept;
 bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept;
 bool usesHighPass (const SynthVoice& voice) noexcept;
 void finishRender (SynthVoice& voice, std::int32_t waveguideLevel) noexcept;

@@ -56,21 +56,6 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noe
     wg.dcState = dc;
 }
 
-void dampLoop (Waveguide& wg) noexcept
-{
-    const std::int32_t c0 = wg.currentCoefficient;
-    const std::int32_t target = wg.targetCoefficient;
-    const std::int32_t coefficientStep = (target - c0) >> 5;
-    wg.currentCoefficient = wg.targetCoefficient;
-
-    // The glide passes only values between c0 and the target, or down to 31 below the lower
-    // end (the step is rounded down): ends of 31 or more keep every coefficient in range.
-    if (c0 >= 31 && target >= 31)
-        dampLoop<true> (wg, c0, coefficientStep);
-    else
-        dampLoop<false> (wg, c0, coefficientStep);
-}
-
 /** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
     Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
     the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
@@ -200,6 +185,21 @@ void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
 }
 } // namespace
 
+void dampLoop (Waveguide& wg) noexcept
+{
+    const std::int32_t c0 = wg.currentCoefficient;
+    const std::int32_t target = wg.targetCoefficient;
+    const std::int32_t coefficientStep = (target - c0) >> 5;
+    wg.currentCoefficient = wg.targetCoefficient;
+
+    // The glide passes only values between c0 and the target, or down to 31 below the lower
+    // end (the step is rounded down): ends of 31 or more keep every coefficient in range.
+    if (c0 >= 31 && target >= 31)
+        dampLoop<true> (wg, c0, coefficientStep);
+    else
+        dampLoop<false> (wg, c0, coefficientStep);
+}
+
 void setFrequency (Waveguide& wg, float hz) noexcept
 {
     if (! (hz > 0.0f))
@@ -242,13 +242,28 @@ void reset (Waveguide& wg) noexcept
     wg.writePosition = waveguideBlockSamples;
 }
 
-std::int32_t render (Waveguide& wg) noexcept
+void endFillingWhenFull (Waveguide& wg) noexcept
 {
     if (std::int64_t { wg.writePosition } * 16384 >= wg.currentLength)
         wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::loopFilling);
+}
 
+bool isFilling (const Waveguide& wg) noexcept
+{
+    return (wg.flags & WaveguideFlag::loopFilling) != 0;
+}
+
+void startBlock (Waveguide& wg) noexcept
+{
+    endFillingWhenFull (wg);
+    if (! isFilling (wg))
+        dampLoop (wg);
+}
+
+std::int32_t finishBlock (Waveguide& wg) noexcept
+{
     std::int32_t level;
-    if ((wg.flags & WaveguideFlag::loopFilling) != 0)
+    if (isFilling (wg))
     {
         for (int j = 0; j < waveguideBlockSamples; ++j)
             wg.loop[(wg.writePosition + j) & loopMask] = wg.io[j];
@@ -256,7 +271,6 @@ std::int32_t render (Waveguide& wg) noexcept
     }
     else
     {
-        dampLoop (wg);
         level = mixAndFeedBack (wg);
     }
 
@@ -273,4 +287,10 @@ std::int32_t render (Waveguide& wg) noexcept
     wg.currentDepth = wg.targetDepth;
     adaptRegeneration (wg, level);
     return level;
+}
+
+std::int32_t render (Waveguide& wg) noexcept
+{
+    startBlock (wg);
+    return finishBlock (wg);
 }

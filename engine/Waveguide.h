@@ -64,3 +64,16 @@ void reset (Waveguide& waveguide) noexcept;
 /** Processes `io` in place and returns the block level: the sum of the delayed samples'
     magnitudes, or 32768 while the loop is filling. */
 std::int32_t render (Waveguide& waveguide) noexcept;
+
+/** `render` in two steps, so that a part can damp the loops of its voices side by side: the
+    first ends the filling once the loop is full and then, unless it is still filling, damps
+    the delayed read into the block's loop segment (it reads and writes only the loop, never
+    `io`); the second does the rest. */
+void startBlock (Waveguide& waveguide) noexcept;
+std::int32_t finishBlock (Waveguide& waveguide) noexcept;
+
+/** The parts of `startBlock`: the end of the filling, whether it is still filling, and the
+    damping of the delayed read into the block's loop segment. */
+void endFillingWhenFull (Waveguide& waveguide) noexcept;
+bool isFilling (const Waveguide& waveguide) noexcept;
+void dampLoop (Waveguide& waveguide) noexcept;

@@ -1,0 +1,185 @@
+#include "WaveguideGroup.h"
+
+#include "FixedPoint.h"
+
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
+namespace
+{
+#if defined(__SSE4_1__)
+constexpr int loopMask = waveguideLoopSamples - 1;
+constexpr std::int32_t stateLimit = 1 << 29;
+
+/** A waveguide in a lane, with the block's delayed read (the damping's input). */
+struct Lane
+{
+    Waveguide* waveguide;
+    std::int32_t delayed[waveguideBlockSamples];
+};
+
+/** Whether the lanes can damp this loop, with the same results as `dampLoop`:
+    - coefficients in 0..32767 all block long (both ends of the glide at 31 or more; see
+      `dampLoop`), so each filter moves its state towards its input by at most the distance;
+    - states within 2^29, like every input (int16 samples in Q14): the states then stay within
+      2^29, and every difference, product and sum below fits 32 bits;
+    - the block's segment starts at a multiple of 32, as always. */
+bool lanesCanDamp (const Waveguide& wg) noexcept
+{
+    return wg.currentCoefficient >= 31 && wg.targetCoefficient >= 31 && wg.lowpassState >= -stateLimit
+        && wg.lowpassState <= stateLimit && wg.dcState >= -stateLimit && wg.dcState <= stateLimit
+        && wg.writePosition >= 0 && wg.writePosition <= waveguideLoopSamples - waveguideBlockSamples
+        && (wg.writePosition & (waveguideBlockSamples - 1)) == 0;
+}
+
+/** The block's delayed read, as `dampLoop` forms it sample by sample. False when some read
+    would reach a sample the block writes before that read (loops shorter than about a
+    block): only the sample-by-sample loop sees those. */
+bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
+{
+    const std::int32_t slope = fx::clamp ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5, -32768, 32767);
+    const std::int32_t readStep = 16384 + slope;
+    const std::int16_t* const loop = wg.loop;
+    const int writePosition = wg.writePosition;
+    const std::int32_t r0 = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
+
+    // At a steady length (no glide) the reads are the consecutive samples from i0 on, all at
+    // one fraction; unless they wrap around the end of the loop they are read as one run.
+    const int i0 = r0 >> 14;
+    if (readStep == 16384 && i0 + waveguideBlockSamples < waveguideLoopSamples)
+    {
+        const int distance = (writePosition - i0) & loopMask;
+        if (distance != 0 && distance <= waveguideBlockSamples)
+            return false;
+        const std::int16_t* const run = loop + i0;
+        const std::int32_t fraction = r0 & 0x3fff;
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+            delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
+        return true;
+    }
+
+    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
+    int overwritten = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int32_t r = r0 + j * readStep;
+        const int i = (r >> 14) & loopMask;
+        a[j] = loop[i];
+        b[j] = loop[(i + 1) & loopMask];
+        fraction[j] = r & 0x3fff;
+        // Samples 1..j behind the one written now have been written already; the read takes
+        // the samples 0 and 1 ahead of `distance` behind it.
+        const int distance = (writePosition + j - i) & loopMask;
+        overwritten |= static_cast<int> (distance != 0 && distance <= j + 1);
+    }
+    if (overwritten != 0)
+        return false;
+
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        delayed[j] = a[j] * 16384 + (b[j] - a[j]) * fraction[j];
+    return true;
+}
+
+/** `dampLoop` of four lanes at once, of which the first `laneCount` are kept. (x - s) c >> 15 is formed from the halves of x - s:
+    with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15), each part in 32 bits. */
+void dampLanes (Lane* const* lanes, int laneCount) noexcept
+{
+    alignas (16) std::int32_t lowpass[4], dc[4], coefficient[4], coefficientStep[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const Waveguide& wg = *lanes[k]->waveguide;
+        lowpass[k] = wg.lowpassState;
+        dc[k] = wg.dcState;
+        coefficient[k] = wg.currentCoefficient;
+        coefficientStep[k] = (wg.targetCoefficient - wg.currentCoefficient) >> 5;
+    }
+    const auto load = [] (const std::int32_t* v) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (v)); };
+    __m128i LP = load (lowpass), DC = load (dc), c = load (coefficient);
+    const __m128i step = load (coefficientStep);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+
+    __m128i out[waveguideBlockSamples];
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const __m128i x = _mm_setr_epi32 (lanes[0]->delayed[j], lanes[1]->delayed[j], lanes[2]->delayed[j],
+                                          lanes[3]->delayed[j]);
+        c = _mm_add_epi32 (c, step); // stays within 0..32767 (see lanesCanDamp): no int16 wrap
+        const __m128i d = _mm_sub_epi32 (x, LP);
+        const __m128i high = _mm_mullo_epi32 (_mm_srai_epi32 (d, 16), _mm_add_epi32 (c, c));
+        const __m128i low = _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (d, lowHalf), c), 15);
+        LP = _mm_add_epi32 (LP, _mm_add_epi32 (high, low));
+        const __m128i e = _mm_sub_epi32 (LP, DC);
+        out[j] = _mm_srai_epi32 (e, 14);
+        DC = _mm_add_epi32 (DC, _mm_srai_epi32 (e, 8));
+    }
+
+    _mm_store_si128 (reinterpret_cast<__m128i*> (lowpass), LP);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (dc), DC);
+    for (int k = 0; k < laneCount; ++k)
+    {
+        Waveguide& wg = *lanes[k]->waveguide;
+        wg.lowpassState = lowpass[k];
+        wg.dcState = dc[k];
+        wg.currentCoefficient = wg.targetCoefficient;
+    }
+
+    // Four samples of the four lanes at a time, turned into four samples of each lane.
+    for (int j = 0; j < waveguideBlockSamples; j += 4)
+    {
+        const __m128i low01 = _mm_unpacklo_epi32 (out[j], out[j + 1]), low23 = _mm_unpacklo_epi32 (out[j + 2], out[j + 3]);
+        const __m128i high01 = _mm_unpackhi_epi32 (out[j], out[j + 1]), high23 = _mm_unpackhi_epi32 (out[j + 2], out[j + 3]);
+        const __m128i samples[4] = { _mm_unpacklo_epi64 (low01, low23), _mm_unpackhi_epi64 (low01, low23),
+                                     _mm_unpacklo_epi64 (high01, high23), _mm_unpackhi_epi64 (high01, high23) };
+        for (int k = 0; k < laneCount; ++k)
+        {
+            Waveguide& wg = *lanes[k]->waveguide;
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (wg.loop + wg.writePosition + j),
+                              _mm_packs_epi32 (samples[k], samples[k]));
+        }
+    }
+}
+#endif
+} // namespace
+
+void startBlocks (Waveguide* const* waveguides, int count) noexcept
+{
+    count = count < maxWaveguideGroup ? count : maxWaveguideGroup;
+#if defined(__SSE4_1__)
+    Lane lanes[maxWaveguideGroup];
+    Lane* inLanes[maxWaveguideGroup];
+    int laneCount = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        Waveguide& wg = *waveguides[k];
+        endFillingWhenFull (wg);
+        if (isFilling (wg))
+            continue;
+        Lane& lane = lanes[laneCount];
+        lane.waveguide = &wg;
+        if (lanesCanDamp (wg) && readDelayed (wg, lane.delayed))
+            inLanes[laneCount++] = &lane;
+        else
+            dampLoop (wg);
+    }
+    if (laneCount == 1)
+    {
+        dampLoop (*inLanes[0]->waveguide);
+        return;
+    }
+    if (laneCount == 0)
+        return;
+
+    // Lanes without a loop damp silence from a spare state; their results go nowhere.
+    Waveguide spare;
+    spare.lowpassState = 0;
+    spare.dcState = 0;
+    Lane spareLane { &spare, {} };
+    for (int k = laneCount; k < maxWaveguideGroup; ++k)
+        inLanes[k] = &spareLane;
+    dampLanes (inLanes, laneCount);
+#else
+    for (int k = 0; k < count; ++k)
+        startBlock (*waveguides[k]);
+#endif
+}

@@ -154,12 +154,35 @@ void addModulatedTap (Waveguide& wg) noexcept
     const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
     std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
     for (int j = 0; j < waveguideBlockSamples; ++j)
+        fraction[j] = (p0 + (j + 1) * step) & 0xffff;
+
+    // With the depth gliding by less than 2048/65536 of a sample per sample, read j lies j
+    // samples after the lowest of (read position - j), or one more (that offset moves by less
+    // than a sample over the block): the block reads one run of 34 samples, unless the run
+    // wraps around the end of the loop.
+    const std::int32_t glide = step - 65536;
+    const int firstOffset = (p0 + step) >> 16;
+    const int lastOffset = ((p0 + waveguideBlockSamples * step) >> 16) - (waveguideBlockSamples - 1);
+    const int lowestOffset = firstOffset < lastOffset ? firstOffset : lastOffset;
+    const int base = lowestOffset & loopMask;
+    if (glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples)
     {
-        const std::int32_t p = p0 + (j + 1) * step;
-        const int i = (p >> 16) & loopMask;
-        a[j] = loop[i];
-        b[j] = loop[(i + 1) & loopMask];
-        fraction[j] = p & 0xffff;
+        const std::int16_t* const run = loop + base;
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            const bool later = ((p0 + (j + 1) * step) >> 16) - j != lowestOffset;
+            a[j] = later ? run[j + 1] : run[j];
+            b[j] = later ? run[j + 2] : run[j + 1];
+        }
+    }
+    else
+    {
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            const int i = ((p0 + (j + 1) * step) >> 16) & loopMask;
+            a[j] = loop[i];
+            b[j] = loop[(i + 1) & loopMask];
+        }
     }
 
     std::int16_t io[waveguideBlockSamples];

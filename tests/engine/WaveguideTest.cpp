@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -245,4 +246,50 @@ TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
         ASSERT_GE (f.wg.regeneration, 0);
     }
     EXPECT_LT (lowest, 16384);
+}
+
+// The modulated tap reads the loop at the gliding depth; however its reads are gathered
+// (one run for slow glides, sample by sample otherwise, across the end of the loop or not),
+// each sample must be the interpolated read x tap mix, rounded, added with saturation.
+TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const std::int32_t glides[] = { 0, 1, -1, 700, -700, 2047, -2047, 2048, -2048, 4000, -4000, 20000, -32768 };
+    for (int trial = 0; trial < 1000; ++trial)
+    {
+        WaveguideFixture f;
+        for (auto& s : f.loop)
+            s = static_cast<std::int16_t> (next());
+        f.wg.flags = 0;
+        f.wg.mainMix = 0; // the crossfade then passes the input unchanged
+        f.wg.tapMix = static_cast<std::int16_t> (next() % 32768);
+        f.wg.writePosition = static_cast<std::int16_t> (32 * (trial % 16));
+        f.wg.currentDepth = 0x200000 + static_cast<std::int32_t> (next() % 0x1e00000);
+        f.wg.targetDepth = f.wg.currentDepth + 32 * glides[trial % std::size (glides)] + static_cast<std::int32_t> (next() % 32);
+        for (auto& s : f.io)
+            s = static_cast<std::int16_t> (next());
+        const auto input = f.io;
+        const std::int32_t depth = f.wg.currentDepth;
+        const std::int32_t step = 65536 + std::clamp ((f.wg.targetDepth - depth) >> 5, -32768, 32767);
+        const int writePosition = f.wg.writePosition;
+
+        render (f.wg);
+
+        std::int32_t p = ((writePosition * 65536) - depth) & 0x1ffffff;
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            p += step;
+            const int i = (p >> 16) & (waveguideLoopSamples - 1);
+            const std::int64_t a = f.loop[i], b = f.loop[(i + 1) & (waveguideLoopSamples - 1)];
+            const std::int64_t fraction = p & 0xffff;
+            const std::int64_t v = a * (65536 - fraction) + b * fraction;
+            const std::int64_t tap = (v * f.wg.tapMix + (std::int64_t { 1 } << 31)) >> 32;
+            ASSERT_EQ (f.io[j], std::clamp<std::int64_t> (input[j] + tap, -32768, 32767))
+                << "trial " << trial << ", sample " << j;
+        }
+    }
 }

@@ -55,11 +55,12 @@ void renderSynthParts (AudioEngine& engine) noexcept
     std::int32_t* sendBus = engine.sendBus;
     const std::int16_t* partBuffer = engine.partBuffer;
 
-    render (engine.polyParts[0]);
-    mixPartOverDrums (mainBus, engine.drumsGain, partBuffer, engine.partPanGains[0][0], engine.partPanGains[0][1]);
-    mixPartOverDrums (sendBus, engine.drumsSendGain, partBuffer, engine.partSendGains[0][0], engine.partSendGains[0][1]);
+    // The two polyphonic parts render side by side; the first into a block of its own.
+    std::int16_t part0Block[32];
+    renderPair (engine.polyParts[0], part0Block, engine.polyParts[1]);
+    mixPartOverDrums (mainBus, engine.drumsGain, part0Block, engine.partPanGains[0][0], engine.partPanGains[0][1]);
+    mixPartOverDrums (sendBus, engine.drumsSendGain, part0Block, engine.partSendGains[0][0], engine.partSendGains[0][1]);
 
-    render (engine.polyParts[1]);
     mixPart (mainBus, partBuffer, engine.partPanGains[1][0], engine.partPanGains[1][1]);
     mixPart (sendBus, partBuffer, engine.partSendGains[1][0], engine.partSendGains[1][1]);
 

@@ -58,6 +58,89 @@ void renumberAges (PolySynth& part) noexcept
     }
     part.ageCounter = numPolyVoices + 1;
 }
+
+/** A part's block between the steps of rendering its voices. The waveguide damping and the
+    filters of the voices run side by side: the damping touches only each voice's own loop,
+    so it can come before the signal; the voices share one work buffer, so each one's filter
+    input is set aside before the next voice renders. */
+struct PartBlock
+{
+    PolySynth* part = nullptr;
+    std::int16_t* output = nullptr;
+    SynthVoice* voices[numPolyVoices] {};
+    int count = 0;
+    std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
+    const std::int16_t* inputs[numPolyVoices] {};
+    ResonantFilter* filters[numPolyVoices] {};
+    std::int32_t waveguideLevels[numPolyVoices] {};
+};
+
+void startVoices (PartBlock& block) noexcept
+{
+    for (auto& voice : block.part->voices)
+        if (voice.active != 0 && renderControls (voice))
+            block.voices[block.count++] = &voice;
+}
+
+void renderSignals (PartBlock& block) noexcept
+{
+    for (int k = 0; k < block.count; ++k)
+    {
+        SynthVoice& voice = *block.voices[k];
+        block.waveguideLevels[k] = renderSignal (voice);
+        std::memcpy (block.filterInputs[k], voice.waveguide.io, sizeof (block.filterInputs[k]));
+        block.inputs[k] = block.filterInputs[k];
+        block.filters[k] = &voice.filter;
+    }
+}
+
+void renderFilters (PartBlock* blocks, int partCount) noexcept
+{
+    FilterGroup lowPass[maxFilterGroups], highPass[maxFilterGroups];
+    int lowPassCount = 0, highPassCount = 0;
+    for (int p = 0; p < partCount; ++p)
+    {
+        PartBlock& block = blocks[p];
+        if (block.count == 0)
+            continue;
+        FilterGroup& group = usesHighPass (*block.voices[0]) ? highPass[highPassCount++] : lowPass[lowPassCount++];
+        group.filters = block.filters;
+        group.inputs = block.inputs;
+        group.count = block.count;
+        group.output = block.output;
+        group.write = true;
+    }
+    renderLowPassGroups (lowPass, lowPassCount);
+    renderHighPassGroups (highPass, highPassCount);
+}
+
+void finishVoices (PartBlock& block) noexcept
+{
+    if (block.count == 0 && block.output != nullptr)
+        fx::clearBlock32 (block.output);
+    for (int k = 0; k < block.count; ++k)
+        finishRender (*block.voices[k], block.waveguideLevels[k]);
+}
+
+/** Renders up to two parts, step by step across both. */
+void renderParts (PartBlock* blocks, int partCount) noexcept
+{
+    Waveguide* waveguides[maxWaveguideGroup];
+    int waveguideCount = 0;
+    for (int p = 0; p < partCount; ++p)
+    {
+        startVoices (blocks[p]);
+        for (int k = 0; k < blocks[p].count; ++k)
+            waveguides[waveguideCount++] = &blocks[p].voices[k]->waveguide;
+    }
+    startBlocks (waveguides, waveguideCount);
+
+    for (int p = 0; p < partCount; ++p)
+        renderSignals (blocks[p]);
+    renderFilters (blocks, partCount);
+    for (int p = 0; p < partCount; ++p)
+        finishVoices (blocks[p]);
+}
 } // namespace
 
 void reset (PolySynth& part) noexcept
@@ -192,43 +275,18 @@ void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) 
 
 void render (PolySynth& part) noexcept
 {
-    // The waveguide damping and the filters of the voices run side by side. The damping
-    // touches only each voice's own loop, so it can come before the signal; the voices share
-    // one work buffer, so each one's filter input is set aside before the next voice renders.
-    SynthVoice* rendered[numPolyVoices] {};
-    Waveguide* waveguides[numPolyVoices] {};
-    int count = 0;
-    for (auto& voice : part.voices)
-    {
-        if (voice.active == 0 || ! renderControls (voice))
-            continue;
-        rendered[count] = &voice;
-        waveguides[count] = &voice.waveguide;
-        ++count;
-    }
-    startBlocks (waveguides, count);
+    PartBlock block;
+    block.part = &part;
+    block.output = part.voices[0].output;
+    renderParts (&block, 1);
+}
 
-    std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
-    const std::int16_t* inputs[numPolyVoices];
-    ResonantFilter* filters[numPolyVoices];
-    std::int32_t waveguideLevels[numPolyVoices];
-    for (int k = 0; k < count; ++k)
-    {
-        SynthVoice& voice = *rendered[k];
-        waveguideLevels[k] = renderSignal (voice);
-        std::memcpy (filterInputs[k], voice.waveguide.io, sizeof (filterInputs[k]));
-        inputs[k] = filterInputs[k];
-        filters[k] = &voice.filter;
-    }
-
-    std::int16_t* const output = part.voices[0].output;
-    if (count == 0)
-    {
-        if (output != nullptr)
-            fx::clearBlock32 (output);
-        return;
-    }
-    (usesHighPass (*rendered[0]) ? renderHighPassGroup : renderLowPassGroup) (filters, inputs, count, output, true);
-    for (int k = 0; k < count; ++k)
-        finishRender (*rendered[k], waveguideLevels[k]);
+void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second) noexcept
+{
+    PartBlock blocks[2];
+    blocks[0].part = &first;
+    blocks[0].output = firstOutput;
+    blocks[1].part = &second;
+    blocks[1].output = second.voices[0].output;
+    renderParts (blocks, 2);
 }

@@ -64,3 +64,7 @@ void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) 
 
 /** Renders the part's active voices into the part buffer (32 int16); silence when none. */
 void render (PolySynth& part) noexcept;
+
+/** render(first) then render(second), side by side, with the first part's block going to
+    `firstOutput` (32 int16) instead of the part buffer the two share. */
+void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second) noexcept;

@@ -10,16 +10,16 @@ namespace
 {
 enum class FilterMode { lowPass, highPass };
 
-void renderOneByOne (FilterMode mode, ResonantFilter* const* filters, const std::int16_t* const* inputs, int count,
-                     std::int16_t* output, bool write) noexcept
+void renderOneByOne (FilterMode mode, const FilterGroup& group) noexcept
 {
+    const int count = group.count < maxFilterGroup ? group.count : maxFilterGroup;
     for (int k = 0; k < count; ++k)
     {
-        const bool overwrite = write && k == 0;
+        const bool overwrite = group.write && k == 0;
         if (mode == FilterMode::lowPass)
-            (overwrite ? renderLowPass : renderLowPassAdd) (*filters[k], inputs[k], output);
+            (overwrite ? renderLowPass : renderLowPassAdd) (*group.filters[k], group.inputs[k], group.output);
         else
-            (overwrite ? renderHighPass : renderHighPassAdd) (*filters[k], inputs[k], output);
+            (overwrite ? renderHighPass : renderHighPassAdd) (*group.filters[k], group.inputs[k], group.output);
     }
 }
 
@@ -106,11 +106,15 @@ __m128i limitedFeedback (__m128i P, __m128i M1, __m128i M2) noexcept
     return _mm_load_si128 (reinterpret_cast<const __m128i*> (limited));
 }
 
-/** The single-filter recurrence (see ResonantFilter.cpp) in four lanes. In the low-pass the
-    internal output stays below 2^31 whenever the resonance is not negative, and in the
-    high-pass always, so its limit to 32 bits never acts and the sums wrap-free in 32 bits. */
-template <FilterMode mode>
-void renderLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs, __m128i* t) noexcept
+/** One vector of four filters in the sample loop. */
+struct LaneVector
+{
+    __m128i f, p2, y, cutoff, resonance, cutoffStep, resonanceStep;
+    __m128i x[filterBlockSamples];
+    __m128i t[filterBlockSamples]; // the lanes' outputs before they are summed
+};
+
+void loadLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs, LaneVector& v) noexcept
 {
     alignas (16) std::int32_t f[4], p2[4], y[4], C[4], R[4], dC[4], dR[4];
     for (int k = 0; k < 4; ++k)
@@ -124,44 +128,23 @@ void renderLanes (ResonantFilter* const* lanes, const std::int16_t* const* input
         dC[k] = fx::shl (filter.cutoffTarget - filter.cutoff, 11);
         dR[k] = fx::shl (filter.resonanceTarget - filter.resonance, 11);
     }
-    const auto load = [] (const std::int32_t* v) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (v)); };
-    __m128i F = load (f), P2 = load (p2), Y = load (y), CC = load (C), RR = load (R);
-    const __m128i stepC = load (dC), stepR = load (dR);
+    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
+    v.f = load (f);
+    v.p2 = load (p2);
+    v.y = load (y);
+    v.cutoff = load (C);
+    v.resonance = load (R);
+    v.cutoffStep = load (dC);
+    v.resonanceStep = load (dR);
+    interleave (inputs, v.x);
+}
 
-    __m128i x[filterBlockSamples];
-    interleave (inputs, x);
-
-    const __m128i lowest = _mm_set1_epi32 (-32768), highest = _mm_set1_epi32 (32767);
-    for (int j = 0; j < filterBlockSamples; ++j)
-    {
-        CC = _mm_add_epi32 (CC, stepC);
-        RR = _mm_add_epi32 (RR, stepR);
-        const __m128i gain = _mm_srai_epi32 (CC, 16);
-        const __m128i o = _mm_min_epi32 (_mm_max_epi32 (_mm_sub_epi32 (x[j], _mm_srai_epi32 (F, 15)), lowest), highest);
-
-        const __m128i P = mulr4 (RR, Y);
-        const __m128i feedback = limitedFeedback (P, mulr4 (RR, P2), mulr4 (P, CC));
-        P2 = _mm_add_epi32 (P, P);
-        F = _mm_add_epi32 (F, _mm_mullo_epi32 (o, gain));
-
-        if constexpr (mode == FilterMode::lowPass)
-        {
-            const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (F, 1), _mm_srai_epi32 (F, 5)), mulr4 (RR, F));
-            Y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-            t[j] = _mm_srai_epi32 (Y, 15);
-        }
-        else
-        {
-            const __m128i o14 = _mm_slli_epi32 (o, 14);
-            const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), RR));
-            Y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-            t[j] = mulShift27 (gain, Y);
-        }
-    }
-
-    _mm_store_si128 (reinterpret_cast<__m128i*> (f), F);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (p2), P2);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (y), Y);
+void storeLanes (const LaneVector& v, ResonantFilter* const* lanes) noexcept
+{
+    alignas (16) std::int32_t f[4], p2[4], y[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (f), v.f);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (p2), v.p2);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (y), v.y);
     for (int k = 0; k < 4; ++k)
     {
         ResonantFilter& filter = *lanes[k];
@@ -173,55 +156,127 @@ void renderLanes (ResonantFilter* const* lanes, const std::int16_t* const* input
     }
 }
 
+/** Sample j of the single-filter recurrence (see ResonantFilter.cpp) in four lanes. In the
+    low-pass the internal output stays below 2^31 whenever the resonance is not negative, and
+    in the high-pass always, so its limit to 32 bits never acts and the sums wrap-free in 32
+    bits. */
 template <FilterMode mode>
-bool renderVector (ResonantFilter* const* filters, const std::int16_t* const* inputs, int count,
-                   std::int16_t* output, bool write) noexcept
+void renderSample (LaneVector& v, int j) noexcept
 {
-    for (int k = 0; k < count; ++k)
-        if (mode == FilterMode::lowPass && (filters[k]->resonance < 0 || filters[k]->resonanceTarget < 0))
-            return false;
+    v.cutoff = _mm_add_epi32 (v.cutoff, v.cutoffStep);
+    v.resonance = _mm_add_epi32 (v.resonance, v.resonanceStep);
+    const __m128i gain = _mm_srai_epi32 (v.cutoff, 16);
+    const __m128i o = clamp16 (_mm_sub_epi32 (v.x[j], _mm_srai_epi32 (v.f, 15)));
 
-    // Lanes without a filter run a silent one whose results are dropped.
-    static constexpr std::int16_t silence[filterBlockSamples] {};
-    ResonantFilter spare[maxFilterGroup];
+    const __m128i P = mulr4 (v.resonance, v.y);
+    const __m128i feedback = limitedFeedback (P, mulr4 (v.resonance, v.p2), mulr4 (P, v.cutoff));
+    v.p2 = _mm_add_epi32 (P, P);
+    v.f = _mm_add_epi32 (v.f, _mm_mullo_epi32 (o, gain));
+
+    if constexpr (mode == FilterMode::lowPass)
+    {
+        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (v.f, 1), _mm_srai_epi32 (v.f, 5)),
+                                         mulr4 (v.resonance, v.f));
+        v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
+        v.t[j] = _mm_srai_epi32 (v.y, 15);
+    }
+    else
+    {
+        const __m128i o14 = _mm_slli_epi32 (o, 14);
+        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), v.resonance));
+        v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
+        v.t[j] = mulShift27 (gain, v.y);
+    }
+}
+
+/** A group as the lanes take it: unused lanes run a silent spare filter whose results are
+    dropped. */
+struct LaneGroup
+{
     ResonantFilter* lanes[maxFilterGroup];
-    const std::int16_t* laneInputs[maxFilterGroup];
+    const std::int16_t* inputs[maxFilterGroup];
+    ResonantFilter spare[maxFilterGroup];
+};
+
+void prepareLanes (const FilterGroup& group, LaneGroup& lanes) noexcept
+{
+    static constexpr std::int16_t silence[filterBlockSamples] {};
     for (int k = 0; k < maxFilterGroup; ++k)
     {
-        lanes[k] = k < count ? filters[k] : &spare[k];
-        laneInputs[k] = k < count ? inputs[k] : silence;
+        lanes.lanes[k] = k < group.count ? group.filters[k] : &lanes.spare[k];
+        lanes.inputs[k] = k < group.count ? group.inputs[k] : silence;
     }
+}
 
-    __m128i t[filterBlockSamples];
-    renderLanes<mode> (lanes, laneInputs, t);
-    accumulate (t, count, output, write);
+/** Up to two groups in one sample loop: their recurrences are independent, so the processor
+    overlaps the two chains of dependent multiplies. */
+template <FilterMode mode, int vectors>
+void renderVectors (const FilterGroup* const* groups) noexcept
+{
+    LaneGroup lanes[vectors];
+    LaneVector v[vectors];
+    for (int g = 0; g < vectors; ++g)
+    {
+        prepareLanes (*groups[g], lanes[g]);
+        loadLanes (lanes[g].lanes, lanes[g].inputs, v[g]);
+    }
+    for (int j = 0; j < filterBlockSamples; ++j)
+        for (int g = 0; g < vectors; ++g)
+            renderSample<mode> (v[g], j);
+    for (int g = 0; g < vectors; ++g)
+    {
+        storeLanes (v[g], lanes[g].lanes);
+        accumulate (v[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
+    }
+}
+
+/** Whether the lanes can take the group: the low-pass needs resonances that are not negative
+    (see renderSample). One filter alone is quicker on its own. */
+template <FilterMode mode>
+bool lanesCanTake (const FilterGroup& group) noexcept
+{
+    if (group.count < 2 || group.count > maxFilterGroup)
+        return false;
+    for (int k = 0; k < group.count; ++k)
+        if (mode == FilterMode::lowPass && (group.filters[k]->resonance < 0 || group.filters[k]->resonanceTarget < 0))
+            return false;
     return true;
 }
 #endif
 
 template <FilterMode mode>
-void renderGroup (ResonantFilter* const* filters, const std::int16_t* const* inputs, int count,
-                  std::int16_t* output, bool write) noexcept
+void renderGroups (const FilterGroup* groups, int groupCount) noexcept
 {
-    if (count <= 0)
-        return;
-    count = count < maxFilterGroup ? count : maxFilterGroup;
+    groupCount = groupCount < maxFilterGroups ? groupCount : maxFilterGroups;
 #if defined(__SSE4_1__)
-    if (count > 1 && renderVector<mode> (filters, inputs, count, output, write))
-        return;
+    const FilterGroup* inLanes[maxFilterGroups];
+    int vectors = 0;
+    for (int g = 0; g < groupCount; ++g)
+    {
+        if (groups[g].count <= 0)
+            continue;
+        if (lanesCanTake<mode> (groups[g]))
+            inLanes[vectors++] = &groups[g];
+        else
+            renderOneByOne (mode, groups[g]);
+    }
+    if (vectors == 2)
+        renderVectors<mode, 2> (inLanes);
+    else if (vectors == 1)
+        renderVectors<mode, 1> (inLanes);
+#else
+    for (int g = 0; g < groupCount; ++g)
+        renderOneByOne (mode, groups[g]);
 #endif
-    renderOneByOne (mode, filters, inputs, count, output, write);
 }
 } // namespace
 
-void renderLowPassGroup (ResonantFilter* const* filters, const std::int16_t* const* inputs, int count,
-                         std::int16_t* output, bool write) noexcept
+void renderLowPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
-    renderGroup<FilterMode::lowPass> (filters, inputs, count, output, write);
+    renderGroups<FilterMode::lowPass> (groups, groupCount);
 }
 
-void renderHighPassGroup (ResonantFilter* const* filters, const std::int16_t* const* inputs, int count,
-                          std::int16_t* output, bool write) noexcept
+void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
-    renderGroup<FilterMode::highPass> (filters, inputs, count, output, write);
+    renderGroups<FilterMode::highPass> (groups, groupCount);
 }

@@ -81,9 +81,14 @@ bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
     return true;
 }
 
-/** `dampLoop` of four lanes at once, of which the first `laneCount` are kept. (x - s) c >> 15 is formed from the halves of x - s:
-    with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15), each part in 32 bits. */
-void dampLanes (Lane* const* lanes, int laneCount) noexcept
+/** One vector of four lanes in the sample loop. */
+struct LaneVector
+{
+    __m128i lowpass, dc, coefficient, coefficientStep;
+    __m128i out[waveguideBlockSamples];
+};
+
+void loadLanes (Lane* const* lanes, LaneVector& v) noexcept
 {
     alignas (16) std::int32_t lowpass[4], dc[4], coefficient[4], coefficientStep[4];
     for (int k = 0; k < 4; ++k)
@@ -94,28 +99,35 @@ void dampLanes (Lane* const* lanes, int laneCount) noexcept
         coefficient[k] = wg.currentCoefficient;
         coefficientStep[k] = (wg.targetCoefficient - wg.currentCoefficient) >> 5;
     }
-    const auto load = [] (const std::int32_t* v) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (v)); };
-    __m128i LP = load (lowpass), DC = load (dc), c = load (coefficient);
-    const __m128i step = load (coefficientStep);
-    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
+    v.lowpass = load (lowpass);
+    v.dc = load (dc);
+    v.coefficient = load (coefficient);
+    v.coefficientStep = load (coefficientStep);
+}
 
-    __m128i out[waveguideBlockSamples];
-    for (int j = 0; j < waveguideBlockSamples; ++j)
-    {
-        const __m128i x = _mm_setr_epi32 (lanes[0]->delayed[j], lanes[1]->delayed[j], lanes[2]->delayed[j],
-                                          lanes[3]->delayed[j]);
-        c = _mm_add_epi32 (c, step); // stays within 0..32767 (see lanesCanDamp): no int16 wrap
-        const __m128i d = _mm_sub_epi32 (x, LP);
-        const __m128i high = _mm_mullo_epi32 (_mm_srai_epi32 (d, 16), _mm_add_epi32 (c, c));
-        const __m128i low = _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (d, lowHalf), c), 15);
-        LP = _mm_add_epi32 (LP, _mm_add_epi32 (high, low));
-        const __m128i e = _mm_sub_epi32 (LP, DC);
-        out[j] = _mm_srai_epi32 (e, 14);
-        DC = _mm_add_epi32 (DC, _mm_srai_epi32 (e, 8));
-    }
+/** Sample j of `dampLoop` in four lanes. (x - s) c >> 15 is formed from the halves of x - s:
+    with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15), each part in 32 bits. */
+void dampSample (Lane* const* lanes, LaneVector& v, int j) noexcept
+{
+    const __m128i x = _mm_setr_epi32 (lanes[0]->delayed[j], lanes[1]->delayed[j], lanes[2]->delayed[j], lanes[3]->delayed[j]);
+    v.coefficient = _mm_add_epi32 (v.coefficient, v.coefficientStep); // within 0..32767 (lanesCanDamp): no int16 wrap
+    const __m128i c = v.coefficient;
+    const __m128i d = _mm_sub_epi32 (x, v.lowpass);
+    const __m128i high = _mm_mullo_epi32 (_mm_srai_epi32 (d, 16), _mm_add_epi32 (c, c));
+    const __m128i low = _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (d, _mm_set1_epi32 (0xffff)), c), 15);
+    v.lowpass = _mm_add_epi32 (v.lowpass, _mm_add_epi32 (high, low));
+    const __m128i e = _mm_sub_epi32 (v.lowpass, v.dc);
+    v.out[j] = _mm_srai_epi32 (e, 14);
+    v.dc = _mm_add_epi32 (v.dc, _mm_srai_epi32 (e, 8));
+}
 
-    _mm_store_si128 (reinterpret_cast<__m128i*> (lowpass), LP);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (dc), DC);
+/** Stores the states and the damped block of the first `laneCount` lanes. */
+void storeLanes (const LaneVector& v, Lane* const* lanes, int laneCount) noexcept
+{
+    alignas (16) std::int32_t lowpass[4], dc[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (lowpass), v.lowpass);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (dc), v.dc);
     for (int k = 0; k < laneCount; ++k)
     {
         Waveguide& wg = *lanes[k]->waveguide;
@@ -127,8 +139,8 @@ void dampLanes (Lane* const* lanes, int laneCount) noexcept
     // Four samples of the four lanes at a time, turned into four samples of each lane.
     for (int j = 0; j < waveguideBlockSamples; j += 4)
     {
-        const __m128i low01 = _mm_unpacklo_epi32 (out[j], out[j + 1]), low23 = _mm_unpacklo_epi32 (out[j + 2], out[j + 3]);
-        const __m128i high01 = _mm_unpackhi_epi32 (out[j], out[j + 1]), high23 = _mm_unpackhi_epi32 (out[j + 2], out[j + 3]);
+        const __m128i low01 = _mm_unpacklo_epi32 (v.out[j], v.out[j + 1]), low23 = _mm_unpacklo_epi32 (v.out[j + 2], v.out[j + 3]);
+        const __m128i high01 = _mm_unpackhi_epi32 (v.out[j], v.out[j + 1]), high23 = _mm_unpackhi_epi32 (v.out[j + 2], v.out[j + 3]);
         const __m128i samples[4] = { _mm_unpacklo_epi64 (low01, low23), _mm_unpackhi_epi64 (low01, low23),
                                      _mm_unpacklo_epi64 (high01, high23), _mm_unpackhi_epi64 (high01, high23) };
         for (int k = 0; k < laneCount; ++k)
@@ -137,6 +149,24 @@ void dampLanes (Lane* const* lanes, int laneCount) noexcept
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (wg.loop + wg.writePosition + j),
                               _mm_packs_epi32 (samples[k], samples[k]));
         }
+    }
+}
+
+/** `dampLoop` of the lanes, four to a vector, the vectors in one sample loop so that the
+    processor overlaps their chains. Of 4 x `vectors` lanes the first `laneCount` are kept. */
+template <int vectors>
+void dampLanes (Lane* const* lanes, int laneCount) noexcept
+{
+    LaneVector v[vectors];
+    for (int g = 0; g < vectors; ++g)
+        loadLanes (lanes + 4 * g, v[g]);
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        for (int g = 0; g < vectors; ++g)
+            dampSample (lanes + 4 * g, v[g], j);
+    for (int g = 0; g < vectors; ++g)
+    {
+        const int kept = laneCount - 4 * g;
+        storeLanes (v[g], lanes + 4 * g, kept < 4 ? kept : 4);
     }
 }
 #endif
@@ -175,9 +205,13 @@ void startBlocks (Waveguide* const* waveguides, int count) noexcept
     spare.lowpassState = 0;
     spare.dcState = 0;
     Lane spareLane { &spare, {} };
-    for (int k = laneCount; k < maxWaveguideGroup; ++k)
+    const int vectors = laneCount > 4 ? 2 : 1;
+    for (int k = laneCount; k < 4 * vectors; ++k)
         inLanes[k] = &spareLane;
-    dampLanes (inLanes, laneCount);
+    if (vectors == 2)
+        dampLanes<2> (inLanes, laneCount);
+    else
+        dampLanes<1> (inLanes, laneCount);
 #else
     for (int k = 0; k < count; ++k)
         startBlock (*waveguides[k]);

@@ -329,4 +329,51 @@ TEST_F (Poly, outOfRangeInputIsIgnored)
         EXPECT_EQ (part.channelState.pedal[c], 0);
     }
 }
+
+// Two parts rendered side by side must give exactly what they give one after the other,
+// through note changes, voices falling quiet and the two filter modes, alike or apart.
+TEST (PolyPair, rendersAsThePartsOneAfterTheOther)
+{
+    using namespace SynthPatchByte;
+    for (const int secondMode : { 0, 1 })
+    {
+        SynthPatch lead, chords;
+        setDefaultSynthPatch (lead);
+        setDefaultSynthPatch (chords);
+        chords[filterMode] = static_cast<std::uint8_t> (secondMode);
+        chords[wgMixBack] = 200;
+        chords[ampEnvRelease] = 20;
+        PolyPart firstAlone (lead), secondAlone (chords), firstPaired (lead), secondPaired (chords);
+
+        std::uint32_t state = 99;
+        for (int block = 0; block < 3000; ++block)
+        {
+            if (block % 150 == 0)
+            {
+                state = state * 1664525u + 1013904223u;
+                const int note = 40 + static_cast<int> (state >> 27);
+                const int velocity = 30 + static_cast<int> ((state >> 8) % 90);
+                for (PolySynth* part : { &firstAlone.part, &firstPaired.part })
+                    noteOn (*part, note, 0, velocity);
+                for (PolySynth* part : { &secondAlone.part, &secondPaired.part })
+                    (block % 600 == 300 ? noteOff (*part, note - 12, 0, 64) : noteOn (*part, note - 12 + block % 7, 0, velocity));
+            }
+            if (block % 150 == 75)
+                for (PolySynth* part : { &firstAlone.part, &firstPaired.part })
+                    for (int note = 40; note < 72; ++note)
+                        noteOff (*part, note, 0, 64);
+
+            render (firstAlone.part);
+            render (secondAlone.part);
+            std::int16_t firstBlock[32];
+            renderPair (firstPaired.part, firstBlock, secondPaired.part);
+
+            for (int j = 0; j < 32; ++j)
+            {
+                ASSERT_EQ (firstBlock[j], firstAlone.memory.partBuffer[j]) << "block " << block;
+                ASSERT_EQ (secondPaired.memory.partBuffer[j], secondAlone.memory.partBuffer[j]) << "block " << block;
+            }
+        }
+    }
+}
 } // namespace

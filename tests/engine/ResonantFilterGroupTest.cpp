@@ -53,81 +53,105 @@ void expectSameState (const ResonantFilter& a, const ResonantFilter& b)
 struct GroupCase
 {
     bool lowPass;
-    int count;
+    int counts[maxFilterGroups]; // filters in each group; a second group of 0 is left out
     bool write;
+};
+
+/** One group's filters twice over: run as a group and one by one. */
+struct GroupRig
+{
+    int count = 0;
+    ResonantFilter grouped[maxFilterGroup], single[maxFilterGroup];
+    ResonantFilter* groupPointers[maxFilterGroup] {};
+    Block inputs[maxFilterGroup] {};
+    const std::int16_t* inputPointers[maxFilterGroup] {};
+    Block outputGrouped {}, outputSingle {};
 };
 
 class ResonantFilterGroupTest : public testing::TestWithParam<GroupCase>
 {
 };
 
-// The group must give exactly what the single filters give one after another, whatever the
+// The groups must give exactly what the single filters give one after another, whatever the
 // states: random states reach the rare feedback limit, the saturation of the summed output
-// and every lane count.
+// and every lane count, one group alone or two in one loop.
 TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
 {
-    const auto [lowPass, count, write] = GetParam();
-    Random random { 0x5eed0000u + static_cast<std::uint32_t> (count * 4 + (write ? 2 : 0) + (lowPass ? 1 : 0)) };
+    const GroupCase c = GetParam();
+    const int groupCount = c.counts[1] > 0 ? 2 : 1;
+    Random random { 0x5eed0000u + static_cast<std::uint32_t> (c.counts[0] * 40 + c.counts[1] * 4 + (c.write ? 2 : 0) + (c.lowPass ? 1 : 0)) };
 
     for (int trial = 0; trial < 300; ++trial)
     {
-        ResonantFilter grouped[maxFilterGroup], single[maxFilterGroup];
-        for (int k = 0; k < count; ++k)
-            grouped[k] = single[k] = randomFilter (random, lowPass);
-        Block outputGrouped {}, outputSingle {};
-        for (auto& s : outputGrouped)
-            s = random.any16();
-        outputSingle = outputGrouped;
+        GroupRig rigs[maxFilterGroups];
+        for (int g = 0; g < groupCount; ++g)
+        {
+            GroupRig& rig = rigs[g];
+            rig.count = c.counts[g];
+            for (int k = 0; k < rig.count; ++k)
+            {
+                rig.grouped[k] = rig.single[k] = randomFilter (random, c.lowPass);
+                rig.groupPointers[k] = &rig.grouped[k];
+                rig.inputPointers[k] = rig.inputs[k].data();
+            }
+            for (auto& s : rig.outputGrouped)
+                s = random.any16();
+            rig.outputSingle = rig.outputGrouped;
+        }
 
         for (int block = 0; block < 4; ++block)
         {
-            Block inputs[maxFilterGroup];
-            const std::int16_t* inputPointers[maxFilterGroup];
-            ResonantFilter* groupPointers[maxFilterGroup];
-            for (int k = 0; k < count; ++k)
+            FilterGroup groups[maxFilterGroups];
+            for (int g = 0; g < groupCount; ++g)
             {
-                for (auto& s : inputs[k])
-                    s = random.any16();
-                inputPointers[k] = inputs[k].data();
-                groupPointers[k] = &grouped[k];
+                GroupRig& rig = rigs[g];
+                for (int k = 0; k < rig.count; ++k)
+                    for (auto& s : rig.inputs[k])
+                        s = random.any16();
+                groups[g] = { rig.groupPointers, rig.inputPointers, rig.count, rig.outputGrouped.data(), c.write };
             }
+            (c.lowPass ? renderLowPassGroups : renderHighPassGroups) (groups, groupCount);
 
-            (lowPass ? renderLowPassGroup : renderHighPassGroup) (groupPointers, inputPointers, count,
-                                                                  outputGrouped.data(), write);
-            for (int k = 0; k < count; ++k)
+            for (int g = 0; g < groupCount; ++g)
             {
-                const bool overwrite = write && k == 0;
-                const auto render = lowPass ? (overwrite ? renderLowPass : renderLowPassAdd)
-                                            : (overwrite ? renderHighPass : renderHighPassAdd);
-                render (single[k], inputs[k].data(), outputSingle.data());
-            }
+                GroupRig& rig = rigs[g];
+                for (int k = 0; k < rig.count; ++k)
+                {
+                    const bool overwrite = c.write && k == 0;
+                    const auto render = c.lowPass ? (overwrite ? renderLowPass : renderLowPassAdd)
+                                                  : (overwrite ? renderHighPass : renderHighPassAdd);
+                    render (rig.single[k], rig.inputs[k].data(), rig.outputSingle.data());
+                }
+                ASSERT_EQ (rig.outputGrouped, rig.outputSingle) << "trial " << trial << ", block " << block << ", group " << g;
+                for (int k = 0; k < rig.count; ++k)
+                    expectSameState (rig.grouped[k], rig.single[k]);
 
-            ASSERT_EQ (outputGrouped, outputSingle) << "trial " << trial << ", block " << block;
-            for (int k = 0; k < count; ++k)
-                expectSameState (grouped[k], single[k]);
-
-            for (int k = 0; k < count; ++k)
-            {
-                grouped[k].cutoffTarget = single[k].cutoffTarget = random.any16();
-                grouped[k].resonanceTarget = single[k].resonanceTarget
-                    = lowPass ? random.upTo (32600) : random.any16();
+                for (int k = 0; k < rig.count; ++k)
+                {
+                    rig.grouped[k].cutoffTarget = rig.single[k].cutoffTarget = random.any16();
+                    rig.grouped[k].resonanceTarget = rig.single[k].resonanceTarget
+                        = c.lowPass ? random.upTo (32600) : random.any16();
+                }
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllForms, ResonantFilterGroupTest,
-                          testing::Values (GroupCase { true, 1, true }, GroupCase { true, 2, true },
-                                           GroupCase { true, 3, false }, GroupCase { true, 4, true },
-                                           GroupCase { true, 4, false }, GroupCase { false, 1, false },
-                                           GroupCase { false, 2, false }, GroupCase { false, 3, true },
-                                           GroupCase { false, 4, true }, GroupCase { false, 4, false }));
+                          testing::Values (GroupCase { true, { 1, 0 }, true }, GroupCase { true, { 2, 0 }, true },
+                                           GroupCase { true, { 3, 0 }, false }, GroupCase { true, { 4, 0 }, true },
+                                           GroupCase { true, { 4, 4 }, false }, GroupCase { true, { 3, 1 }, true },
+                                           GroupCase { true, { 2, 4 }, true }, GroupCase { false, { 1, 0 }, false },
+                                           GroupCase { false, { 4, 0 }, true }, GroupCase { false, { 3, 2 }, true },
+                                           GroupCase { false, { 4, 4 }, false }, GroupCase { true, { 0, 3 }, true }));
 
 TEST (ResonantFilterGroup, NoFiltersLeaveTheOutputAlone)
 {
     Block output {};
     output.fill (1234);
-    renderLowPassGroup (nullptr, nullptr, 0, output.data(), true);
+    const FilterGroup empty { nullptr, nullptr, 0, output.data(), true };
+    renderLowPassGroups (&empty, 1);
+    renderHighPassGroups (nullptr, 0);
     for (auto s : output)
         EXPECT_EQ (s, 1234);
 }

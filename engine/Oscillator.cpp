@@ -147,12 +147,17 @@ void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes
 
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept
 {
+    renderShapesInto (oscillator, shapes, oscillator.output);
+}
+
+void renderShapesInto (Oscillator& oscillator, const OscillatorShapes& shapes, std::int16_t* output) noexcept
+{
     std::int16_t samples[oscillatorBlockSamples];
     std::int32_t d = oscillator.dcState;
     for (int j = 0; j < oscillatorBlockSamples; ++j)
         samples[j] = correctDC (shapes.mixed[j], shapes.frequency[j], d);
     oscillator.dcState = d;
-    std::memcpy (oscillator.output, samples, sizeof (samples));
+    std::memcpy (output, samples, sizeof (samples));
 }
 
 void renderShapes (Oscillator& first, const OscillatorShapes& firstShapes, Oscillator& second,

@@ -54,6 +54,9 @@ void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shape
 void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
 
+/** `renderShapes` writing to `output` instead of the oscillator's own output. */
+void renderShapesInto (Oscillator& oscillator, const OscillatorShapes& shapes, std::int16_t* output) noexcept;
+
 /** `renderShapes` for two oscillators at once (first, then second, as if called in turn). */
 void renderShapes (Oscillator& first, const OscillatorShapes& firstShapes, Oscillator& second,
                    const OscillatorShapes& secondShapes) noexcept;

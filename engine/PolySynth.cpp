@@ -1,6 +1,7 @@
 #include "PolySynth.h"
 
 #include "FixedPoint.h"
+#include "OscillatorGroup.h"
 #include "ResonantFilterGroup.h"
 #include "WaveguideGroup.h"
 
@@ -59,16 +60,19 @@ void renumberAges (PolySynth& part) noexcept
     part.ageCounter = numPolyVoices + 1;
 }
 
-/** A part's block between the steps of rendering its voices. The waveguide damping and the
-    filters of the voices run side by side: the damping touches only each voice's own loop,
-    so it can come before the signal; the voices share one work buffer, so each one's filter
-    input is set aside before the next voice renders. */
+/** A part's block between the steps of rendering its voices. The waveguide damping, the
+    oscillators' DC corrections and the filters of the voices run side by side: the damping
+    touches only each voice's own loop, so it can come before the signal; the voices share
+    one work buffer, so each one's oscillator shapes, oscillator outputs and filter input are
+    set aside until the voice's next step. */
 struct PartBlock
 {
     PolySynth* part = nullptr;
     std::int16_t* output = nullptr;
     SynthVoice* voices[numPolyVoices] {};
     int count = 0;
+    OscillatorShapes shapes[numPolyVoices][2];
+    std::int16_t oscillatorOutputs[numPolyVoices][2][oscillatorBlockSamples];
     std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
     const std::int16_t* inputs[numPolyVoices] {};
     ResonantFilter* filters[numPolyVoices] {};
@@ -82,12 +86,43 @@ void startVoices (PartBlock& block) noexcept
             block.voices[block.count++] = &voice;
 }
 
+void shapeOscillators (PartBlock& block) noexcept
+{
+    for (int k = 0; k < block.count; ++k)
+        shapeOscillators (*block.voices[k], block.shapes[k][0], block.shapes[k][1]);
+}
+
+/** The DC corrections of every oscillator of the parts, into the blocks' own buffers. */
+void correctOscillators (PartBlock* blocks, int partCount) noexcept
+{
+    Oscillator* oscillators[maxOscillatorGroup];
+    const OscillatorShapes* shapes[maxOscillatorGroup];
+    std::int16_t* outputs[maxOscillatorGroup];
+    int count = 0;
+    for (int p = 0; p < partCount; ++p)
+        for (int k = 0; k < blocks[p].count; ++k)
+        {
+            SynthVoice& voice = *blocks[p].voices[k];
+            Oscillator* const pair[2] = { &voice.osc1, &voice.osc2 };
+            for (int n = 0; n < 2; ++n)
+            {
+                oscillators[count] = pair[n];
+                shapes[count] = &blocks[p].shapes[k][n];
+                outputs[count] = blocks[p].oscillatorOutputs[k][n];
+                ++count;
+            }
+        }
+    renderShapesGroup (oscillators, shapes, outputs, count);
+}
+
 void renderSignals (PartBlock& block) noexcept
 {
     for (int k = 0; k < block.count; ++k)
     {
         SynthVoice& voice = *block.voices[k];
-        block.waveguideLevels[k] = renderSignal (voice);
+        std::memcpy (voice.osc1.output, block.oscillatorOutputs[k][0], sizeof (block.oscillatorOutputs[k][0]));
+        std::memcpy (voice.osc2.output, block.oscillatorOutputs[k][1], sizeof (block.oscillatorOutputs[k][1]));
+        block.waveguideLevels[k] = mixIntoWaveguide (voice);
         std::memcpy (block.filterInputs[k], voice.waveguide.io, sizeof (block.filterInputs[k]));
         block.inputs[k] = block.filterInputs[k];
         block.filters[k] = &voice.filter;
@@ -135,6 +170,9 @@ void renderParts (PartBlock* blocks, int partCount) noexcept
     }
     startBlocks (waveguides, waveguideCount);
 
+    for (int p = 0; p < partCount; ++p)
+        shapeOscillators (blocks[p]);
+    correctOscillators (blocks, partCount);
     for (int p = 0; p < partCount; ++p)
         renderSignals (blocks[p]);
     renderFilters (blocks, partCount);

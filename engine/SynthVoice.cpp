@@ -298,15 +298,14 @@ bool renderControls (SynthVoice& voice) noexcept
     return true;
 }
 
-std::int32_t renderSignal (SynthVoice& voice) noexcept
+void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept
 {
     const SynthPatch& p = *voice.patch;
     const float* dest = voice.destinationValues;
     const float lfo = lfoValue (voice);
 
     // Each oscillator's shaping pass reads its control streams as soon as its ramps have
-    // written them; the two DC corrections then run side by side.
-    OscillatorShapes shapes1, shapes2;
+    // written them.
     render (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
             fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]));
     const int mode = p[synthMode];
@@ -324,10 +323,21 @@ std::int32_t renderSignal (SynthVoice& voice) noexcept
         shapePulse (voice.osc2, vibrato2, shapes2);
     else
         shapeSync (voice.osc2, vibrato2, shapes2);
-    renderShapes (voice.osc1, shapes1, voice.osc2, shapes2);
+}
 
+std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept
+{
     render (voice.mixer);
     return finishBlock (voice.waveguide);
+}
+
+std::int32_t renderSignal (SynthVoice& voice) noexcept
+{
+    // The two DC corrections run side by side.
+    OscillatorShapes shapes1, shapes2;
+    shapeOscillators (voice, shapes1, shapes2);
+    renderShapes (voice.osc1, shapes1, voice.osc2, shapes2);
+    return mixIntoWaveguide (voice);
 }
 
 bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept

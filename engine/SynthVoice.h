@@ -117,12 +117,16 @@ void render (SynthVoice& voice, bool write) noexcept;
       (false, and the voice inactive, when it has no patch or output);
     - the waveguide's `startBlock`;
     - `renderSignal`: oscillators, mixer and the rest of the waveguide, which leaves the
-      filter's input in `waveguide.io`; returns the waveguide level;
+      filter's input in `waveguide.io`; returns the waveguide level. It runs in three steps
+      itself: `shapeOscillators`; the oscillators' DC corrections (`renderShapes`), which
+      write `osc1.output` and `osc2.output`; `mixIntoWaveguide`;
     - the filter, in the mode `usesHighPass` tells;
     - `finishRender`: the check that turns a quiet voice inactive.
     `renderUpToFilter` runs the first three. */
 bool renderControls (SynthVoice& voice) noexcept;
 std::int32_t renderSignal (SynthVoice& voice) noexcept;
+void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept;
+std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept;
 bool renderUpToFilter (SynthVoice& voice, std::int32_t& waveguideLevel) noexcept;
 bool usesHighPass (const SynthVoice& voice) noexcept;
 void finishRender (SynthVoice& voice, std::int32_t waveguideLevel) noexcept;

@@ -170,9 +170,12 @@ void addModulatedTap (Waveguide& wg) noexcept
         const std::int16_t* const run = loop + base;
         for (int j = 0; j < waveguideBlockSamples; ++j)
         {
-            const bool later = ((p0 + (j + 1) * step) >> 16) - j != lowestOffset;
-            a[j] = later ? run[j + 1] : run[j];
-            b[j] = later ? run[j + 2] : run[j + 1];
+            // All ones where the read is one sample further on: a mask rather than a choice,
+            // so that the loop vectorises.
+            const std::int32_t later = lowestOffset - (((p0 + (j + 1) * step) >> 16) - j);
+            const std::int32_t r0 = run[j], r1 = run[j + 1], r2 = run[j + 2];
+            a[j] = r0 + ((r1 - r0) & later);
+            b[j] = r1 + ((r2 - r1) & later);
         }
     }
     else

@@ -1,0 +1,77 @@
+#include "OscillatorGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace
+{
+struct Random
+{
+    std::uint32_t state;
+
+    std::uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state ^ (state >> 13);
+    }
+
+    std::int32_t any32() { return static_cast<std::int32_t> (next() ^ (next() << 16)); }
+    bool oneIn (std::uint32_t n) { return next() % n == 0; }
+};
+
+using Block = std::array<std::int16_t, oscillatorBlockSamples>;
+
+/** Shapes as the oscillators form them (frequencies in the upper half of an increment), with
+    some mixed samples and DC states near the ends of the range, where mixed - 2d overflows. */
+OscillatorShapes randomShapes (Random& random)
+{
+    OscillatorShapes shapes;
+    for (int j = 0; j < oscillatorBlockSamples; ++j)
+    {
+        shapes.mixed[j] = random.oneIn (3) ? random.any32() : (random.any32() >> 4);
+        shapes.frequency[j] = random.any32() >> 16;
+    }
+    return shapes;
+}
+
+// Side by side or one by one, every sample and DC state must come out the same, for every
+// number of oscillators and through the saturation of mixed - 2d.
+TEST (OscillatorGroup, CorrectsExactlyAsEachOscillatorAlone)
+{
+    Random random { 2024u };
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const int count = 1 + trial % maxOscillatorGroup;
+        std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
+        std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};
+        Oscillator* pointers[maxOscillatorGroup];
+        std::int16_t* outputs[maxOscillatorGroup];
+        for (int k = 0; k < count; ++k)
+        {
+            grouped[k].dcState = alone[k].dcState = random.oneIn (4) ? random.any32() : (random.any32() >> 6);
+            pointers[k] = &grouped[k];
+            outputs[k] = groupedOut[k].data();
+        }
+
+        for (int block = 0; block < 4; ++block)
+        {
+            std::array<OscillatorShapes, maxOscillatorGroup> shapes;
+            const OscillatorShapes* shapePointers[maxOscillatorGroup];
+            for (int k = 0; k < count; ++k)
+            {
+                shapes[k] = randomShapes (random);
+                shapePointers[k] = &shapes[k];
+            }
+            renderShapesGroup (pointers, shapePointers, outputs, count);
+            for (int k = 0; k < count; ++k)
+            {
+                renderShapesInto (alone[k], shapes[k], aloneOut[k].data());
+                ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", oscillator " << k;
+                ASSERT_EQ (grouped[k].dcState, alone[k].dcState) << "trial " << trial << ", oscillator " << k;
+            }
+        }
+    }
+}
+} // namespace

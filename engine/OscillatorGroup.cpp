@@ -2,9 +2,7 @@
 
 #include "FixedPoint.h"
 
-#if defined(__SSE4_1__)
-#include <smmintrin.h>
-#endif
+#include "VectorLanes.h"
 
 namespace
 {
@@ -18,17 +16,6 @@ struct LaneVector
     __m128i samples[oscillatorBlockSamples];
 };
 
-/** The 4 x 4 block rows[0..3] turned so that lane k of result n is lane n of rows[k]. */
-void transpose (const __m128i* rows, __m128i* columns) noexcept
-{
-    const __m128i low01 = _mm_unpacklo_epi32 (rows[0], rows[1]), low23 = _mm_unpacklo_epi32 (rows[2], rows[3]);
-    const __m128i high01 = _mm_unpackhi_epi32 (rows[0], rows[1]), high23 = _mm_unpackhi_epi32 (rows[2], rows[3]);
-    columns[0] = _mm_unpacklo_epi64 (low01, low23);
-    columns[1] = _mm_unpackhi_epi64 (low01, low23);
-    columns[2] = _mm_unpacklo_epi64 (high01, high23);
-    columns[3] = _mm_unpackhi_epi64 (high01, high23);
-}
-
 /** Sample j of four oscillators' shapes in the lanes of mixed[j] and frequency[j]. */
 void loadLanes (Oscillator* const* oscillators, const OscillatorShapes* const* shapes, LaneVector& v) noexcept
 {
@@ -40,8 +27,8 @@ void loadLanes (Oscillator* const* oscillators, const OscillatorShapes* const* s
             mixed[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shapes[k]->mixed + j));
             frequency[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shapes[k]->frequency + j));
         }
-        transpose (mixed, v.mixed + j);
-        transpose (frequency, v.frequency + j);
+        sse::transpose (mixed, v.mixed + j);
+        sse::transpose (frequency, v.frequency + j);
     }
     v.d = _mm_setr_epi32 (oscillators[0]->dcState, oscillators[1]->dcState, oscillators[2]->dcState,
                           oscillators[3]->dcState);
@@ -93,9 +80,9 @@ void storeLanes (const LaneVector& v, Oscillator* const* oscillators, std::int16
     for (int j = 0; j < oscillatorBlockSamples; j += 4)
     {
         __m128i samples[4];
-        transpose (v.samples + j, samples);
+        sse::transpose (v.samples + j, samples);
         for (int k = 0; k < laneCount; ++k)
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (outputs[k] + j), _mm_packs_epi32 (samples[k], samples[k]));
+            sse::storeSaturated16 (outputs[k] + j, samples[k]);
     }
 }
 

@@ -160,6 +160,9 @@ void finishVoices (PartBlock& block) noexcept
 /** Renders up to two parts, step by step across both. */
 void renderParts (PartBlock* blocks, int partCount) noexcept
 {
+    static_assert (2 * numPolyVoices <= maxWaveguideGroup && 4 * numPolyVoices <= maxOscillatorGroup
+                   && numPolyVoices <= maxFilterGroup && maxFilterGroups >= 2);
+
     Waveguide* waveguides[maxWaveguideGroup];
     int waveguideCount = 0;
     for (int p = 0; p < partCount; ++p)

@@ -2,9 +2,7 @@
 
 #include "FixedPoint.h"
 
-#if defined(__SSE4_1__)
-#include <smmintrin.h>
-#endif
+#include "VectorLanes.h"
 
 namespace
 {
@@ -74,15 +72,13 @@ void accumulate (const __m128i* t, int count, std::int16_t* output, bool write) 
 {
     for (int j = 0; j < filterBlockSamples; j += 4)
     {
-        const __m128i low01 = _mm_unpacklo_epi32 (t[j], t[j + 1]), low23 = _mm_unpacklo_epi32 (t[j + 2], t[j + 3]);
-        const __m128i high01 = _mm_unpackhi_epi32 (t[j], t[j + 1]), high23 = _mm_unpackhi_epi32 (t[j + 2], t[j + 3]);
-        const __m128i lanes[4] = { _mm_unpacklo_epi64 (low01, low23), _mm_unpackhi_epi64 (low01, low23),
-                                   _mm_unpacklo_epi64 (high01, high23), _mm_unpackhi_epi64 (high01, high23) };
-        __m128i* const out = reinterpret_cast<__m128i*> (output + j);
-        __m128i sum = write ? _mm_setzero_si128() : _mm_cvtepi16_epi32 (_mm_loadl_epi64 (out));
+        __m128i blocks[4];
+        sse::transpose (t + j, blocks);
+        __m128i sum = write ? _mm_setzero_si128()
+                            : _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (output + j)));
         for (int k = 0; k < count; ++k)
-            sum = clamp16 (_mm_add_epi32 (sum, lanes[k]));
-        _mm_storel_epi64 (out, _mm_packs_epi32 (sum, sum));
+            sum = clamp16 (_mm_add_epi32 (sum, blocks[k]));
+        sse::storeSaturated16 (output + j, sum);
     }
 }
 

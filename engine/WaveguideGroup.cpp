@@ -2,9 +2,7 @@
 
 #include "FixedPoint.h"
 
-#if defined(__SSE4_1__)
-#include <smmintrin.h>
-#endif
+#include "VectorLanes.h"
 
 namespace
 {
@@ -136,18 +134,14 @@ void storeLanes (const LaneVector& v, Lane* const* lanes, int laneCount) noexcep
         wg.currentCoefficient = wg.targetCoefficient;
     }
 
-    // Four samples of the four lanes at a time, turned into four samples of each lane.
     for (int j = 0; j < waveguideBlockSamples; j += 4)
     {
-        const __m128i low01 = _mm_unpacklo_epi32 (v.out[j], v.out[j + 1]), low23 = _mm_unpacklo_epi32 (v.out[j + 2], v.out[j + 3]);
-        const __m128i high01 = _mm_unpackhi_epi32 (v.out[j], v.out[j + 1]), high23 = _mm_unpackhi_epi32 (v.out[j + 2], v.out[j + 3]);
-        const __m128i samples[4] = { _mm_unpacklo_epi64 (low01, low23), _mm_unpackhi_epi64 (low01, low23),
-                                     _mm_unpacklo_epi64 (high01, high23), _mm_unpackhi_epi64 (high01, high23) };
+        __m128i samples[4];
+        sse::transpose (v.out + j, samples);
         for (int k = 0; k < laneCount; ++k)
         {
             Waveguide& wg = *lanes[k]->waveguide;
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (wg.loop + wg.writePosition + j),
-                              _mm_packs_epi32 (samples[k], samples[k]));
+            sse::storeSaturated16 (wg.loop + wg.writePosition + j, samples[k]);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "OscillatorGroup.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,19 +9,7 @@
 
 namespace
 {
-struct Random
-{
-    std::uint32_t state;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state ^ (state >> 13);
-    }
-
-    std::int32_t any32() { return static_cast<std::int32_t> (next() ^ (next() << 16)); }
-    bool oneIn (std::uint32_t n) { return next() % n == 0; }
-};
+using Random = enginetest::TestRandom;
 
 using Block = std::array<std::int16_t, oscillatorBlockSamples>;
 

@@ -1,5 +1,7 @@
 #include "ResonantFilterGroup.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,20 +11,7 @@ namespace
 {
 using Block = std::array<std::int16_t, filterBlockSamples>;
 
-struct Random
-{
-    std::uint32_t state;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    }
-
-    std::int32_t any32() { return static_cast<std::int32_t> (next() ^ (next() >> 16)); }
-    std::int16_t any16() { return static_cast<std::int16_t> (next() >> 16); }
-    std::int16_t upTo (int top) { return static_cast<std::int16_t> ((next() >> 8) % static_cast<std::uint32_t> (top + 1)); }
-};
+using Random = enginetest::TestRandom;
 
 /** Any state at all: large states drive the feedback into its limit often. */
 ResonantFilter randomFilter (Random& random, bool lowPass)
@@ -34,10 +23,10 @@ ResonantFilter randomFilter (Random& random, bool lowPass)
     filter.cutoff = random.any16();
     filter.cutoffTarget = random.any16();
     // The low-pass is only ever given resonances of 0..32600; negative ones take the single path.
-    filter.resonance = lowPass ? random.upTo (32767) : random.any16();
-    filter.resonanceTarget = lowPass ? random.upTo (32767) : random.any16();
+    filter.resonance = lowPass ? static_cast<std::int16_t> (random.below (32768)) : random.any16();
+    filter.resonanceTarget = lowPass ? static_cast<std::int16_t> (random.below (32768)) : random.any16();
     if (random.next() % 8 == 0)
-        filter.resonanceTarget = static_cast<std::int16_t> (-1 - random.upTo (32767));
+        filter.resonanceTarget = static_cast<std::int16_t> (-1 - random.below (32768));
     return filter;
 }
 
@@ -130,7 +119,7 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
                 {
                     rig.grouped[k].cutoffTarget = rig.single[k].cutoffTarget = random.any16();
                     rig.grouped[k].resonanceTarget = rig.single[k].resonanceTarget
-                        = c.lowPass ? random.upTo (32600) : random.any16();
+                        = c.lowPass ? static_cast<std::int16_t> (random.below (32601)) : random.any16();
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "WaveguideGroup.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,21 +9,7 @@
 
 namespace
 {
-struct Random
-{
-    std::uint32_t state;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state ^ (state >> 15);
-    }
-
-    int below (int n) { return static_cast<int> (next() % static_cast<std::uint32_t> (n)); }
-    bool oneIn (int n) { return below (n) == 0; }
-    std::int16_t any16() { return static_cast<std::int16_t> (next() >> 8); }
-    std::int32_t any32() { return static_cast<std::int32_t> (next() ^ (next() << 16)); }
-};
+using Random = enginetest::TestRandom;
 
 struct Voice
 {

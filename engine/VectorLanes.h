@@ -1,0 +1,32 @@
+#pragma once
+
+// Helpers for the kernels that run several voices side by side in the four 32-bit lanes of
+// an SSE4.1 vector (one voice a lane, one vector a sample). Only where SSE4.1 is available;
+// the kernels fall back to their voices' own scalar paths elsewhere.
+
+#include <cstdint>
+
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+
+namespace sse
+{
+/** The 4 x 4 block rows[0..3] turned so that lane k of columns[n] is lane n of rows[k]: four
+    samples of four voices become four voices' four samples, and back. */
+inline void transpose (const __m128i* rows, __m128i* columns) noexcept
+{
+    const __m128i low01 = _mm_unpacklo_epi32 (rows[0], rows[1]), low23 = _mm_unpacklo_epi32 (rows[2], rows[3]);
+    const __m128i high01 = _mm_unpackhi_epi32 (rows[0], rows[1]), high23 = _mm_unpackhi_epi32 (rows[2], rows[3]);
+    columns[0] = _mm_unpacklo_epi64 (low01, low23);
+    columns[1] = _mm_unpackhi_epi64 (low01, low23);
+    columns[2] = _mm_unpacklo_epi64 (high01, high23);
+    columns[3] = _mm_unpackhi_epi64 (high01, high23);
+}
+
+/** Four 32-bit values saturated to int16 and stored at `destination` (unaligned). */
+inline void storeSaturated16 (std::int16_t* destination, __m128i values) noexcept
+{
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (destination), _mm_packs_epi32 (values, values));
+}
+} // namespace sse
+#endif

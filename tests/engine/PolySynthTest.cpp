@@ -330,6 +330,23 @@ TEST_F (Poly, outOfRangeInputIsIgnored)
     }
 }
 
+// Voices that lose their patch while sounding render nothing: the part's block must then be
+// silence, not whatever the shared part buffer held from the part before.
+TEST_F (Poly, voicesWithoutAPatchLeaveSilenceNotAStaleBlock)
+{
+    noteOn (part, 60, 0, 100);
+    noteOn (part, 64, 0, 100);
+    render (part);
+    setPatch (part, nullptr);
+    for (auto& s : fixture->memory.partBuffer)
+        s = 1234;
+    render (part);
+    for (const auto s : fixture->memory.partBuffer)
+        EXPECT_EQ (s, 0);
+    for (const auto& voice : part.voices)
+        EXPECT_EQ (voice.active, 0);
+}
+
 // Two parts rendered side by side must give exactly what they give one after the other,
 // through note changes, voices falling quiet and the two filter modes, alike or apart.
 TEST (PolyPair, rendersAsThePartsOneAfterTheOther)

@@ -1,6 +1,7 @@
 #include "Oscillator.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -18,56 +19,190 @@ std::int32_t incrementSlope (const Oscillator& osc, std::int32_t m) noexcept
         (((std::int64_t { current >> 16 } * m16) >> 1) + osc.targetIncrement - current) >> 5);
 }
 
+/** Control samples read from the oscillator's three streams. */
+struct StreamControls
+{
+    const std::int16_t* streams;
+
+    std::int32_t at (int k, int j) const noexcept { return streams[k * oscillatorBlockSamples + j]; }
+};
+
+/** Control samples formed from their lines where they are read: the upper half of
+    base + (j + 1) x slope, with no stream written out and read back. */
+struct LineControls
+{
+    const OscillatorControlLines& lines;
+
+    std::int32_t at (int k, int j) const noexcept
+    {
+        return fx::highHalf (lines.base[k] + static_cast<std::uint32_t> (j + 1) * lines.slope[k]);
+    }
+};
+
+/** The block's phase, increment and shaped samples, everything that does not depend on the DC
+    correction. The phase before sample j is the running sum of the increments; in closed form,
+    with n = j + 1, it is phase + n x current + s x n (n + 1) / 2, which equals the sum modulo
+    2^32 (unsigned arithmetic wraps exactly as the accumulator does). */
+struct ShapeRun
+{
+    std::uint32_t phase0;
+    std::uint32_t current;
+    std::uint32_t slope;
+
+    std::uint32_t incrementAt (std::uint32_t n) const noexcept { return current + n * slope; }
+    std::uint32_t phaseAt (std::uint32_t n) const noexcept { return phase0 + n * current + (n * (n + 1) / 2) * slope; }
+};
+
+/** One shaped sample from its phase and controls. */
+template <Shape shape>
+std::int32_t shapeSample (std::uint32_t phase, std::int32_t c1, std::int32_t c2, std::int32_t c3) noexcept
+{
+    // Saw l = phase / 2, folded towards a triangle by c2.
+    const auto ph = static_cast<std::int32_t> (phase);
+    const std::int32_t h = ph >> 16;
+    const std::int32_t tri = ((h ^ ph) >> 15) - 32768;
+    const std::int32_t l = fx::wrapSub (ph >> 1, fx::wrapMul (h + tri, c2));
+
+    if constexpr (shape == Shape::sync)
+    {
+        // The slave saw restarts at every wrap of the master phase.
+        const std::int32_t slave = fx::wrap16 (((c1 + 3456) * h) >> 11);
+        return fx::wrapAdd (fx::wrapMul (fx::wrap16 (slave - (l >> 16)), c3), l);
+    }
+    else
+    {
+        const std::int32_t p = h + c1 >= 0 ? 49152 : -49153;
+        const std::int32_t t = p - (l >> 15) + (c1 >> 1);
+        return fx::wrapAdd (fx::wrapMul (t, c3), l);
+    }
+}
+
+template <Shape shape, typename Controls>
+void shapeSamples (const ShapeRun& run, const Controls& controls, OscillatorShapes& shapes) noexcept
+{
+    for (int j = 0; j < oscillatorBlockSamples; ++j)
+    {
+        const auto n = static_cast<std::uint32_t> (j + 1);
+        shapes.mixed[j] = shapeSample<shape> (run.phaseAt (n), controls.at (0, j), controls.at (1, j), controls.at (2, j));
+        shapes.frequency[j] = static_cast<std::int32_t> (run.incrementAt (n)) >> 16;
+    }
+}
+
+#if defined(__SSE4_1__)
+/** The lines' control samples, four at a time: positions base + n x slope stepped by 4 x slope. */
+struct LineControlVectors
+{
+    __m128i position[3], step[3];
+
+    explicit LineControlVectors (const OscillatorControlLines& lines) noexcept
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t b = lines.base[k], s = lines.slope[k];
+            position[k] = _mm_setr_epi32 (static_cast<std::int32_t> (b + s), static_cast<std::int32_t> (b + 2 * s),
+                                          static_cast<std::int32_t> (b + 3 * s), static_cast<std::int32_t> (b + 4 * s));
+            step[k] = _mm_set1_epi32 (static_cast<std::int32_t> (4 * s));
+        }
+    }
+
+    /** Samples j .. j + 3 of stream k (called for j = 0, 4, 8, ...; `advance` after each). */
+    __m128i at (int k, int) const noexcept { return _mm_srai_epi32 (position[k], 16); }
+    void advance() noexcept
+    {
+        for (int k = 0; k < 3; ++k)
+            position[k] = _mm_add_epi32 (position[k], step[k]);
+    }
+};
+
+struct StreamControlVectors
+{
+    const std::int16_t* streams;
+
+    __m128i at (int k, int j) const noexcept
+    {
+        return _mm_cvtepi16_epi32 (
+            _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (streams + k * oscillatorBlockSamples + j)));
+    }
+    void advance() noexcept {}
+};
+
+/** `shapeSample` on four samples at once, the same 32-bit wrapping arithmetic lane by lane. */
+template <Shape shape>
+__m128i shapeVector (__m128i ph, __m128i c1, __m128i c2, __m128i c3) noexcept
+{
+    const __m128i h = _mm_srai_epi32 (ph, 16);
+    const __m128i tri = _mm_sub_epi32 (_mm_srai_epi32 (_mm_xor_si128 (h, ph), 15), _mm_set1_epi32 (32768));
+    const __m128i l = _mm_sub_epi32 (_mm_srai_epi32 (ph, 1), _mm_mullo_epi32 (_mm_add_epi32 (h, tri), c2));
+    if constexpr (shape == Shape::sync)
+    {
+        const auto wrap16 = [] (__m128i x) { return _mm_srai_epi32 (_mm_slli_epi32 (x, 16), 16); };
+        const __m128i slave = wrap16 (_mm_srai_epi32 (_mm_mullo_epi32 (_mm_add_epi32 (c1, _mm_set1_epi32 (3456)), h), 11));
+        const __m128i difference = wrap16 (_mm_sub_epi32 (slave, _mm_srai_epi32 (l, 16)));
+        return _mm_add_epi32 (_mm_mullo_epi32 (difference, c3), l);
+    }
+    else
+    {
+        // 49152 where h + c1 >= 0, else 49152 - 98305 = -49153.
+        const __m128i negative = _mm_srai_epi32 (_mm_add_epi32 (h, c1), 31);
+        const __m128i p = _mm_add_epi32 (_mm_set1_epi32 (49152), _mm_and_si128 (negative, _mm_set1_epi32 (-98305)));
+        const __m128i t = _mm_add_epi32 (_mm_sub_epi32 (p, _mm_srai_epi32 (l, 15)), _mm_srai_epi32 (c1, 1));
+        return _mm_add_epi32 (_mm_mullo_epi32 (t, c3), l);
+    }
+}
+
+/** The block four samples at a time. The increment at n steps by 4 s; the phase steps by the
+    sum of the next four increments, 4 x increment(n) + 10 s (all modulo 2^32). */
+template <Shape shape, typename Controls>
+void shapeVectors (const ShapeRun& run, Controls controls, OscillatorShapes& shapes) noexcept
+{
+    const auto lanes = [] (auto f) {
+        return _mm_setr_epi32 (static_cast<std::int32_t> (f (1u)), static_cast<std::int32_t> (f (2u)),
+                               static_cast<std::int32_t> (f (3u)), static_cast<std::int32_t> (f (4u)));
+    };
+    __m128i increment = lanes ([&] (std::uint32_t n) { return run.incrementAt (n); });
+    __m128i phase = lanes ([&] (std::uint32_t n) { return run.phaseAt (n); });
+    const __m128i incrementStep = _mm_set1_epi32 (static_cast<std::int32_t> (4 * run.slope));
+    const __m128i phaseStep = _mm_set1_epi32 (static_cast<std::int32_t> (10 * run.slope));
+
+    for (int j = 0; j < oscillatorBlockSamples; j += 4)
+    {
+        const __m128i mixed = shapeVector<shape> (phase, controls.at (0, j), controls.at (1, j), controls.at (2, j));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (shapes.mixed + j), mixed);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (shapes.frequency + j), _mm_srai_epi32 (increment, 16));
+        phase = _mm_add_epi32 (phase, _mm_add_epi32 (_mm_slli_epi32 (increment, 2), phaseStep));
+        increment = _mm_add_epi32 (increment, incrementStep);
+        controls.advance();
+    }
+}
+#endif
+
 /** First pass over the block: everything that does not depend on the DC correction. No sample
-    depends on another here, so the loop runs on local copies of the controls and vectorises.
-    The phase before sample j is the running sum of the increments; in closed form, with
-    n = j + 1, it is phase + n x current + s x n (n + 1) / 2, which equals the sum modulo 2^32
-    (unsigned arithmetic wraps exactly as the accumulator does). */
+    depends on another here, so it runs four samples at a time. */
+template <Shape shape>
+void shapeBlock (Oscillator& osc, std::int32_t s, const std::int16_t* streams, const OscillatorControlLines* lines,
+                 OscillatorShapes& shapes) noexcept
+{
+    const ShapeRun run { osc.phase, static_cast<std::uint32_t> (osc.increment), static_cast<std::uint32_t> (s) };
+#if defined(__SSE4_1__)
+    if (lines != nullptr)
+        shapeVectors<shape> (run, LineControlVectors (*lines), shapes);
+    else
+        shapeVectors<shape> (run, StreamControlVectors { streams }, shapes);
+#else
+    if (lines != nullptr)
+        shapeSamples<shape> (run, LineControls { *lines }, shapes);
+    else
+        shapeSamples<shape> (run, StreamControls { streams }, shapes);
+#endif
+
+    osc.phase = run.phaseAt (oscillatorBlockSamples);
+    osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, s));
+}
+
 template <Shape shape>
 void shapeBlock (Oscillator& osc, std::int32_t s, OscillatorShapes& shapes) noexcept
 {
-    std::int16_t c1s[oscillatorBlockSamples], c2s[oscillatorBlockSamples], c3s[oscillatorBlockSamples];
-    std::memcpy (c1s, osc.controls, sizeof (c1s));
-    std::memcpy (c2s, osc.controls + oscillatorBlockSamples, sizeof (c2s));
-    std::memcpy (c3s, osc.controls + 2 * oscillatorBlockSamples, sizeof (c3s));
-
-    const auto current = static_cast<std::uint32_t> (osc.increment);
-    const auto slope = static_cast<std::uint32_t> (s);
-    const std::uint32_t phase0 = osc.phase;
-
-    for (int j = 0; j < oscillatorBlockSamples; ++j)
-    {
-        const std::int32_t c1 = c1s[j], c2 = c2s[j], c3 = c3s[j];
-        const auto n = static_cast<std::uint32_t> (j + 1);
-        const std::uint32_t incrementJ = current + n * slope;
-        const std::uint32_t phase = phase0 + n * current + (n * (n + 1) / 2) * slope;
-
-        // Saw l = phase / 2, folded towards a triangle by c2.
-        const auto ph = static_cast<std::int32_t> (phase);
-        const std::int32_t h = ph >> 16;
-        const std::int32_t tri = ((h ^ ph) >> 15) - 32768;
-        const std::int32_t l = fx::wrapSub (ph >> 1, fx::wrapMul (h + tri, c2));
-
-        std::int32_t mixed;
-        if constexpr (shape == Shape::sync)
-        {
-            // The slave saw restarts at every wrap of the master phase.
-            const std::int32_t slave = fx::wrap16 (((c1 + 3456) * h) >> 11);
-            mixed = fx::wrapAdd (fx::wrapMul (fx::wrap16 (slave - (l >> 16)), c3), l);
-        }
-        else
-        {
-            const std::int32_t p = h + c1 >= 0 ? 49152 : -49153;
-            const std::int32_t t = p - (l >> 15) + (c1 >> 1);
-            mixed = fx::wrapAdd (fx::wrapMul (t, c3), l);
-        }
-        shapes.mixed[j] = mixed;
-        shapes.frequency[j] = static_cast<std::int32_t> (incrementJ) >> 16;
-    }
-
-    osc.phase = phase0 + oscillatorBlockSamples * current
-              + (oscillatorBlockSamples * (oscillatorBlockSamples + 1) / 2) * slope;
-    osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, s));
+    shapeBlock<shape> (osc, s, osc.controls, nullptr, shapes);
 }
 
 /** The saturated sample when mixed - 2d leaves the 32-bit range; kept out of line so that the
@@ -143,6 +278,18 @@ void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shape
 void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept
 {
     shapeBlock<Shape::sync> (oscillator, incrementSlope (oscillator, m), shapes);
+}
+
+void shapePulse (Oscillator& oscillator, std::int32_t m, const OscillatorControlLines& lines,
+                 OscillatorShapes& shapes) noexcept
+{
+    shapeBlock<Shape::pulse> (oscillator, incrementSlope (oscillator, m), nullptr, &lines, shapes);
+}
+
+void shapeSync (Oscillator& oscillator, std::int32_t m, const OscillatorControlLines& lines,
+                OscillatorShapes& shapes) noexcept
+{
+    shapeBlock<Shape::sync> (oscillator, incrementSlope (oscillator, m), nullptr, &lines, shapes);
 }
 
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept

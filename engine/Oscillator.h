@@ -52,6 +52,21 @@ struct OscillatorShapes
 
 void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
+
+/** The three control streams of a block in closed form: sample j of stream k is the upper half
+    (as int16) of base[k] + (j + 1) x slope[k], modulo 2^32. */
+struct OscillatorControlLines
+{
+    std::uint32_t base[3];
+    std::uint32_t slope[3];
+};
+
+/** `shapePulse` and `shapeSync` reading their controls from lines instead of `controls`: the
+    same shapes as from the streams the lines describe, without a pass that writes them out. */
+void shapePulse (Oscillator& oscillator, std::int32_t m, const OscillatorControlLines& lines,
+                 OscillatorShapes& shapes) noexcept;
+void shapeSync (Oscillator& oscillator, std::int32_t m, const OscillatorControlLines& lines,
+                OscillatorShapes& shapes) noexcept;
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
 
 /** `renderShapes` writing to `output` instead of the oscillator's own output. */

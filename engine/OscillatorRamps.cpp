@@ -21,7 +21,8 @@ void restart (OscillatorRamps& ramps) noexcept
     }
 }
 
-void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept
+void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+              OscillatorControlLines& lines) noexcept
 {
     const std::int32_t modulation[rampCount] = { mod1, mod2, mod3 };
     for (int k = 0; k < rampCount; ++k)
@@ -32,21 +33,30 @@ void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::
 
         // In Q16 the stream spans 4 x from .. 4 x to, which can pass 2^31: the upper half of
         // the 32-bit word is the control sample, read as int16.
-        const std::uint32_t base = static_cast<std::uint32_t> (4 * from);
-        const std::uint32_t slope = static_cast<std::uint32_t> ((to - from) >> 3);
-        // base + (j + 1) x slope as a running sum (the same value modulo 2^32): the vectorised
-        // loop then adds instead of emulating 32-bit multiplies.
-        std::int16_t* stream = ramps.streams + k * controlStreamSamples;
-        std::uint32_t position = base;
-        for (int j = 0; j < controlStreamSamples; ++j)
-        {
-            position += slope;
-            stream[j] = fx::highHalf (position);
-        }
+        lines.base[k] = static_cast<std::uint32_t> (4 * from);
+        lines.slope[k] = static_cast<std::uint32_t> ((to - from) >> 3);
 
         ramps.value[k] = fx::wrapAdd (ramps.value[k], ramps.increment[k]);
         ramps.previousModulation[k] = fx::sat16 (modulation[k]);
         if (ramps.remaining[k] > 0 && --ramps.remaining[k] == 0)
             ramps.increment[k] = 0; // the ramp rests at its end value
+    }
+}
+
+void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept
+{
+    OscillatorControlLines lines;
+    advance (ramps, mod1, mod2, mod3, lines);
+    for (int k = 0; k < rampCount; ++k)
+    {
+        // base + (j + 1) x slope as a running sum (the same value modulo 2^32): the vectorised
+        // loop then adds instead of emulating 32-bit multiplies.
+        std::int16_t* stream = ramps.streams + k * controlStreamSamples;
+        std::uint32_t position = lines.base[k];
+        for (int j = 0; j < controlStreamSamples; ++j)
+        {
+            position += lines.slope[k];
+            stream[j] = fx::highHalf (position);
+        }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Oscillator.h"
+
 #include <cstdint>
 
 // The three shape controls of one oscillator. Each control follows a per-note ramp from
@@ -24,6 +26,11 @@ struct OscillatorRamps
 
 /** Starts every ramp again from its start value (at note on). */
 void restart (OscillatorRamps& ramps) noexcept;
+
+/** Advances the ramps by one block like `render`, without writing the streams: their lines go
+    to `lines` instead, for a shaping pass that forms each control sample where it reads it. */
+void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+              OscillatorControlLines& lines) noexcept;
 
 /** Writes the three control streams of one block. mod1..mod3 are this block's
     modulation offsets in control units; each stream runs from last block's modulated

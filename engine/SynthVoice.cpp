@@ -304,25 +304,26 @@ void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorS
     const float* dest = voice.destinationValues;
     const float lfo = lfoValue (voice);
 
-    // Each oscillator's shaping pass reads its control streams as soon as its ramps have
-    // written them.
-    render (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
-            fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]));
+    // Each oscillator's shaping pass forms its control samples from its ramps' lines.
+    OscillatorControlLines lines;
+    advance (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
+             fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]),
+             lines);
     const int mode = p[synthMode];
     const std::int32_t vibrato1 = fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]);
     if (mode == 2 || mode == 3)
-        shapeSync (voice.osc1, vibrato1, shapes1);
+        shapeSync (voice.osc1, vibrato1, lines, shapes1);
     else
-        shapePulse (voice.osc1, vibrato1, shapes1);
+        shapePulse (voice.osc1, vibrato1, lines, shapes1);
 
-    render (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
-            fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
-            fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]));
+    advance (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
+             fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
+             fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]), lines);
     const std::int32_t vibrato2 = fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]);
     if ((mode & 1) != 0)
-        shapePulse (voice.osc2, vibrato2, shapes2);
+        shapePulse (voice.osc2, vibrato2, lines, shapes2);
     else
-        shapeSync (voice.osc2, vibrato2, shapes2);
+        shapeSync (voice.osc2, vibrato2, lines, shapes2);
 }
 
 std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept

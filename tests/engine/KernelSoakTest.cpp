@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -246,9 +247,32 @@ TEST (KernelSoak, OscillatorsRampsAndMixer)
         {
             const bool extreme = random.next() % 4 == 0;
             const std::int32_t m = extreme ? rampExtremes[random.next() % 7] : random.sample();
-            render (ramps[v], extreme ? INT32_MAX : random.sample(), extreme ? INT32_MIN : random.sample(), m);
+            const std::int32_t mod1 = extreme ? INT32_MAX : random.sample(), mod2 = extreme ? INT32_MIN : random.sample();
+            OscillatorRamps linesRamps = ramps[v];
+            OscillatorControlLines lines;
+            advance (linesRamps, mod1, mod2, m, lines);
+            render (ramps[v], mod1, mod2, m);
             const std::int32_t pitch = random.next() % 4 == 0 ? rampExtremes[random.next() % 7] : random.sample();
-            (random.next() % 2) ? renderPulse (osc[v], pitch) : renderSync (osc[v], pitch);
+
+            // Shaping from the ramps' lines gives what shaping from their streams gives.
+            const bool sync = random.next() % 2 != 0;
+            Oscillator fromStreams = osc[v], fromLines = osc[v];
+            OscillatorShapes streamShapes, lineShapes;
+            if (sync)
+            {
+                shapeSync (fromStreams, pitch, streamShapes);
+                shapeSync (fromLines, pitch, lines, lineShapes);
+            }
+            else
+            {
+                shapePulse (fromStreams, pitch, streamShapes);
+                shapePulse (fromLines, pitch, lines, lineShapes);
+            }
+            ASSERT_EQ (0, std::memcmp (&streamShapes, &lineShapes, sizeof (lineShapes))) << block;
+            ASSERT_EQ (fromStreams.phase, fromLines.phase);
+            ASSERT_EQ (fromStreams.increment, fromLines.increment);
+
+            sync ? renderSync (osc[v], pitch) : renderPulse (osc[v], pitch);
         }
         setLevels (mixer, random.control (0.5f), random.control (0.5f), random.control (0.5f), random.control (0.5f));
         render (mixer);

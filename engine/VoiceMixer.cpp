@@ -1,6 +1,7 @@
 #include "VoiceMixer.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -69,6 +70,64 @@ bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
         && mixer.ringLevel >= 0 && mixer.ringTarget >= 0 && mixer.noiseLevel >= 0 && mixer.noiseTarget >= 0;
 }
 
+#if defined(__SSE4_1__)
+/** A level's upper halves gliding over eight samples at a time (the `glideHighs` values). */
+struct GlideVectors
+{
+    __m128i low, high, step;
+
+    GlideVectors (std::int32_t from, std::int32_t to) noexcept
+    {
+        const std::int32_t s = static_cast<std::int32_t> ((std::int64_t { to } - from) >> 5);
+        low = _mm_add_epi32 (_mm_set1_epi32 (from), _mm_mullo_epi32 (_mm_set1_epi32 (s), _mm_setr_epi32 (1, 2, 3, 4)));
+        high = _mm_add_epi32 (low, _mm_set1_epi32 (4 * s));
+        step = _mm_set1_epi32 (8 * s);
+    }
+
+    /** The next eight upper halves (-1..32767, so the pack is exact). */
+    __m128i next() noexcept
+    {
+        const __m128i halves = _mm_packs_epi32 (_mm_srai_epi32 (low, 16), _mm_srai_epi32 (high, 16));
+        low = _mm_add_epi32 (low, step);
+        high = _mm_add_epi32 (high, step);
+        return halves;
+    }
+};
+
+/** The narrow form (the 32-bit arithmetic that `levelsFitNarrowForm` makes exact) eight samples at a time in 16-bit lanes: the ring product's upper half
+    is pmulhw's; the ring and oscillator 1 terms are one multiply-add of interleaved pairs, and
+    oscillator 2's another; the sum's shift and saturation is a saturating pack, and the noise
+    term a saturating add. Each chunk of eight is read whole before it is written, so the
+    output may be oscillator 1's block. */
+void renderNarrow (VoiceMixer& mixer) noexcept
+{
+    GlideVectors osc1 (mixer.oscillator1Level, mixer.oscillator1Target);
+    GlideVectors osc2 (mixer.oscillator2Level, mixer.oscillator2Target);
+    GlideVectors noise (mixer.noiseLevel, mixer.noiseTarget);
+    GlideVectors ring (mixer.ringLevel, mixer.ringTarget);
+    const __m128i zero = _mm_setzero_si128();
+
+    for (int j = 0; j < voiceMixerBlockSamples; j += 8)
+    {
+        const auto load = [j] (const std::int16_t* block) {
+            return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + j));
+        };
+        const __m128i o1 = load (mixer.oscillator1), o2 = load (mixer.oscillator2), n = load (mixer.noise);
+        const __m128i ringProduct = _mm_mulhi_epi16 (o1, o2);
+        const __m128i ringHigh = ring.next(), osc1High = osc1.next(), osc2High = osc2.next();
+
+        const __m128i lowSum = _mm_add_epi32 (
+            _mm_madd_epi16 (_mm_unpacklo_epi16 (ringProduct, o1), _mm_unpacklo_epi16 (ringHigh, osc1High)),
+            _mm_madd_epi16 (_mm_unpacklo_epi16 (o2, zero), _mm_unpacklo_epi16 (osc2High, zero)));
+        const __m128i highSum = _mm_add_epi32 (
+            _mm_madd_epi16 (_mm_unpackhi_epi16 (ringProduct, o1), _mm_unpackhi_epi16 (ringHigh, osc1High)),
+            _mm_madd_epi16 (_mm_unpackhi_epi16 (o2, zero), _mm_unpackhi_epi16 (osc2High, zero)));
+        const __m128i y = _mm_packs_epi32 (_mm_srai_epi32 (lowSum, 15), _mm_srai_epi32 (highSum, 15));
+        const __m128i out = _mm_adds_epi16 (y, _mm_mulhi_epi16 (n, noise.next()));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (mixer.output + j), out);
+    }
+}
+#else
 /** Upper halves of a level gliding over the block, in 32 bits. With both ends in 0..2^31 - 1
     the level at sample j lies between them, or at most 31 below the lower end (the step is
     rounded down), so neither it nor (j + 1) x step leaves the 32-bit range, and its upper
@@ -115,6 +174,7 @@ void renderNarrow (VoiceMixer& mixer) noexcept
     }
     std::memcpy (mixer.output, out, sizeof (out));
 }
+#endif
 } // namespace
 
 void render (VoiceMixer& mixer) noexcept

@@ -1,6 +1,9 @@
 #include "DrumKit.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -130,15 +133,13 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     kit.previousTailRight = sumRight;
 }
 
-/** Adds the work buffer to the main bus with the slot's pan gains and to the reverb words of the
+/** Adds a slot's block to the main bus with the slot's pan gains and to the reverb words of the
     send bus with its send gain. Each product is a 16 x 16-bit product, so it fits 32 bits. */
-void mixSlot (const DrumKit& kit, int slot, KitBuses& buses) noexcept
+void mixSlot (const DrumKit& kit, int slot, const std::int16_t* samples, KitBuses& buses) noexcept
 {
     const std::int32_t left = kit.slotLeftGains[slot];
     const std::int32_t right = kit.slotRightGains[slot];
     const std::int32_t send = kit.slotSendGains[slot];
-    std::int16_t samples[blockSize];
-    std::memcpy (samples, kit.workBuffer, sizeof (samples));
 
     for (int k = 0; k < blockSize; ++k)
     {
@@ -157,6 +158,124 @@ bool isSilentBlock (const std::int16_t* samples) noexcept
     for (int k = 0; k < blockSize; ++k)
         any |= samples[k];
     return any == 0;
+}
+
+/** The blocks of the slots that sound in this block, in slot order, kept until they are mixed. */
+struct SoundingSlots
+{
+    std::int16_t samples[numKitSlots][blockSize];
+    int slot[numKitSlots];
+    int count = 0;
+
+    void keep (int slotIndex, const std::int16_t* block) noexcept
+    {
+        std::memcpy (samples[count], block, sizeof (samples[count]));
+        slot[count++] = slotIndex;
+    }
+};
+
+#if defined(__SSE4_1__)
+/** Largest magnitude among the words, in 64 bits (|INT32_MIN| fits). */
+std::int64_t largestMagnitude (const std::int32_t* words, int count) noexcept
+{
+    std::int32_t low = 0, high = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        low = words[k] < low ? words[k] : low;
+        high = words[k] > high ? words[k] : high;
+    }
+    return std::max (-std::int64_t { low }, std::int64_t { high });
+}
+
+std::int64_t largestMagnitude (const std::int16_t* samples) noexcept
+{
+    std::int32_t low = 0, high = 0;
+    for (int k = 0; k < blockSize; ++k)
+    {
+        low = samples[k] < low ? samples[k] : low;
+        high = samples[k] > high ? samples[k] : high;
+    }
+    return std::max (-low, high);
+}
+
+/** True when no word of either bus can leave the 32-bit range however the slots' products are
+    added: the largest word now plus every slot's largest product stays below 2^31. The
+    saturating adds slot by slot then never saturate, and their result is the plain sum, in
+    any order. */
+bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& buses) noexcept
+{
+    std::int64_t bound = std::max (largestMagnitude (buses.main, 2 * blockSize), largestMagnitude (buses.reverbSend, blockSize));
+    for (int n = 0; n < slots.count; ++n)
+    {
+        const int slot = slots.slot[n];
+        const auto magnitude = [] (std::int16_t gain) { return gain < 0 ? -std::int64_t { gain } : std::int64_t { gain }; };
+        const std::int64_t gain = std::max ({ magnitude (kit.slotLeftGains[slot]), magnitude (kit.slotRightGains[slot]),
+                                              magnitude (kit.slotSendGains[slot]) });
+        bound += gain * largestMagnitude (slots.samples[n]);
+    }
+    return bound < (std::int64_t { 1 } << 31);
+}
+
+/** Every slot added in one pass when `sumsFit32`: two slots at a time, each output word one
+    multiply-add of their interleaved samples with their interleaved gains (a lone last slot
+    pairs with silence). */
+void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
+{
+    static const std::int16_t silence[blockSize] = {};
+    for (int j = 0; j < blockSize; j += 8)
+    {
+        __m128i left[2], right[2], send[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            left[half] = right[half] = _mm_setzero_si128();
+            send[half] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (buses.reverbSend + j + 4 * half));
+        }
+        for (int n = 0; n < slots.count; n += 2)
+        {
+            const int first = slots.slot[n];
+            const bool paired = n + 1 < slots.count;
+            const int second = paired ? slots.slot[n + 1] : first;
+            const std::int16_t* secondSamples = paired ? slots.samples[n + 1] : silence;
+            const auto gains = [paired] (const std::int16_t* table, int a, int b) {
+                return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
+                                       | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
+            };
+            const __m128i leftGains = gains (kit.slotLeftGains, first, second);
+            const __m128i rightGains = gains (kit.slotRightGains, first, second);
+            const __m128i sendGains = gains (kit.slotSendGains, first, second);
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (slots.samples[n] + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples + j));
+            const __m128i pairs[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
+            for (int half = 0; half < 2; ++half)
+            {
+                left[half] = _mm_add_epi32 (left[half], _mm_madd_epi16 (pairs[half], leftGains));
+                right[half] = _mm_add_epi32 (right[half], _mm_madd_epi16 (pairs[half], rightGains));
+                send[half] = _mm_add_epi32 (send[half], _mm_madd_epi16 (pairs[half], sendGains));
+            }
+        }
+        for (int half = 0; half < 2; ++half)
+        {
+            auto* main = reinterpret_cast<__m128i*> (buses.main + 2 * (j + 4 * half));
+            _mm_storeu_si128 (main, _mm_add_epi32 (_mm_loadu_si128 (main), _mm_unpacklo_epi32 (left[half], right[half])));
+            _mm_storeu_si128 (main + 1, _mm_add_epi32 (_mm_loadu_si128 (main + 1), _mm_unpackhi_epi32 (left[half], right[half])));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (buses.reverbSend + j + 4 * half), send[half]);
+        }
+    }
+}
+#endif
+
+/** Adds the sounding slots' blocks to the buses, as `mixSlot` one after another would. */
+void mixSlots (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
+{
+#if defined(__SSE4_1__)
+    if (sumsFit32 (kit, slots, buses))
+    {
+        mixSlotsTogether (kit, slots, buses);
+        return;
+    }
+#endif
+    for (int n = 0; n < slots.count; ++n)
+        mixSlot (kit, slots.slot[n], slots.samples[n], buses);
 }
 } // namespace
 
@@ -315,12 +434,13 @@ void render (DrumKit& kit) noexcept
     advanceTails (kit);
     writeTails (kit, buses);
 
+    SoundingSlots slots;
     for (int d = 0; d < numKitDrums; ++d)
     {
         if (isSounding (kit.drums[d]))
         {
             render (kit.drums[d]);
-            mixSlot (kit, d, buses);
+            slots.keep (d, kit.workBuffer);
         }
     }
 
@@ -329,14 +449,16 @@ void render (DrumKit& kit) noexcept
         if (isSounding (kit.cymbals[c]))
         {
             render (kit.cymbals[c]);
-            mixSlot (kit, firstCymbalSlot + c, buses);
+            slots.keep (firstCymbalSlot + c, kit.workBuffer);
         }
     }
 
     // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.
     render (kit.shaker);
     if (! isSilentBlock (kit.workBuffer))
-        mixSlot (kit, kitShakerSlot, buses);
+        slots.keep (kitShakerSlot, kit.workBuffer);
+
+    mixSlots (kit, slots, buses);
 
     std::memcpy (kit.output, buses.main, sizeof (buses.main));
     for (int k = 0; k < blockSize; ++k)

@@ -286,4 +286,78 @@ TEST (DrumKit, NotesBeforeAPatchAreIgnored)
     for (auto word : mainBus)
         EXPECT_EQ (word, 0);
 }
+
+TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
+{
+    // Every slot loud, tails off (so the main bus starts from zeros), and send words that start
+    // at zero in some blocks and at the limits in others: the buses must hold what adding each
+    // sounding slot's block in slot order, saturating every add, gives.
+    auto rig = std::make_unique<KitRig>();
+    for (auto& mix : rig->patch.drumMixes)
+    {
+        mix.level = 255;
+        mix.fx = 255;
+        mix.tailLevel = 0;
+    }
+    for (auto& mix : rig->patch.cymbalMixes)
+    {
+        mix.level = 255;
+        mix.fx = 255;
+    }
+    rig->patch.shakerMix.level = 255;
+    rig->patch.shakerMix.fx = 255;
+    setPatch (rig->kit, rig->patch);
+
+    const auto satAdd = [] (std::int32_t word, std::int32_t gain, std::int16_t sample) {
+        const std::int64_t sum = std::int64_t { word } + std::int64_t { gain } * sample;
+        return static_cast<std::int32_t> (sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum));
+    };
+    for (int block = 0; block < 600; ++block)
+    {
+        if (block % 60 == 0)
+            for (std::uint8_t note : rig->patch.midiNote)
+                noteOn (rig->kit, 0, note, 127);
+        render (rig->noise);
+        for (int k = 0; k < 32; ++k)
+        {
+            const std::int32_t extreme = k % 2 == 0 ? INT32_MAX - 1000 * k : INT32_MIN + 1000 * k;
+            rig->sendBus[2 * k] = block % 3 == 0 ? extreme : 0;
+            rig->sendBus[2 * k + 1] = 0;
+        }
+        auto before = std::make_unique<DrumKit> (rig->kit);
+        std::int32_t expectedMain[64] {}, expectedSend[32];
+        for (int k = 0; k < 32; ++k)
+            expectedSend[k] = rig->sendBus[2 * k];
+
+        render (rig->kit);
+
+        const auto add = [&] (int slot) {
+            for (int k = 0; k < 32; ++k)
+            {
+                const std::int16_t x = rig->workBuffer[k];
+                expectedMain[2 * k] = satAdd (expectedMain[2 * k], before->slotLeftGains[slot], x);
+                expectedMain[2 * k + 1] = satAdd (expectedMain[2 * k + 1], before->slotRightGains[slot], x);
+                expectedSend[k] = satAdd (expectedSend[k], before->slotSendGains[slot], x);
+            }
+        };
+        for (int d = 0; d < numKitDrums; ++d)
+            if (isSounding (before->drums[d]))
+            {
+                render (before->drums[d]);
+                add (d);
+            }
+        for (int c = 0; c < numKitCymbals; ++c)
+            if (isSounding (before->cymbals[c]))
+            {
+                render (before->cymbals[c]);
+                add (numKitDrums + c);
+            }
+        render (before->shaker);
+        add (kitShakerSlot);
+
+        ASSERT_EQ (0, std::memcmp (rig->mainBus, expectedMain, sizeof (expectedMain))) << "block " << block;
+        for (int k = 0; k < 32; ++k)
+            ASSERT_EQ (rig->sendBus[2 * k], expectedSend[k]) << "block " << block << ", frame " << k;
+    }
+}
 } // namespace

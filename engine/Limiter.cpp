@@ -34,14 +34,26 @@ std::int64_t nextGain (Limiter& limiter, std::int32_t a) noexcept
 
 void renderStereo (Limiter& limiter, std::int32_t* bus) noexcept
 {
+    // Three passes: the frames' levels, the envelope's recurrence alone, then the gains applied.
+    // Only the middle one is sequential; the other two run on local arrays and vectorise.
+    std::int32_t left[busFrames], right[busFrames], levels[busFrames];
     for (int n = 0; n < busFrames; ++n)
     {
-        std::int32_t* frame = bus + 2 * n;
-        const std::int32_t l = expand (frame[0]);
-        const std::int32_t r = expand (frame[1]);
-        const std::int64_t g = nextGain (limiter, magnitude (fx::sat32 (std::int64_t { l } + r)));
-        frame[0] = 4 * fx::clamp ((g * l) >> 16, -(1 << 29), (1 << 29) - 1);
-        frame[1] = 4 * fx::clamp ((g * r) >> 16, -(1 << 29), (1 << 29) - 1);
+        left[n] = expand (bus[2 * n]);
+        right[n] = expand (bus[2 * n + 1]);
+        levels[n] = magnitude (fx::satAdd32 (left[n], right[n]));
+    }
+
+    // Each gain is within 0..2^15 (the envelope's excess is below 2^31 - threshold << 15).
+    std::int32_t gains[busFrames];
+    for (int n = 0; n < busFrames; ++n)
+        gains[n] = static_cast<std::int32_t> (nextGain (limiter, levels[n]));
+
+    for (int n = 0; n < busFrames; ++n)
+    {
+        const std::int64_t g = gains[n];
+        bus[2 * n] = 4 * fx::clamp ((g * left[n]) >> 16, -(1 << 29), (1 << 29) - 1);
+        bus[2 * n + 1] = 4 * fx::clamp ((g * right[n]) >> 16, -(1 << 29), (1 << 29) - 1);
     }
 }
 

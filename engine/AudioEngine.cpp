@@ -3,6 +3,7 @@
 #include "FixedPoint.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace
@@ -55,18 +56,23 @@ void renderSynthParts (AudioEngine& engine) noexcept
     std::int32_t* sendBus = engine.sendBus;
     const std::int16_t* partBuffer = engine.partBuffer;
 
-    // The two polyphonic parts render side by side; the first into a block of its own.
-    std::int16_t part0Block[32];
+    // The two polyphonic parts render side by side, the first into a block of its own; the
+    // second's block is set aside before the mono part renders into the part buffer, and the
+    // three are then mixed into each bus in one pass.
+    std::int16_t part0Block[32], part1Block[32];
     renderPair (engine.polyParts[0], part0Block, engine.polyParts[1]);
-    mixPartOverDrums (mainBus, engine.drumsGain, part0Block, engine.partPanGains[0][0], engine.partPanGains[0][1]);
-    mixPartOverDrums (sendBus, engine.drumsSendGain, part0Block, engine.partSendGains[0][0], engine.partSendGains[0][1]);
-
-    mixPart (mainBus, partBuffer, engine.partPanGains[1][0], engine.partPanGains[1][1]);
-    mixPart (sendBus, partBuffer, engine.partSendGains[1][0], engine.partSendGains[1][1]);
-
+    std::memcpy (part1Block, partBuffer, sizeof (part1Block));
     render (engine.monoPart); // clears the part buffer when its voice is idle
-    mixPart (mainBus, partBuffer, engine.partPanGains[2][0], engine.partPanGains[2][1]);
-    mixPart (sendBus, partBuffer, engine.partSendGains[2][0], engine.partSendGains[2][1]);
+
+    const std::int16_t* const parts[numEngineSynthParts] = { part0Block, part1Block, partBuffer };
+    PartGains mainGains[numEngineSynthParts], sendGains[numEngineSynthParts];
+    for (int p = 0; p < numEngineSynthParts; ++p)
+    {
+        mainGains[p] = { engine.partPanGains[p][0], engine.partPanGains[p][1] };
+        sendGains[p] = { engine.partSendGains[p][0], engine.partSendGains[p][1] };
+    }
+    mixPartsOverDrums (mainBus, engine.drumsGain, parts, mainGains, numEngineSynthParts);
+    mixPartsOverDrums (sendBus, engine.drumsSendGain, parts, sendGains, numEngineSynthParts);
 }
 
 /** Half-rate effects: the send bus is decimated into the reverb input (part buffer) and the

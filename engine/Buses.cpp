@@ -1,6 +1,7 @@
 #include "Buses.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -31,4 +32,82 @@ void mixPart (std::int32_t* bus, const std::int16_t* part, std::int16_t gainA, s
         words[2 * n + 1] = fx::satAdd32 (words[2 * n + 1], gainB * sample);
     }
     std::memcpy (bus, words, sizeof (words));
+}
+
+#if defined(__SSE4_1__)
+namespace
+{
+/** fx::satAdd32 in each lane. */
+__m128i satAdd32 (__m128i a, __m128i b) noexcept
+{
+    const __m128i r = _mm_add_epi32 (a, b);
+    const __m128i overflowed = _mm_and_si128 (_mm_xor_si128 (a, r), _mm_xor_si128 (b, r));
+    const __m128i limit = _mm_xor_si128 (_mm_srai_epi32 (a, 31), _mm_set1_epi32 (INT32_MAX));
+    return _mm_castps_si128 (_mm_blendv_ps (_mm_castsi128_ps (r), _mm_castsi128_ps (limit), _mm_castsi128_ps (overflowed)));
+}
+
+/** (gain x word) >> 16 in each lane, the product in 64 bits: with |gain| <= 2^15 the result
+    lies within 2^30, and its low word is bits 16..47 of the product. */
+__m128i scaleQ16 (__m128i words, __m128i gain) noexcept
+{
+    const __m128i even = _mm_srli_epi64 (_mm_mul_epi32 (words, gain), 16);
+    const __m128i odd = _mm_slli_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (words, 32), gain), 16);
+    return _mm_blend_epi16 (even, odd, 0xcc);
+}
+} // namespace
+#endif
+
+#if defined(__SSE4_1__)
+namespace
+{
+/** Two frames (four words) a vector. The first sum, the scaled kit word (within 2^30) plus a
+    16 x 16-bit product (within 2^30), saturates exactly as the 64-bit sum's sat32 does. */
+template <int count>
+void mixPartsInVectors (std::int32_t* bus, std::int16_t drumGain, const std::int16_t* const* parts,
+                        const PartGains* gains) noexcept
+{
+    const __m128i drum = _mm_set1_epi32 (drumGain);
+    __m128i pairGains[count];
+    for (int p = 0; p < count; ++p)
+        pairGains[p] = _mm_setr_epi32 (gains[p].a, gains[p].b, gains[p].a, gains[p].b);
+    for (int n = 0; n < busFrames; n += 4)
+    {
+        __m128i samples[count];
+        for (int p = 0; p < count; ++p)
+            samples[p] = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (parts[p] + n)));
+        for (int half = 0; half < 2; ++half)
+        {
+            auto* words = reinterpret_cast<__m128i*> (bus + 2 * n) + half;
+            const auto product = [&] (int p) {
+                const __m128i frames = half == 0 ? _mm_unpacklo_epi32 (samples[p], samples[p])
+                                                 : _mm_unpackhi_epi32 (samples[p], samples[p]);
+                return _mm_mullo_epi32 (frames, pairGains[p]);
+            };
+            __m128i sum = satAdd32 (scaleQ16 (_mm_loadu_si128 (words), drum), product (0));
+            for (int p = 1; p < count; ++p)
+                sum = satAdd32 (sum, product (p));
+            _mm_storeu_si128 (words, sum);
+        }
+    }
+}
+} // namespace
+#endif
+
+void mixPartsOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int16_t* const* parts,
+                        const PartGains* gains, int partCount) noexcept
+{
+#if defined(__SSE4_1__)
+    switch (partCount)
+    {
+        case 1: mixPartsInVectors<1> (bus, drumGain, parts, gains); return;
+        case 2: mixPartsInVectors<2> (bus, drumGain, parts, gains); return;
+        case 3: mixPartsInVectors<3> (bus, drumGain, parts, gains); return;
+        default: break;
+    }
+#endif
+    if (partCount <= 0)
+        return;
+    mixPartOverDrums (bus, drumGain, parts[0], gains[0].a, gains[0].b);
+    for (int p = 1; p < partCount; ++p)
+        mixPart (bus, parts[p], gains[p].a, gains[p].b);
 }

@@ -19,3 +19,14 @@ void mixPartOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int1
 
 /** Adds a part to the bus with its two gains, as above but without scaling the bus. */
 void mixPart (std::int32_t* bus, const std::int16_t* part, std::int16_t gainA, std::int16_t gainB) noexcept;
+
+/** A part's two gains on one bus. */
+struct PartGains
+{
+    std::int16_t a, b;
+};
+
+/** `mixPartOverDrums` with parts[0], then `mixPart` with each further part, in one pass over
+    the bus: the same words as the calls one after another. */
+void mixPartsOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int16_t* const* parts,
+                        const PartGains* gains, int partCount) noexcept;

@@ -53,6 +53,41 @@ TEST (Buses, MixPartAddsWithBothGainsAndSaturates)
     EXPECT_EQ (bus[3], INT32_MIN) << "saturates downwards too";
 }
 
+TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurn)
+{
+    // Bus words and samples at the limits and between, gains of both signs up to full scale:
+    // every saturation the calls one after another make, the one pass must make too.
+    std::uint32_t seed = 11;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX };
+    const std::int16_t samples[] = { -32768, -1, 0, 1, 32767 };
+    for (int round = 0; round < 300; ++round)
+    {
+        Bus bus {};
+        PartBlock blocks[3] {};
+        for (auto& word : bus)
+            word = next() % 3 == 0 ? words[next() % 7] : static_cast<std::int32_t> (next());
+        for (auto& block : blocks)
+            for (auto& sample : block)
+                sample = next() % 3 == 0 ? samples[next() % 5] : static_cast<std::int16_t> (next() >> 16);
+        const auto gain = [&next] { return next() % 4 == 0 ? std::int16_t { -32768 } : static_cast<std::int16_t> (next() >> 16); };
+        const std::int16_t drumGain = gain();
+        const PartGains gains[3] = { { gain(), gain() }, { gain(), gain() }, { gain(), gain() } };
+        const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
+        const int partCount = 1 + round % 3;
+
+        Bus expected = bus;
+        mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
+        for (int p = 1; p < partCount; ++p)
+            mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
+        mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
+        ASSERT_EQ (bus, expected) << "round " << round;
+    }
+}
+
 TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
 {
     Bus sends {};

@@ -2,6 +2,7 @@
 
 #include "DecayTime.h"
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,25 +55,43 @@ std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 template <bool sawModulator>
 void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
-    std::int32_t phase = voice.phase;
-    std::int32_t modPhase = voice.modPhase;
-    std::int32_t amplitude = voice.amplitude;
-    const std::int64_t ratio = voice.ratio;
+    const auto phase0 = static_cast<std::uint32_t> (voice.phase);
+    const auto increment0 = static_cast<std::uint32_t> (f);
+    const auto glide = static_cast<std::uint32_t> (glideStep);
+    const std::int32_t amplitude0 = voice.amplitude;
+    const std::int32_t ratio = voice.ratio;
     const std::int64_t modDepth = voice.modDepth;
-    std::int32_t phases[blockSize], modPhases[blockSize], amplitudes[blockSize];
+    std::int32_t phases[blockSize], modSteps[blockSize], amplitudes[blockSize];
 
+    // The recurrences in closed form, each sample on its own, so the loop vectorises: with
+    // n = k + 1 the step is f + n g and the phase the running sum of the steps, phase + n f +
+    // g n (n + 1) / 2, both modulo 2^32 as the wrapping accumulators. The level falls by the
+    // decay step each sample (n x decayStep stays within 2^28).
     for (int k = 0; k < blockSize; ++k)
     {
-        f = fx::wrapAdd (f, glideStep);
-        phase = fx::wrapAdd (phase, f);
-        // The modulator step (f x ratio) >> 16 exceeds 32 bits before its << 8; phases wrap.
-        const std::int64_t modStep = ((f * ratio) >> 16) * 256;
-        modPhase = fx::wrapAdd (modPhase, static_cast<std::int32_t> (modStep));
-        amplitude -= decayStep;
-        phases[k] = phase;
-        modPhases[k] = modPhase;
-        amplitudes[k] = amplitude;
+        const auto n = static_cast<std::uint32_t> (k + 1);
+        const auto step = static_cast<std::int32_t> (increment0 + n * glide);
+        phases[k] = static_cast<std::int32_t> (phase0 + n * increment0 + (n * (n + 1) / 2) * glide);
+        // The modulator step ((step x ratio) >> 16) x 256, wrapped to 32 bits. With the step
+        // split into its signed upper and unsigned lower halves the product >> 16 is exactly
+        // upper x ratio + ((lower x ratio) >> 16), each term within 2^31.
+        const std::int32_t shifted = (step >> 16) * ratio + (((step & 0xffff) * ratio) >> 16);
+        modSteps[k] = static_cast<std::int32_t> (static_cast<std::uint32_t> (shifted) * 256u);
+        amplitudes[k] = amplitude0 - static_cast<std::int32_t> (n) * decayStep;
     }
+
+    // The modulator phase: the running sum of its steps (wrapping).
+    std::int32_t modPhases[blockSize];
+#if defined(__SSE4_1__)
+    const std::uint32_t modPhase = sse::runningSums (modSteps, modPhases, blockSize, static_cast<std::uint32_t> (voice.modPhase));
+#else
+    auto modPhase = static_cast<std::uint32_t> (voice.modPhase);
+    for (int k = 0; k < blockSize; ++k)
+    {
+        modPhase += static_cast<std::uint32_t> (modSteps[k]);
+        modPhases[k] = static_cast<std::int32_t> (modPhase);
+    }
+#endif
 
     std::int16_t samples[blockSize];
     for (int k = 0; k < blockSize; ++k)
@@ -97,9 +116,9 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         }
     }
 
-    voice.phase = phase;
-    voice.modPhase = modPhase;
-    voice.amplitude = amplitude;
+    voice.phase = phases[blockSize - 1];
+    voice.modPhase = static_cast<std::int32_t> (modPhase);
+    voice.amplitude = amplitudes[blockSize - 1];
     std::memcpy (voice.output, samples, sizeof (samples));
 }
 
@@ -126,10 +145,15 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     std::memcpy (noise, voice.noise, sizeof (noise));
 
     // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
-    // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17.
+    // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17. In 32 bits:
+    // with the start split at bit 16, (base + n step) >> 16 is exactly base's upper part plus
+    // (base's lower 16 bits + n step) >> 16, where n step stays within 2^29.
+    const auto gritBaseHigh = static_cast<std::int32_t> (gritBase >> 16);
+    const auto gritBaseLow = static_cast<std::int32_t> (gritBase & 0xffff);
+    const auto gritStep32 = static_cast<std::int32_t> (gritStep);
     std::int32_t gritLevels[blockSize];
     for (int k = 0; k < blockSize; ++k)
-        gritLevels[k] = static_cast<std::int32_t> ((gritBase + (k + 1) * gritStep) >> 16);
+        gritLevels[k] = gritBaseHigh + ((gritBaseLow + (k + 1) * gritStep32) >> 16);
 
     for (int k = 0; k < blockSize; ++k)
     {

@@ -23,6 +23,23 @@ inline void transpose (const __m128i* rows, __m128i* columns) noexcept
     columns[3] = _mm_unpackhi_epi64 (high01, high23);
 }
 
+/** The running sums start + values[0] + .. + values[k] into sums[k], wrapping modulo 2^32,
+    for a count that is a multiple of 4; returns the last sum. */
+inline std::uint32_t runningSums (const std::int32_t* values, std::int32_t* sums, int count, std::uint32_t start) noexcept
+{
+    __m128i carry = _mm_set1_epi32 (static_cast<std::int32_t> (start));
+    for (int k = 0; k < count; k += 4)
+    {
+        __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + k));
+        v = _mm_add_epi32 (v, _mm_slli_si128 (v, 4));
+        v = _mm_add_epi32 (v, _mm_slli_si128 (v, 8));
+        v = _mm_add_epi32 (v, carry);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (sums + k), v);
+        carry = _mm_shuffle_epi32 (v, 0xff);
+    }
+    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (carry));
+}
+
 /** Four 32-bit values saturated to int16 and stored at `destination` (unaligned). */
 inline void storeSaturated16 (std::int16_t* destination, __m128i values) noexcept
 {

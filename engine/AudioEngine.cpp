@@ -89,10 +89,9 @@ void renderEffects (AudioEngine& engine) noexcept
     // The first 32-bit word of this block's noise: white A samples 0 and 1.
     const auto random = fx::loadAs<std::uint32_t> (engine.noise.buffers);
     render (engine.reverb, reverbBlock, random);
-    addReverbReturn (engine.reverbReturn, engine.mainBus, reverbBlock, reverbBlock + 16, reverbReturnGain (mix.reverbLevel));
-
     render (engine.delay, delayInput, delayOutput);
-    addDelayReturn (engine.delayReturn, engine.mainBus, delayOutput, delayReturnGain (mix.delayLevel));
+    addEffectReturns (engine.reverbReturn, engine.delayReturn, engine.mainBus, reverbBlock, reverbBlock + 16,
+                      reverbReturnGain (mix.reverbLevel), delayOutput, delayReturnGain (mix.delayLevel));
 }
 } // namespace
 

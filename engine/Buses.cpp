@@ -37,15 +37,6 @@ void mixPart (std::int32_t* bus, const std::int16_t* part, std::int16_t gainA, s
 #if defined(__SSE4_1__)
 namespace
 {
-/** fx::satAdd32 in each lane. */
-__m128i satAdd32 (__m128i a, __m128i b) noexcept
-{
-    const __m128i r = _mm_add_epi32 (a, b);
-    const __m128i overflowed = _mm_and_si128 (_mm_xor_si128 (a, r), _mm_xor_si128 (b, r));
-    const __m128i limit = _mm_xor_si128 (_mm_srai_epi32 (a, 31), _mm_set1_epi32 (INT32_MAX));
-    return _mm_castps_si128 (_mm_blendv_ps (_mm_castsi128_ps (r), _mm_castsi128_ps (limit), _mm_castsi128_ps (overflowed)));
-}
-
 /** (gain x word) >> 16 in each lane, the product in 64 bits: with |gain| <= 2^15 the result
     lies within 2^30, and its low word is bits 16..47 of the product. */
 __m128i scaleQ16 (__m128i words, __m128i gain) noexcept
@@ -83,9 +74,9 @@ void mixPartsInVectors (std::int32_t* bus, std::int16_t drumGain, const std::int
                                                  : _mm_unpackhi_epi32 (samples[p], samples[p]);
                 return _mm_mullo_epi32 (frames, pairGains[p]);
             };
-            __m128i sum = satAdd32 (scaleQ16 (_mm_loadu_si128 (words), drum), product (0));
+            __m128i sum = sse::satAdd32 (scaleQ16 (_mm_loadu_si128 (words), drum), product (0));
             for (int p = 1; p < count; ++p)
-                sum = satAdd32 (sum, product (p));
+                sum = sse::satAdd32 (sum, product (p));
             _mm_storeu_si128 (words, sum);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Buses.h"
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 namespace
 {
@@ -100,6 +101,101 @@ void addDelayReturn (DelayReturnState& state, std::int32_t* mainBus, const std::
     }
     state.previousSample = previous;
     state.previousGain = gain;
+}
+
+#if defined(__SSE4_1__)
+namespace
+{
+/** Four half-rate samples k .. k + 3 of one return, each turned into its two frames. */
+struct UpsampledVectors
+{
+    __m128i first, second;
+};
+
+/** `upsample` in four lanes: G is the sample before each H. */
+UpsampledVectors upsample (__m128i G, __m128i H) noexcept
+{
+    const __m128i quarter = _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (G, H), _mm_set1_epi32 (2)), 2);
+    return { sse::wrap16 (_mm_sub_epi32 (G, quarter)), sse::wrap16 (_mm_add_epi32 (H, quarter)) };
+}
+
+/** A return's four half-rate samples from k on, and the four before them (the last of the
+    previous four, or of the previous block, first). */
+struct HalfRateReader
+{
+    const std::int16_t* samples;
+    __m128i previous; // lane 3: the sample before the next four
+
+    HalfRateReader (const std::int16_t* block, std::int16_t last) noexcept
+        : samples (block), previous (_mm_set1_epi32 (last)) {}
+
+    UpsampledVectors next (int k) noexcept
+    {
+        const __m128i H = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (samples + k)));
+        const __m128i G = _mm_alignr_epi8 (H, previous, 12);
+        previous = H;
+        return upsample (G, H);
+    }
+};
+
+/** A return gain's upper halves for frames 2k, 2k, 2k + 1, 2k + 1 (the words of two stereo
+    frames): value + (2k + 1) step twice and value + (2k + 2) step twice, then on by 2 steps. */
+struct GainPairs
+{
+    __m128i value, step;
+
+    GainPairs (std::int16_t previous, std::int16_t next) noexcept
+    {
+        const GainGlide glide (previous, next);
+        value = _mm_add_epi32 (_mm_set1_epi32 (glide.value), _mm_mullo_epi32 (_mm_set1_epi32 (glide.step), _mm_setr_epi32 (1, 1, 2, 2)));
+        step = _mm_set1_epi32 (static_cast<std::int32_t> (2u * static_cast<std::uint32_t> (glide.step)));
+    }
+
+    __m128i next() noexcept
+    {
+        const __m128i gains = _mm_srai_epi32 (value, 16);
+        value = _mm_add_epi32 (value, step);
+        return gains;
+    }
+};
+} // namespace
+#endif
+
+void addEffectReturns (ReverbReturnMixer& reverbMixer, DelayReturnState& delayState, std::int32_t* mainBus,
+                       const std::int16_t* reverbLeft, const std::int16_t* reverbRight, std::int16_t reverbGain,
+                       const std::int16_t* delayOutput, std::int16_t delayGain) noexcept
+{
+#if defined(__SSE4_1__)
+    // Four half-rate samples (eight frames, four vectors of words) at a time; the frames' words
+    // come out of a transpose of the four upsampled streams. Each gain lies between two int16
+    // gains, so each product is a 16 x 16-bit one and the saturating 32-bit adds are exact.
+    HalfRateReader left (reverbLeft, reverbMixer.previousLeft), right (reverbRight, reverbMixer.previousRight);
+    HalfRateReader delay (delayOutput, delayState.previousSample);
+    GainPairs reverbGains (reverbMixer.previousGain, reverbGain), delayGains (delayState.previousGain, delayGain);
+    for (int k = 0; k < halfRateSamples; k += 4)
+    {
+        const UpsampledVectors l = left.next (k), r = right.next (k), d = delay.next (k);
+        const __m128i reverbStreams[4] = { l.first, r.first, l.second, r.second };
+        const __m128i delayStreams[4] = { d.first, d.first, d.second, d.second };
+        __m128i reverbWords[4], delayWords[4];
+        sse::transpose (reverbStreams, reverbWords);
+        sse::transpose (delayStreams, delayWords);
+        for (int n = 0; n < 4; ++n)
+        {
+            auto* words = reinterpret_cast<__m128i*> (mainBus + 4 * (k + n));
+            const __m128i withReverb = sse::satAdd32 (_mm_loadu_si128 (words), _mm_mullo_epi32 (reverbWords[n], reverbGains.next()));
+            _mm_storeu_si128 (words, sse::satAdd32 (withReverb, _mm_mullo_epi32 (delayWords[n], delayGains.next())));
+        }
+    }
+    reverbMixer.previousLeft = reverbLeft[halfRateSamples - 1];
+    reverbMixer.previousRight = reverbRight[halfRateSamples - 1];
+    reverbMixer.previousGain = reverbGain;
+    delayState.previousSample = delayOutput[halfRateSamples - 1];
+    delayState.previousGain = delayGain;
+#else
+    addReverbReturn (reverbMixer, mainBus, reverbLeft, reverbRight, reverbGain);
+    addDelayReturn (delayState, mainBus, delayOutput, delayGain);
+#endif
 }
 
 void reset (ReverbReturnMixer& mixer) noexcept

@@ -35,5 +35,10 @@ void addReverbReturn (ReverbReturnMixer& mixer, std::int32_t* mainBus, const std
 void addDelayReturn (DelayReturnState& state, std::int32_t* mainBus, const std::int16_t* delayOutput,
                      std::int16_t gain) noexcept;
 
+/** `addReverbReturn`, then `addDelayReturn`, in one pass over the main bus. */
+void addEffectReturns (ReverbReturnMixer& reverbMixer, DelayReturnState& delayState, std::int32_t* mainBus,
+                       const std::int16_t* reverbLeft, const std::int16_t* reverbRight, std::int16_t reverbGain,
+                       const std::int16_t* delayOutput, std::int16_t delayGain) noexcept;
+
 void reset (ReverbReturnMixer& mixer) noexcept;
 void reset (DelayReturnState& state) noexcept;

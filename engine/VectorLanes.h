@@ -1,10 +1,12 @@
 #pragma once
 
-// Helpers for the kernels that run several voices side by side in the four 32-bit lanes of
-// an SSE4.1 vector (one voice a lane, one vector a sample). Only where SSE4.1 is available;
-// the kernels fall back to their voices' own scalar paths elsewhere.
+// Helpers for the vector kernels: those that run several voices side by side in the four
+// 32-bit lanes of an SSE4.1 vector (one voice a lane, one vector a sample) and those that take
+// a block several samples a vector. Only where SSE4.1 is available; the kernels fall back to
+// their scalar paths elsewhere.
 
 #include <cstdint>
+#include <climits>
 
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
@@ -21,6 +23,22 @@ inline void transpose (const __m128i* rows, __m128i* columns) noexcept
     columns[1] = _mm_unpackhi_epi64 (low01, low23);
     columns[2] = _mm_unpacklo_epi64 (high01, high23);
     columns[3] = _mm_unpackhi_epi64 (high01, high23);
+}
+
+/** fx::satAdd32 in each lane: the wrapped sum, or the limit on the side of a where both
+    operands had the sign the sum lost. */
+inline __m128i satAdd32 (__m128i a, __m128i b) noexcept
+{
+    const __m128i r = _mm_add_epi32 (a, b);
+    const __m128i overflowed = _mm_and_si128 (_mm_xor_si128 (a, r), _mm_xor_si128 (b, r));
+    const __m128i limit = _mm_xor_si128 (_mm_srai_epi32 (a, 31), _mm_set1_epi32 (INT32_MAX));
+    return _mm_castps_si128 (_mm_blendv_ps (_mm_castsi128_ps (r), _mm_castsi128_ps (limit), _mm_castsi128_ps (overflowed)));
+}
+
+/** Each 32-bit lane's low 16 bits, sign-extended (fx::wrap16). */
+inline __m128i wrap16 (__m128i x) noexcept
+{
+    return _mm_srai_epi32 (_mm_slli_epi32 (x, 16), 16);
 }
 
 /** The running sums start + values[0] + .. + values[k] into sums[k], wrapping modulo 2^32,

@@ -146,6 +146,39 @@ TEST (SendDecimator, FullScaleSaturatesWithoutOverflow)
     }
 }
 
+TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
+{
+    // Over consecutive blocks (the last samples and gains carry over), with bus words at and
+    // near the limits so that the adds saturate, and gains gliding up and down.
+    std::uint32_t seed = 5;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1000, 0, INT32_MAX - 1000, INT32_MAX };
+    ReverbReturnMixer reverbInTurn, reverbTogether;
+    DelayReturnState delayInTurn, delayTogether;
+    for (int block = 0; block < 200; ++block)
+    {
+        Bus inTurn {};
+        for (auto& word : inTurn)
+            word = next() % 3 == 0 ? words[next() % 5] : static_cast<std::int32_t> (next()) >> (next() % 8);
+        Bus together = inTurn;
+        HalfBlock left {}, right {}, delay {};
+        for (auto* samples : { &left, &right, &delay })
+            for (auto& sample : *samples)
+                sample = next() % 4 == 0 ? std::int16_t { -32768 } : static_cast<std::int16_t> (next() >> 16);
+        const auto reverbGain = reverbReturnGain (static_cast<std::uint8_t> (next() >> 24));
+        const auto delayGain = delayReturnGain (static_cast<std::uint8_t> (next() >> 24));
+
+        addReverbReturn (reverbInTurn, inTurn.data(), left.data(), right.data(), reverbGain);
+        addDelayReturn (delayInTurn, inTurn.data(), delay.data(), delayGain);
+        addEffectReturns (reverbTogether, delayTogether, together.data(), left.data(), right.data(), reverbGain,
+                          delay.data(), delayGain);
+        ASSERT_EQ (together, inTurn) << "block " << block;
+    }
+}
+
 TEST (EffectReturns, GainsOfTheLevelBytes)
 {
     const struct { std::uint8_t level; int reverb, delay; } cases[] = {

@@ -1,6 +1,7 @@
 #include "Reverb.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -79,12 +80,35 @@ void readTap (ReverbTap& tap, const std::int16_t* ring, int writePosition, std::
     std::int32_t fade = tap.crossfade; // Q12
     const std::int32_t step = tap.holdBlocks == 0 ? tap.fadeStep : 0;
 
-    for (int k = 0; k < reverbBlockSamples; ++k)
+#if defined(__SSE4_1__)
+    if (a + reverbBlockSamples <= reverbRingSize && b + reverbBlockSamples <= reverbRingSize)
     {
-        out[k] = ((ring[a] - ring[b]) * fade + ring[b] * 4096) >> 12;
-        fade += step;
-        a = (a + 1) & ringMask;
-        b = (b + 1) & ringMask;
+        // Neither read wraps: four samples a vector. The fade stays below 2^13, so each
+        // product is within 2^29.
+        __m128i fades = _mm_add_epi32 (_mm_set1_epi32 (fade), _mm_mullo_epi32 (_mm_set1_epi32 (step), _mm_setr_epi32 (0, 1, 2, 3)));
+        const __m128i fadeStep = _mm_set1_epi32 (4 * step);
+        for (int k = 0; k < reverbBlockSamples; k += 4)
+        {
+            const auto load = [k] (const std::int16_t* from) {
+                return _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from + k)));
+            };
+            const __m128i fromA = load (ring + a), fromB = load (ring + b);
+            const __m128i mixed = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (fromA, fromB), fades), _mm_slli_epi32 (fromB, 12));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + k), _mm_srai_epi32 (mixed, 12));
+            fades = _mm_add_epi32 (fades, fadeStep);
+        }
+        fade += reverbBlockSamples * step;
+    }
+    else
+#endif
+    {
+        for (int k = 0; k < reverbBlockSamples; ++k)
+        {
+            out[k] = ((ring[a] - ring[b]) * fade + ring[b] * 4096) >> 12;
+            fade += step;
+            a = (a + 1) & ringMask;
+            b = (b + 1) & ringMask;
+        }
     }
 
     if (tap.holdBlocks != 0)
@@ -116,23 +140,54 @@ void reset (AllpassDiffuser& diffuser) noexcept
         std::memset (diffuser.buffer, 0, sizeof (std::int16_t) * static_cast<std::size_t> (diffuser.lengths[0] + diffuser.lengths[1]));
 }
 
+namespace
+{
+/** One allpass stage over values[first .. first + count - 1], reading and writing its buffer
+    from `position` on without wrapping. The stage is longer than a block, so no sample reads
+    what another of the same block writes, and the samples are independent. */
+void diffuseRun (std::int16_t* buffer, int position, std::int32_t* values, int first, int count) noexcept
+{
+    int k = first;
+#if defined(__SSE4_1__)
+    // Values beyond 2^20 in magnitude saturate d either way, so clamped there the difference
+    // is exact in 32 bits.
+    const __m128i limit = _mm_set1_epi32 (1 << 20);
+    for (; k + 4 <= first + count; k += 4)
+    {
+        auto* held16 = reinterpret_cast<__m128i*> (buffer + position + (k - first));
+        const __m128i held = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (held16));
+        auto* value = reinterpret_cast<__m128i*> (values + k);
+        const __m128i v = _mm_min_epi32 (_mm_max_epi32 (_mm_loadu_si128 (value), _mm_sub_epi32 (_mm_setzero_si128(), limit)), limit);
+        const __m128i halfDifference = _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (v, held), _mm_set1_epi32 (1)), 1);
+        const __m128i d16 = _mm_packs_epi32 (halfDifference, halfDifference);
+        _mm_storel_epi64 (held16, d16);
+        _mm_storeu_si128 (value, _mm_add_epi32 (_mm_cvtepi16_epi32 (d16), _mm_add_epi32 (held, held)));
+    }
+#endif
+    for (; k < first + count; ++k)
+    {
+        std::int16_t& slot = buffer[position + (k - first)];
+        const std::int32_t held = slot;
+        const std::int16_t d = fx::sat16 ((std::int64_t { values[k] } - held + 1) >> 1);
+        slot = d;
+        values[k] = d + 2 * held;
+    }
+}
+} // namespace
+
 void render (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept
 {
     std::int16_t* buffer = diffuser.buffer;
     for (int stage = 0; stage < 2; ++stage)
     {
         const int length = diffuser.lengths[stage];
-        int position = diffuser.positions[stage];
-        for (int k = 0; k < reverbBlockSamples; ++k)
-        {
-            const std::int32_t held = buffer[position];
-            const std::int16_t d = fx::sat16 ((std::int64_t { values[k] } - held + 1) >> 1);
-            buffer[position] = d;
-            values[k] = d + 2 * held;
-            if (++position == length)
-                position = 0;
-        }
-        diffuser.positions[stage] = static_cast<std::int16_t> (position);
+        const int position = diffuser.positions[stage];
+        // The block in at most two runs: up to the end of the stage's buffer, then from its start.
+        const int firstRun = length - position < reverbBlockSamples ? length - position : reverbBlockSamples;
+        diffuseRun (buffer, position, values, 0, firstRun);
+        diffuseRun (buffer, 0, values, firstRun, reverbBlockSamples - firstRun);
+        const int next = position + reverbBlockSamples;
+        diffuser.positions[stage] = static_cast<std::int16_t> (next >= length ? next - length : next);
         buffer += length;
     }
     for (int k = 0; k < reverbBlockSamples; ++k)

@@ -160,4 +160,48 @@ TEST_F (ReverbFixture, diffuserPassesAnImpulseThroughBothStages)
         ASSERT_EQ (output[static_cast<std::size_t> (i)], expected) << "value " << i;
     }
 }
+
+TEST_F (ReverbFixture, diffuserSaturatesAsTheSampleBySampleAllpassDoes)
+{
+    // Values at the 32-bit limits, far beyond 16 bits and ordinary, over blocks enough for
+    // both stages to wrap at every offset: each output and the held values follow the plain
+    // per-sample allpass with its saturation.
+    AllpassDiffuser& diffuser = reverb.diffusers[1];
+    std::array<std::int16_t, 117 + 143> held {};
+    int positions[2] = { 0, 0 };
+    const int lengths[2] = { 117, 143 };
+    std::uint32_t seed = 3;
+    const std::int32_t extremes[] = { INT32_MIN, INT32_MIN + 1, -(1 << 20) - 1, -65536, 65535, 1 << 20, INT32_MAX };
+    for (int block = 0; block < 400; ++block)
+    {
+        std::array<std::int32_t, 16> values {};
+        for (auto& value : values)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            value = seed % 4 == 0 ? extremes[(seed >> 8) % 7] : static_cast<std::int32_t> (seed) >> (seed % 24);
+        }
+        std::array<std::int32_t, 16> expected = values;
+        int offset = 0;
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            for (auto& value : expected)
+            {
+                std::int16_t& slot = held[static_cast<std::size_t> (offset + positions[stage])];
+                const std::int64_t half = (std::int64_t { value } - slot + 1) >> 1;
+                const auto d = static_cast<std::int16_t> (half > 32767 ? 32767 : (half < -32768 ? -32768 : half));
+                value = d + 2 * slot;
+                slot = d;
+                positions[stage] = (positions[stage] + 1) % lengths[stage];
+            }
+            offset += lengths[stage];
+        }
+        std::array<std::int16_t, 16> output {};
+        render (diffuser, values.data(), output.data());
+        for (int k = 0; k < 16; ++k)
+        {
+            const std::int32_t e = expected[static_cast<std::size_t> (k)];
+            ASSERT_EQ (output[static_cast<std::size_t> (k)], e > 32767 ? 32767 : (e < -32768 ? -32768 : e)) << block << ", " << k;
+        }
+    }
+}
 } // namespace

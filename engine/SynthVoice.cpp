@@ -164,7 +164,11 @@ void setPatch (SynthVoice& voice, const SynthPatch* patch) noexcept
 
 void updateModulation (SynthVoice& voice) noexcept
 {
-    if (voice.patch == nullptr)
+    // Most blocks have nothing to recompute: one test of all the flags, not one per destination.
+    std::uint8_t anyDirty = 0;
+    for (const std::uint8_t flag : voice.destinationDirty)
+        anyDirty |= flag;
+    if (anyDirty == 0 || voice.patch == nullptr)
         return;
     const SynthPatch& p = *voice.patch;
     for (int i = 0; i < numModDestinations; ++i)

@@ -63,15 +63,29 @@ void renderHighPassAndLevel (Cymbal& cymbal, std::int16_t* samples) noexcept
     std::int64_t highpass1 = cymbal.highpassState1;
     std::int64_t highpass2 = cymbal.highpassState2;
 
+    // The recurrences alone first; the level, which depends on no other sample, follows in a
+    // pass that vectorises.
+    std::int32_t highs[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
-        amplitude -= decayStep;
         const std::int64_t v = std::int64_t { samples[k] } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
         highpass1 = fx::clampRarely (highpass1 + (v >> 4), INT32_MIN, INT32_MAX);
         highpass2 = fx::clampRarely (highpass2 + (w >> 4), INT32_MIN, INT32_MAX);
-        samples[k] = fx::sat16 (((w >> 16) * (amplitude >> 16)) >> 15);
+        highs[k] = static_cast<std::int32_t> (w >> 16); // |w| < 2^34
     }
+
+    // (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
+    // level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
+    // within 2^31. The level falls by the decay step each sample (n steps stay within 2^28).
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
+        const std::int32_t h1 = highs[k] >> 16;
+        const std::int32_t h0 = highs[k] & 0xffff;
+        samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
+    }
+    amplitude -= blockSize * decayStep;
 
     cymbal.highpassState1 = static_cast<std::int32_t> (highpass1);
     cymbal.highpassState2 = static_cast<std::int32_t> (highpass2);

@@ -9,6 +9,14 @@ namespace
 constexpr int loopMask = waveguideLoopSamples - 1;
 constexpr int halfBlock = waveguideBlockSamples / 2;
 constexpr std::int32_t unityRegeneration = 16384;
+constexpr std::int32_t oneSample = 16384;
+
+/** How much the read position gains on the write position per sample while the length glides
+    (Q14 samples): the read at block sample j lies currentLength - j x slope behind its write. */
+std::int32_t lengthSlope (const Waveguide& wg) noexcept
+{
+    return fx::clamp ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5, -32768, 32767);
+}
 
 std::int32_t magnitude (std::int32_t x) noexcept
 {
@@ -25,8 +33,7 @@ std::int32_t magnitude (std::int32_t x) noexcept
 template <bool coefficientsInRange>
 void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noexcept
 {
-    const std::int32_t slope = fx::clamp ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5, -32768, 32767);
-    const std::int32_t readStep = 16384 + slope;
+    const std::int32_t readStep = 16384 + lengthSlope (wg);
 
     std::int16_t* const loop = wg.loop;
     const int writePosition = wg.writePosition;
@@ -140,6 +147,58 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     return level;
 }
 
+/** The damping, feedback and crossfade of a loop shorter than a block, a sample at a time: each
+    damped sample is fed back before the next one is damped, so that every read of the loop sees
+    samples that carry their feedback already. The read stays at least a sample behind its write
+    while the length glides. Each sample is computed as `dampLoop` and `mixAndFeedBack` compute
+    it; any split of the block into pieces no longer than the loop gives the same results.
+    Returns the sum of |delayed|. */
+std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
+{
+    const std::int32_t c0 = wg.currentCoefficient;
+    const std::int32_t coefficientStep = (wg.targetCoefficient - c0) >> 5;
+    wg.currentCoefficient = wg.targetCoefficient;
+    const std::int32_t slope = lengthSlope (wg);
+    const std::int64_t startLength = wg.currentLength;
+
+    // 64 bits: with a string gain near 32767 the product passes 2^31.
+    const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
+    const std::int32_t fullMain = fx::shl (wg.mainMix, 16);
+    const std::int32_t mainStep = wg.mainMix * 4096;
+    const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
+    wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
+
+    std::int16_t* const loop = wg.loop;
+    std::int16_t* const io = wg.io;
+    const int writePosition = wg.writePosition;
+    std::int32_t lowpass = wg.lowpassState;
+    std::int32_t dc = wg.dcState;
+    std::int32_t level = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        // Within 1..94 samples: a loop shorter than a block glides by at most 2 samples a sample.
+        const std::int32_t distance = fx::clamp (startLength - std::int64_t { j } * slope, oneSample, 94 * oneSample);
+        const std::int32_t r = ((writePosition + j) * oneSample - distance) & 0x7fffff;
+        const int i = (r >> 14) & loopMask;
+        const std::int32_t a = loop[i];
+        const std::int32_t b = loop[(i + 1) & loopMask];
+        const std::int32_t x = a * 16384 + (b - a) * (r & 0x3fff);
+        const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
+        lowpass = static_cast<std::int32_t> (lowpass + ((std::int64_t { x } - lowpass) * coefficient >> 15));
+        const std::int32_t o = fx::sat16 ((std::int64_t { lowpass } - dc) >> 14);
+        dc = static_cast<std::int32_t> (dc + ((std::int64_t { lowpass } - dc) >> 8));
+
+        const std::int32_t n = io[j];
+        loop[(writePosition + j) & loopMask] = fx::sat16 (n + ((o * t) >> 16));
+        level += magnitude (o);
+        const std::int32_t mainGain = fadeIn && j < halfBlock ? (j + 1) * mainStep : fullMain;
+        io[j] = fx::wrap16 (n + fx::mulr (mainGain, o - 2 * n));
+    }
+    wg.lowpassState = lowpass;
+    wg.dcState = dc;
+    return level;
+}
+
 /** Adds the modulated second read of the loop to the block.
     The loop reads come first, on their own, so that the arithmetic runs over whole vectors.
     mulr(v, tapMix) is formed in 32 bits from v's halves: with v = h 2^16 + l (0 <= l < 2^16),
@@ -239,7 +298,10 @@ void setFrequency (Waveguide& wg, float hz) noexcept
     while (a < 0x40000)
         a *= 2;
 
-    wg.targetLength = a - wg.lengthCompensation * 16;
+    // The compensation of a heavily damped loop can exceed a short loop: the read must stay
+    // behind the write.
+    const std::int32_t compensated = a - wg.lengthCompensation * 16;
+    wg.targetLength = compensated > oneSample ? compensated : oneSample;
     const std::int32_t v = (a & 0x3fff) - 0x2000;
     wg.targetCoefficient = static_cast<std::int16_t> (((32767 - ((3 * magnitude (v)) >> 2)) * wg.damping) >> 15);
 }
@@ -279,10 +341,17 @@ bool isFilling (const Waveguide& wg) noexcept
     return (wg.flags & WaveguideFlag::loopFilling) != 0;
 }
 
+bool isShorterThanBlock (const Waveguide& wg) noexcept
+{
+    const std::int64_t blockLength = std::int64_t { waveguideBlockSamples } * oneSample;
+    const std::int64_t lastLength = std::int64_t { wg.currentLength } - (waveguideBlockSamples - 1) * std::int64_t { lengthSlope (wg) };
+    return wg.currentLength < blockLength || lastLength < blockLength;
+}
+
 void startBlock (Waveguide& wg) noexcept
 {
     endFillingWhenFull (wg);
-    if (! isFilling (wg))
+    if (! isFilling (wg) && ! isShorterThanBlock (wg))
         dampLoop (wg);
 }
 
@@ -294,6 +363,10 @@ std::int32_t finishBlock (Waveguide& wg) noexcept
         for (int j = 0; j < waveguideBlockSamples; ++j)
             wg.loop[(wg.writePosition + j) & loopMask] = wg.io[j];
         level = 32768;
+    }
+    else if (isShorterThanBlock (wg))
+    {
+        level = dampAndFeedBackEachSample (wg);
     }
     else
     {

@@ -46,9 +46,10 @@ struct Waveguide
     std::uint8_t flags = 0;                 // WaveguideFlag bits
 };
 
-/** Target loop length for a pitch, folded by octaves into 16..512 samples, and the
-    low-pass coefficient. A frequency that is not a positive number, or so high that the
-    length would be 0, changes nothing. */
+/** Target loop length for a pitch, folded by octaves into 16..512 samples, less the
+    damping's length compensation but at least one sample, and the low-pass coefficient. A
+    frequency that is not a positive number, or so high that the length would be 0, changes
+    nothing. */
 void setFrequency (Waveguide& waveguide, float hz) noexcept;
 
 /** Damping coefficient 32767 - d(d + 6) x 6 / 16, at least 1600, and the matching
@@ -66,14 +67,18 @@ void reset (Waveguide& waveguide) noexcept;
 std::int32_t render (Waveguide& waveguide) noexcept;
 
 /** `render` in two steps, so that a part can damp the loops of its voices side by side: the
-    first ends the filling once the loop is full and then, unless it is still filling, damps
-    the delayed read into the block's loop segment (it reads and writes only the loop, never
-    `io`); the second does the rest. */
+    first ends the filling once the loop is full and then, unless it is still filling or
+    shorter than a block, damps the delayed read into the block's loop segment (it reads and
+    writes only the loop, never `io`); the second does the rest. A loop shorter than a block
+    reads samples of the block itself, which must carry their feedback before they are read:
+    its damping waits for the second step, which damps and feeds back sample by sample. */
 void startBlock (Waveguide& waveguide) noexcept;
 std::int32_t finishBlock (Waveguide& waveguide) noexcept;
 
-/** The parts of `startBlock`: the end of the filling, whether it is still filling, and the
-    damping of the delayed read into the block's loop segment. */
+/** The parts of `startBlock`: the end of the filling, whether it is still filling, whether
+    some read of the block lies less than a block behind its write (the damping then waits for
+    `finishBlock`), and the damping of the delayed read into the block's loop segment. */
 void endFillingWhenFull (Waveguide& waveguide) noexcept;
 bool isFilling (const Waveguide& waveguide) noexcept;
+bool isShorterThanBlock (const Waveguide& waveguide) noexcept;
 void dampLoop (Waveguide& waveguide) noexcept;

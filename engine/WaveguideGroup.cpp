@@ -177,7 +177,7 @@ void startBlocks (Waveguide* const* waveguides, int count) noexcept
     {
         Waveguide& wg = *waveguides[k];
         endFillingWhenFull (wg);
-        if (isFilling (wg))
+        if (isFilling (wg) || isShorterThanBlock (wg))
             continue;
         Lane& lane = lanes[laneCount];
         lane.waveguide = &wg;

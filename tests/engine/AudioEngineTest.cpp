@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,27 @@
 
 namespace
 {
+// High notes of the default Lead put the waveguide on loops shorter than a block; they must
+// ring at the note's pitch, not buzz at a low line of their own.
+TEST (AudioEngineLead, highNotesRingAtTheirPitch)
+{
+    for (const int note : { 93, 96, 100 })
+    {
+        auto t = makeTestEngine();
+        t->midi (0, { 0x90, static_cast<std::uint8_t> (note), 100 });
+        std::vector<double> left;
+        for (int block = 0; block < 750; ++block)
+        {
+            const auto words = t->render();
+            if (block >= 750 - 256)
+                for (int k = 0; k < 32; ++k)
+                    left.push_back (words[static_cast<size_t> (2 * k)]);
+        }
+        const double pitch = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        EXPECT_NEAR (enginetest::spectrumOf (left).strongestLine(), pitch, pitch * 0.01) << "note " << note;
+    }
+}
+
 TEST (AudioEngineMixer, defaultPatchesGiveTheReferenceGains)
 {
     auto t = makeTestEngine();

@@ -28,7 +28,7 @@ struct Voice
     }
 };
 
-/** Lengths from 4 to 520 samples (the shortest loops read what the block has just written),
+/** Lengths from 4 to 520 samples (loops shorter than a block are damped in `finishBlock`),
     steady or gliding; states as the voices reach them or anything at all; some loops still
     filling, some segments off the block grid. */
 void randomise (Voice& voice, Random& random)

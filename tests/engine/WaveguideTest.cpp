@@ -1,5 +1,8 @@
 #include "Waveguide.h"
 
+#include "Spectrum.h"
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +126,12 @@ TEST (Waveguide, FrequenciesFoldIntoSixteenTo512Samples)
     setDamping (wg, 0);
     setFrequency (wg, 200.0f);
     EXPECT_EQ (wg.targetLength, 240 * 16384 - 13 * 16);
+
+    // A heavy release damping takes about 20 samples off the length, more than a 16-sample
+    // loop has: the read stays a sample behind the write.
+    setDamping (wg, 1000);
+    setFrequency (wg, 3000.0f);
+    EXPECT_EQ (wg.targetLength, 16384);
 }
 
 TEST (Waveguide, FrequenciesWithoutALengthChangeNothing)
@@ -292,4 +301,122 @@ TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
                 << "trial " << trial << ", sample " << j;
         }
     }
+}
+
+// A loop rings at its own pitch however short it is, driven as a voice drives it (by a saw an
+// octave below, as the default patch sets the waveguide pitch). Pitches fold by octaves into
+// the loops' 16..512 samples, so 5000 Hz rings an octave down; a damped loop keeps its pitch
+// through the length compensation.
+TEST (Waveguide, ShortAndLongLoopsRingAtTheirPitch)
+{
+    const struct { float hz; double ringsAt; } pitches[] = {
+        { 500.0f, 500.0 }, { 1500.0f, 1500.0 }, { 2000.0f, 2000.0 }, { 3000.0f, 3000.0 }, { 5000.0f, 2500.0 },
+    };
+    for (const int damping : { 0, 160 })
+        for (const auto& pitch : pitches)
+        {
+            WaveguideFixture f;
+            f.startNote (pitch.hz, 4 * 193 + 31745, damping);
+            double phase = 0.0;
+            std::vector<double> ring;
+            for (int block = 0; block < 384; ++block)
+            {
+                for (auto& s : f.io)
+                {
+                    phase += pitch.ringsAt / 2.0 / 48000.0;
+                    phase -= std::floor (phase);
+                    s = static_cast<std::int16_t> (6000.0 * phase - 3000.0);
+                }
+                render (f.wg);
+                if (block >= 128)
+                    ring.insert (ring.end(), f.io.begin(), f.io.end());
+            }
+            const double line = enginetest::spectrumOf (ring).strongestLine();
+            EXPECT_NEAR (line, pitch.ringsAt, pitch.ringsAt * 0.01) << pitch.hz << " Hz, damping " << damping;
+        }
+}
+
+// The ruling for loops shorter than a block, stated sample by sample: the damped read of each
+// sample, of loops from 1 to 40 samples, steady or gliding, sees every earlier sample with its
+// feedback and input, exactly as a plain sample-by-sample loop computes it.
+TEST (Waveguide, EveryReadSeesSamplesThatCarryTheirFeedback)
+{
+    enginetest::TestRandom random { 0x5107 };
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        WaveguideFixture f;
+        for (auto& s : f.loop)
+            s = random.any16();
+        Waveguide& wg = f.wg;
+        wg.flags = 0;
+        wg.tapMix = 0;
+        wg.writePosition = static_cast<std::int16_t> (32 * random.below (16));
+        wg.currentLength = 16384 + random.below (39 * 16384);
+        wg.targetLength = random.oneIn (2) ? wg.currentLength : wg.currentLength - 65536 + random.below (2 * 65536);
+        if (wg.currentLength - 31 * ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5) < 16384)
+            wg.targetLength = wg.currentLength; // only glides that keep the read a sample behind
+        const std::int64_t slope = (std::int64_t { wg.targetLength } - wg.currentLength) >> 5;
+        wg.currentCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.targetCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.lowpassState = random.any32() >> 3;
+        wg.dcState = random.any32() >> 3;
+        wg.loopGain = random.any16();
+        wg.regeneration = static_cast<std::int16_t> (random.below (32768));
+        wg.mainMix = random.any16();
+        for (auto& s : f.io)
+            s = random.any16();
+
+        auto loop = f.loop;
+        auto io = f.io;
+        const std::int32_t length = wg.currentLength;
+        const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
+        std::int64_t lowpass = wg.lowpassState, dc = wg.dcState;
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            const std::int64_t r = ((wg.writePosition + j) * std::int64_t { 16384 } - (wg.currentLength - j * slope)) & 0x7fffff;
+            const std::int64_t a = loop[(r >> 14) & 511], b = loop[((r >> 14) + 1) & 511];
+            const std::int64_t x = a * 16384 + (b - a) * (r & 0x3fff);
+            const std::int64_t coefficient = static_cast<std::int16_t> (wg.currentCoefficient + (j + 1) * ((wg.targetCoefficient - wg.currentCoefficient) >> 5));
+            lowpass = static_cast<std::int32_t> (lowpass + (((x - lowpass) * coefficient) >> 15));
+            const std::int64_t o = std::clamp<std::int64_t> ((lowpass - dc) >> 14, -32768, 32767);
+            dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+            const std::int64_t n = io[j];
+            loop[(wg.writePosition + j) & 511] = static_cast<std::int16_t> (std::clamp<std::int64_t> (n + ((o * t) >> 16), -32768, 32767));
+            const std::int64_t mixed = ((std::int64_t { wg.mainMix } * 65536) * (o - 2 * n) + (std::int64_t { 1 } << 31)) >> 32;
+            io[j] = static_cast<std::int16_t> (n + mixed);
+        }
+
+        render (wg);
+        ASSERT_EQ (f.loop, loop) << "trial " << trial << ", length " << length / 16384.0;
+        ASSERT_EQ (f.io, io) << "trial " << trial;
+        ASSERT_EQ (wg.lowpassState, lowpass) << "trial " << trial;
+        ASSERT_EQ (wg.dcState, dc) << "trial " << trial;
+    }
+}
+
+// Loops of a block or longer damp the whole block before its feedback, as they always have:
+// a string of about 40 samples, held and gliding, undamped and damped, with the tap mixed in,
+// must give the recorded output word for word.
+TEST (Waveguide, AFortySampleLoopRendersAsRecorded)
+{
+    enginetest::TestRandom random { 40 };
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const int damping : { 0, 160 })
+    {
+        WaveguideFixture f;
+        f.startNote (1200.0f, 4 * 193 + 31745, damping);
+        f.wg.tapMix = 9000;
+        for (int block = 0; block < 400; ++block)
+        {
+            // Glides of up to 4 samples either way, which stay above 34 samples.
+            setFrequency (f.wg, 48000.0f / (40.0f + static_cast<float> (random.below (800)) * 0.005f - 2.0f));
+            ASSERT_FALSE (isShorterThanBlock (f.wg)) << "block " << block;
+            for (auto& s : f.io)
+                s = block < 4 ? random.any16() : static_cast<std::int16_t> (random.any16() >> 6);
+            render (f.wg);
+            for (const std::int16_t s : f.io)
+                hash = (hash ^ static_cast<std::uint16_t> (s)) * 0x100000001b3ull;
+        }
+    }
+    EXPECT_EQ (hash, 0x25baba75d649f9cbull);
 }

@@ -1,6 +1,7 @@
 #include "Waveguide.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -199,6 +200,40 @@ std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
     return level;
 }
 
+#if defined(__SSE4_1__)
+/** The tap's arithmetic of addModulatedTap, four samples a vector, for a block that reads one run of the
+    loop (see addModulatedTap): read j is run[j] and run[j + 1], or one sample further on. */
+void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::int32_t p0, std::int32_t step) noexcept
+{
+    const __m128i tapMix = _mm_set1_epi32 (wg.tapMix);
+    const __m128i lowest = _mm_set1_epi32 (lowestOffset);
+    __m128i position = _mm_add_epi32 (_mm_set1_epi32 (p0), _mm_mullo_epi32 (_mm_set1_epi32 (step), _mm_setr_epi32 (1, 2, 3, 4)));
+    const __m128i positionStep = _mm_set1_epi32 (4 * step);
+    __m128i index = _mm_setr_epi32 (0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32 (4);
+    const auto load = [run] (int at) {
+        return _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (run + at)));
+    };
+    for (int j = 0; j < waveguideBlockSamples; j += 4)
+    {
+        const __m128i fraction = _mm_and_si128 (position, _mm_set1_epi32 (0xffff));
+        const __m128i later = _mm_sub_epi32 (lowest, _mm_sub_epi32 (_mm_srai_epi32 (position, 16), index));
+        const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
+        const __m128i a = _mm_add_epi32 (r0, _mm_and_si128 (_mm_sub_epi32 (r1, r0), later));
+        const __m128i b = _mm_add_epi32 (r1, _mm_and_si128 (_mm_sub_epi32 (r2, r1), later));
+        const __m128i v = _mm_add_epi32 (_mm_mullo_epi32 (a, _mm_sub_epi32 (_mm_set1_epi32 (65536), fraction)),
+                                         _mm_mullo_epi32 (b, fraction));
+        const __m128i high = _mm_mullo_epi32 (_mm_srai_epi32 (v, 16), tapMix);
+        const __m128i low = _mm_mullo_epi32 (_mm_and_si128 (v, _mm_set1_epi32 (0xffff)), tapMix);
+        const __m128i tap = _mm_srai_epi32 (_mm_add_epi32 (_mm_add_epi32 (high, _mm_srai_epi32 (low, 16)), _mm_set1_epi32 (32768)), 16);
+        auto* io = reinterpret_cast<__m128i*> (wg.io + j);
+        sse::storeSaturated16 (wg.io + j, _mm_add_epi32 (_mm_cvtepi16_epi32 (_mm_loadl_epi64 (io)), tap));
+        position = _mm_add_epi32 (position, positionStep);
+        index = _mm_add_epi32 (index, four);
+    }
+}
+#endif
+
 /** Adds the modulated second read of the loop to the block.
     The loop reads come first, on their own, so that the arithmetic runs over whole vectors.
     mulr(v, tapMix) is formed in 32 bits from v's halves: with v = h 2^16 + l (0 <= l < 2^16),
@@ -211,9 +246,6 @@ void addModulatedTap (Waveguide& wg) noexcept
 
     // Read position in Q16 samples; 32 steps of at most 1.5 samples stay far inside 32 bits.
     const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
-    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
-    for (int j = 0; j < waveguideBlockSamples; ++j)
-        fraction[j] = (p0 + (j + 1) * step) & 0xffff;
 
     // With the depth gliding by less than 2048/65536 of a sample per sample, read j lies j
     // samples after the lowest of (read position - j), or one more (that offset moves by less
@@ -224,7 +256,19 @@ void addModulatedTap (Waveguide& wg) noexcept
     const int lastOffset = ((p0 + waveguideBlockSamples * step) >> 16) - (waveguideBlockSamples - 1);
     const int lowestOffset = firstOffset < lastOffset ? firstOffset : lastOffset;
     const int base = lowestOffset & loopMask;
-    if (glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples)
+    const bool oneRun = glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
+#if defined(__SSE4_1__)
+    if (oneRun)
+    {
+        addTapRun (wg, loop + base, lowestOffset, p0, step);
+        return;
+    }
+#endif
+
+    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        fraction[j] = (p0 + (j + 1) * step) & 0xffff;
+    if (oneRun)
     {
         const std::int16_t* const run = loop + base;
         for (int j = 0; j < waveguideBlockSamples; ++j)

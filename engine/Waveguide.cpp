@@ -80,6 +80,29 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     std::int16_t fedBack[waveguideBlockSamples], mixed[waveguideBlockSamples];
     std::int32_t sum = 0;
     std::int32_t tooLarge = 0;
+#if defined(__SSE4_1__)
+    // Four samples a vector, the same 32-bit arithmetic lane by lane. Every sample's mix fits
+    // 16 bits after its wrap, so the saturating pack leaves it as it is.
+    const __m128i gain = _mm_set1_epi32 (t), main = _mm_set1_epi32 (mainMix);
+    const __m128i limit = _mm_set1_epi32 (65535);
+    __m128i sums = _mm_setzero_si128(), outside = _mm_setzero_si128();
+    for (int j = 0; j < waveguideBlockSamples; j += 4)
+    {
+        const __m128i o = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (looped + j)));
+        const __m128i n = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (io + j)));
+        const __m128i v = _mm_sub_epi32 (o, _mm_add_epi32 (n, n));
+        outside = _mm_or_si128 (outside, _mm_or_si128 (_mm_cmpgt_epi32 (v, limit),
+                                                       _mm_cmplt_epi32 (v, _mm_sub_epi32 (_mm_setzero_si128(), limit))));
+        sse::storeSaturated16 (fedBack + j, _mm_add_epi32 (n, _mm_srai_epi32 (_mm_mullo_epi32 (o, gain), 16)));
+        sums = _mm_add_epi32 (sums, _mm_xor_si128 (o, _mm_srai_epi32 (o, 31)));
+        const __m128i mix = _mm_srai_epi32 (_mm_add_epi32 (_mm_mullo_epi32 (main, v), _mm_set1_epi32 (32768)), 16);
+        sse::storeSaturated16 (mixed + j, sse::wrap16 (_mm_add_epi32 (n, mix)));
+    }
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
+    sum = _mm_cvtsi128_si32 (sums);
+    tooLarge = _mm_movemask_ps (_mm_castsi128_ps (outside));
+#else
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t o = looped[j];
@@ -92,6 +115,7 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
         // overflow on the way; for every v in range they are the plain products and sums.
         mixed[j] = fx::wrap16 (n + (fx::wrapAdd (fx::wrapMul (mainMix, v), 32768) >> 16));
     }
+#endif
     if (tooLarge != 0)
         return false;
 

@@ -28,6 +28,22 @@ struct LevelGlide
 
 void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float noise, float ring) noexcept
 {
+#if defined(__SSE4_1__)
+    // The usual case, all four within 0..0.5 (the voice's clamped gains), converted at once:
+    // the products are below 32768, so neither the conversion nor the shift saturates.
+    const __m128 levels = _mm_setr_ps (oscillator1, oscillator2, noise, ring);
+    const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (levels, _mm_setzero_ps()), _mm_cmple_ps (levels, _mm_set1_ps (0.5f)));
+    if (_mm_movemask_ps (inRange) == 0xf)
+    {
+        const __m128i units = _mm_cvttps_epi32 (_mm_mul_ps (levels, _mm_set1_ps (65400.0f)));
+        const __m128i targets = _mm_mullo_epi32 (units, _mm_setr_epi32 (1 << 14, 1 << 14, 1 << 15, 1 << 16));
+        mixer.oscillator1Target = _mm_cvtsi128_si32 (targets);
+        mixer.oscillator2Target = _mm_extract_epi32 (targets, 1);
+        mixer.noiseTarget = _mm_extract_epi32 (targets, 2);
+        mixer.ringTarget = _mm_extract_epi32 (targets, 3);
+        return;
+    }
+#endif
     mixer.oscillator1Target = levelTarget (oscillator1, 14);
     mixer.oscillator2Target = levelTarget (oscillator2, 14);
     mixer.noiseTarget = levelTarget (noise, 15);

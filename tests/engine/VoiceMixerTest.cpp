@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 
 namespace
@@ -38,6 +40,34 @@ TEST (VoiceMixer, LevelTargets)
     EXPECT_EQ (mixer.oscillator1Target, INT32_MAX) << "saturates instead of overflowing";
     EXPECT_EQ (mixer.oscillator2Target, INT32_MIN);
     EXPECT_EQ (mixer.ringTarget, INT32_MAX);
+}
+
+TEST (VoiceMixer, LevelTargetsOverTheVoiceRangeAreTheTruncatedProducts)
+{
+    // Every level the voice makes (0..0.5) and the edges just outside, where the saturating
+    // form takes over; each target is trunc(x x 65400) shifted, computed here in 64 bits.
+    std::uint32_t seed = 9;
+    for (int round = 0; round < 2000; ++round)
+    {
+        float x[4];
+        for (auto& level : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float edges[] = { 0.0f, 0.5f, std::nextafter (0.5f, 1.0f), -0.0f, std::nextafter (0.0f, -1.0f), 1.0e-30f };
+            level = seed % 5 == 0 ? edges[(seed >> 8) % 6] : static_cast<float> (seed >> 8) / 16777216.0f * 0.5f;
+        }
+        VoiceMixer mixer;
+        setLevels (mixer, x[0], x[1], x[2], x[3]);
+        const auto expected = [] (float level, int shift) {
+            const std::int64_t units = static_cast<std::int64_t> (static_cast<double> (level * 65400.0f));
+            const std::int64_t target = units * (std::int64_t { 1 } << shift);
+            return static_cast<std::int32_t> (target > INT32_MAX ? INT32_MAX : target);
+        };
+        ASSERT_EQ (mixer.oscillator1Target, expected (x[0], 14)) << x[0];
+        ASSERT_EQ (mixer.oscillator2Target, expected (x[1], 14)) << x[1];
+        ASSERT_EQ (mixer.noiseTarget, expected (x[2], 15)) << x[2];
+        ASSERT_EQ (mixer.ringTarget, expected (x[3], 16)) << x[3];
+    }
 }
 
 TEST (VoiceMixer, AllLevelsZeroGiveSilence)

@@ -9,16 +9,6 @@ namespace
 {
 enum class Shape { pulse, sync };
 
-/** Per-block slope of the phase increment towards the target, with the vibrato term m (its low
-    16 bits, signed) added on top. */
-std::int32_t incrementSlope (const Oscillator& osc, std::int32_t m) noexcept
-{
-    const std::int32_t current = osc.increment;
-    const std::int32_t m16 = static_cast<std::int16_t> (static_cast<std::uint16_t> (m & 0xffff));
-    return static_cast<std::int32_t> (
-        (((std::int64_t { current >> 16 } * m16) >> 1) + osc.targetIncrement - current) >> 5);
-}
-
 /** Control samples read from the oscillator's three streams. */
 struct StreamControls
 {
@@ -237,6 +227,14 @@ void renderBlock (Oscillator& osc, std::int32_t m) noexcept
 }
 } // namespace
 
+std::int32_t incrementSlope (const Oscillator& osc, std::int32_t m) noexcept
+{
+    const std::int32_t current = osc.increment;
+    const std::int32_t m16 = static_cast<std::int16_t> (static_cast<std::uint16_t> (m & 0xffff));
+    return static_cast<std::int32_t> (
+        (((std::int64_t { current >> 16 } * m16) >> 1) + osc.targetIncrement - current) >> 5);
+}
+
 std::int32_t phaseIncrementFor (float hz) noexcept
 {
     return fx::truncSat32 (hz * 4294967296.0f / 48000.0f);
@@ -290,6 +288,15 @@ void shapeSync (Oscillator& oscillator, std::int32_t m, const OscillatorControlL
                 OscillatorShapes& shapes) noexcept
 {
     shapeBlock<Shape::sync> (oscillator, incrementSlope (oscillator, m), nullptr, &lines, shapes);
+}
+
+void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines& lines, bool sync,
+                 OscillatorShapes& shapes) noexcept
+{
+    if (sync)
+        shapeBlock<Shape::sync> (oscillator, slope, nullptr, &lines, shapes);
+    else
+        shapeBlock<Shape::pulse> (oscillator, slope, nullptr, &lines, shapes);
 }
 
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept

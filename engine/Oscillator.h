@@ -67,6 +67,14 @@ void shapePulse (Oscillator& oscillator, std::int32_t m, const OscillatorControl
                  OscillatorShapes& shapes) noexcept;
 void shapeSync (Oscillator& oscillator, std::int32_t m, const OscillatorControlLines& lines,
                 OscillatorShapes& shapes) noexcept;
+
+/** The block's slope of the phase increment towards the target, with the pitch modulation m
+    (its low 16 bits, signed) on top: what the shaping functions derive from m. */
+std::int32_t incrementSlope (const Oscillator& oscillator, std::int32_t m) noexcept;
+
+/** `shapePulse` (or with `sync`, `shapeSync`) from lines, given the slope instead of m. */
+void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines& lines, bool sync,
+                 OscillatorShapes& shapes) noexcept;
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
 
 /** `renderShapes` writing to `output` instead of the oscillator's own output. */

@@ -102,6 +102,141 @@ void renderVectors (Oscillator* const* oscillators, const OscillatorShapes* cons
         storeLanes (v[g], oscillators + 4 * g, outputs + 4 * g, kept < 4 ? kept : 4);
     }
 }
+
+/** Four jobs of one shape in the lanes of a vector: their control positions, increment and
+    phase at sample 0, DC states, and the samples (one vector a sample). */
+struct JobLanes
+{
+    __m128i position[3], positionStep[3];
+    __m128i increment, slope, phase, d;
+    bool sync;
+    __m128i samples[oscillatorBlockSamples];
+};
+
+void loadJobLanes (const OscillatorJob* const* jobs, JobLanes& v) noexcept
+{
+    alignas (16) std::int32_t position[3][4], positionStep[3][4], increment[4], slope[4], phase[4], d[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const OscillatorJob& job = *jobs[k];
+        const Oscillator& osc = *job.oscillator;
+        const auto s = static_cast<std::uint32_t> (job.slope);
+        for (int c = 0; c < 3; ++c)
+        {
+            position[c][k] = static_cast<std::int32_t> (job.lines.base[c] + job.lines.slope[c]);
+            positionStep[c][k] = static_cast<std::int32_t> (job.lines.slope[c]);
+        }
+        // Sample 0: the increment and phase at n = 1 (see shapeBlock).
+        increment[k] = static_cast<std::int32_t> (static_cast<std::uint32_t> (osc.increment) + s);
+        phase[k] = static_cast<std::int32_t> (osc.phase + static_cast<std::uint32_t> (osc.increment) + s);
+        slope[k] = job.slope;
+        d[k] = osc.dcState;
+    }
+    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
+    for (int c = 0; c < 3; ++c)
+    {
+        v.position[c] = load (position[c]);
+        v.positionStep[c] = load (positionStep[c]);
+    }
+    v.increment = load (increment);
+    v.slope = load (slope);
+    v.phase = load (phase);
+    v.d = load (d);
+    v.sync = jobs[0]->sync;
+}
+
+/** The shaped samples of the four lanes (as `shapeSample` forms them) from their phases and
+    controls. */
+__m128i shapeLanes (__m128i ph, __m128i c1, __m128i c2, __m128i c3, bool sync) noexcept
+{
+    const __m128i h = _mm_srai_epi32 (ph, 16);
+    const __m128i tri = _mm_sub_epi32 (_mm_srai_epi32 (_mm_xor_si128 (h, ph), 15), _mm_set1_epi32 (32768));
+    const __m128i l = _mm_sub_epi32 (_mm_srai_epi32 (ph, 1), _mm_mullo_epi32 (_mm_add_epi32 (h, tri), c2));
+    if (sync)
+    {
+        const __m128i slave = sse::wrap16 (_mm_srai_epi32 (_mm_mullo_epi32 (_mm_add_epi32 (c1, _mm_set1_epi32 (3456)), h), 11));
+        return _mm_add_epi32 (_mm_mullo_epi32 (sse::wrap16 (_mm_sub_epi32 (slave, _mm_srai_epi32 (l, 16))), c3), l);
+    }
+    const __m128i negative = _mm_srai_epi32 (_mm_add_epi32 (h, c1), 31);
+    const __m128i p = _mm_add_epi32 (_mm_set1_epi32 (49152), _mm_and_si128 (negative, _mm_set1_epi32 (-98305)));
+    const __m128i t = _mm_add_epi32 (_mm_sub_epi32 (p, _mm_srai_epi32 (l, 15)), _mm_srai_epi32 (c1, 1));
+    return _mm_add_epi32 (_mm_mullo_epi32 (t, c3), l);
+}
+
+/** The exact samples of a step where some lane's d + d or mixed - 2d overflowed; rare, so
+    out of line, and on a copy of the states so that they stay in registers otherwise. */
+[[gnu::noinline]] __m128i saturatedStep (__m128i mixed, __m128i frequency, __m128i& d) noexcept
+{
+    __m128i state = d;
+    const __m128i samples = saturatedSamples (mixed, frequency, state);
+    d = state;
+    return samples;
+}
+
+/** Stores the first `laneCount` lanes: samples, DC states, and the phase and increment the
+    block leaves (see shapeBlock). */
+void storeJobLanes (const JobLanes& v, const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    alignas (16) std::int32_t d[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (d), v.d);
+    for (int k = 0; k < laneCount; ++k)
+    {
+        const OscillatorJob& job = *jobs[k];
+        Oscillator& osc = *job.oscillator;
+        const auto current = static_cast<std::uint32_t> (osc.increment);
+        const auto s = static_cast<std::uint32_t> (job.slope);
+        osc.dcState = d[k];
+        osc.phase = osc.phase + oscillatorBlockSamples * current
+                  + (oscillatorBlockSamples * (oscillatorBlockSamples + 1) / 2) * s;
+        osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, job.slope));
+    }
+    for (int j = 0; j < oscillatorBlockSamples; j += 4)
+    {
+        __m128i samples[4];
+        sse::transpose (v.samples + j, samples);
+        for (int k = 0; k < laneCount; ++k)
+            sse::storeSaturated16 (jobs[k]->output + j, samples[k]);
+    }
+}
+
+/** One vector's block, its state in locals that stay in registers: each sample is shaped
+    (as `shapeSample`) and corrected (as `correctDC`), then the controls, increment and phase
+    move on; the shaping, which no correction waits on, fills the time the correction's chain
+    of one multiply leaves. */
+void renderJobVector (const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    JobLanes v;
+    loadJobLanes (jobs, v);
+    __m128i c1 = v.position[0], c2 = v.position[1], c3 = v.position[2];
+    const __m128i c1Step = v.positionStep[0], c2Step = v.positionStep[1], c3Step = v.positionStep[2];
+    __m128i increment = v.increment, phase = v.phase, d = v.d;
+    const __m128i slope = v.slope;
+    const bool sync = v.sync;
+    for (int j = 0; j < oscillatorBlockSamples; ++j)
+    {
+        const __m128i mixed = shapeLanes (phase, _mm_srai_epi32 (c1, 16), _mm_srai_epi32 (c2, 16), _mm_srai_epi32 (c3, 16), sync);
+        const __m128i frequency = _mm_srai_epi32 (increment, 16);
+        const __m128i twice = _mm_add_epi32 (d, d);
+        const __m128i u = _mm_sub_epi32 (mixed, twice);
+        const __m128i overflowed = _mm_or_si128 (_mm_xor_si128 (d, twice),
+                                                 _mm_and_si128 (_mm_xor_si128 (mixed, twice), _mm_xor_si128 (mixed, u)));
+        if (_mm_movemask_ps (_mm_castsi128_ps (overflowed)) != 0) [[unlikely]]
+            v.samples[j] = saturatedStep (mixed, frequency, d);
+        else
+        {
+            const __m128i sample = _mm_srai_epi32 (u, 16);
+            d = _mm_add_epi32 (d, _mm_mullo_epi32 (sample, frequency));
+            v.samples[j] = sample;
+        }
+        c1 = _mm_add_epi32 (c1, c1Step);
+        c2 = _mm_add_epi32 (c2, c2Step);
+        c3 = _mm_add_epi32 (c3, c3Step);
+        increment = _mm_add_epi32 (increment, slope);
+        phase = _mm_add_epi32 (phase, increment);
+    }
+    v.d = d;
+    storeJobLanes (v, jobs, laneCount);
+}
 #endif
 } // namespace
 
@@ -135,4 +270,56 @@ void renderShapesGroup (Oscillator* const* oscillators, const OscillatorShapes* 
 #endif
     for (int k = 0; k < count; ++k)
         renderShapesInto (*oscillators[k], *shapes[k], outputs[k]);
+}
+
+void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
+{
+    count = count < maxOscillatorGroup ? count : maxOscillatorGroup;
+#if defined(__SSE4_1__)
+    // The jobs of each shape in vectors of four; lanes without a job run a silent spare one
+    // whose results go nowhere.
+    Oscillator spareOscillator;
+    spareOscillator.phase = 0;
+    spareOscillator.increment = 0;
+    spareOscillator.dcState = 0;
+    std::int16_t spareOutput[oscillatorBlockSamples];
+    OscillatorJob spare[2];
+    const OscillatorJob* lanes[maxOscillatorGroup + 8];
+    int laneCounts[(maxOscillatorGroup + 8) / 4];
+    int vectorCount = 0;
+    for (int shape = 0; shape < 2; ++shape)
+    {
+        spare[shape].oscillator = &spareOscillator;
+        spare[shape].sync = shape == 1;
+        spare[shape].output = spareOutput;
+        int inVector = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            if (jobs[k].sync != (shape == 1))
+                continue;
+            lanes[4 * vectorCount + inVector++] = &jobs[k];
+            if (inVector == 4)
+            {
+                laneCounts[vectorCount++] = 4;
+                inVector = 0;
+            }
+        }
+        if (inVector > 0)
+        {
+            laneCounts[vectorCount] = inVector;
+            for (; inVector < 4; ++inVector)
+                lanes[4 * vectorCount + inVector] = &spare[shape];
+            ++vectorCount;
+        }
+    }
+    for (int g = 0; g < vectorCount; ++g)
+        renderJobVector (lanes + 4 * g, laneCounts[g]);
+#else
+    for (int k = 0; k < count; ++k)
+    {
+        OscillatorShapes shapes;
+        shapeLines (*jobs[k].oscillator, jobs[k].slope, jobs[k].lines, jobs[k].sync, shapes);
+        renderShapesInto (*jobs[k].oscillator, shapes, jobs[k].output);
+    }
+#endif
 }

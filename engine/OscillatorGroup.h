@@ -17,3 +17,19 @@ constexpr int maxOscillatorGroup = 16;
     (0..maxOscillatorGroup). */
 void renderShapesGroup (Oscillator* const* oscillators, const OscillatorShapes* const* shapes,
                         std::int16_t* const* outputs, int count) noexcept;
+
+/** One oscillator's block for `renderOscillatorJobs`: its control lines, its increment slope
+    (`incrementSlope`), its shape and where its samples go. */
+struct OscillatorJob
+{
+    Oscillator* oscillator = nullptr;
+    OscillatorControlLines lines {};
+    std::int32_t slope = 0;
+    bool sync = false;
+    std::int16_t* output = nullptr;
+};
+
+/** For each of `count` (0..maxOscillatorGroup) jobs, `shapeLines` then `renderShapesInto` its
+    output: the jobs of one shape go four to a vector, each lane shaping and correcting one
+    oscillator sample by sample, so the shapes never pass through memory. */
+void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept;

@@ -61,17 +61,16 @@ void renumberAges (PolySynth& part) noexcept
 }
 
 /** A part's block between the steps of rendering its voices. The waveguide damping, the
-    oscillators' DC corrections and the filters of the voices run side by side: the damping
-    touches only each voice's own loop, so it can come before the signal; the voices share
-    one work buffer, so each one's oscillator shapes, oscillator outputs and filter input are
-    set aside until the voice's next step. */
+    oscillators (shaping and DC correction) and the filters of the voices run side by side:
+    the damping touches only each voice's own loop, so it can come before the signal; the
+    voices share one work buffer, so each one's oscillator outputs and filter input are set
+    aside until the voice's next step. */
 struct PartBlock
 {
     PolySynth* part = nullptr;
     std::int16_t* output = nullptr;
     SynthVoice* voices[numPolyVoices] {};
     int count = 0;
-    OscillatorShapes shapes[numPolyVoices][2];
     std::int16_t oscillatorOutputs[numPolyVoices][2][oscillatorBlockSamples];
     std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
     const std::int16_t* inputs[numPolyVoices] {};
@@ -86,33 +85,21 @@ void startVoices (PartBlock& block) noexcept
             block.voices[block.count++] = &voice;
 }
 
-void shapeOscillators (PartBlock& block) noexcept
+/** The oscillators of every voice of the parts, shaped and DC-corrected into the blocks'
+    own buffers. */
+void renderOscillators (PartBlock* blocks, int partCount) noexcept
 {
-    for (int k = 0; k < block.count; ++k)
-        shapeOscillators (*block.voices[k], block.shapes[k][0], block.shapes[k][1]);
-}
-
-/** The DC corrections of every oscillator of the parts, into the blocks' own buffers. */
-void correctOscillators (PartBlock* blocks, int partCount) noexcept
-{
-    Oscillator* oscillators[maxOscillatorGroup];
-    const OscillatorShapes* shapes[maxOscillatorGroup];
-    std::int16_t* outputs[maxOscillatorGroup];
+    OscillatorJob jobs[maxOscillatorGroup];
     int count = 0;
     for (int p = 0; p < partCount; ++p)
         for (int k = 0; k < blocks[p].count; ++k)
         {
-            SynthVoice& voice = *blocks[p].voices[k];
-            Oscillator* const pair[2] = { &voice.osc1, &voice.osc2 };
-            for (int n = 0; n < 2; ++n)
-            {
-                oscillators[count] = pair[n];
-                shapes[count] = &blocks[p].shapes[k][n];
-                outputs[count] = blocks[p].oscillatorOutputs[k][n];
-                ++count;
-            }
+            startOscillators (*blocks[p].voices[k], jobs[count], jobs[count + 1]);
+            jobs[count].output = blocks[p].oscillatorOutputs[k][0];
+            jobs[count + 1].output = blocks[p].oscillatorOutputs[k][1];
+            count += 2;
         }
-    renderShapesGroup (oscillators, shapes, outputs, count);
+    renderOscillatorJobs (jobs, count);
 }
 
 void renderSignals (PartBlock& block) noexcept
@@ -173,9 +160,7 @@ void renderParts (PartBlock* blocks, int partCount) noexcept
     }
     startBlocks (waveguides, waveguideCount);
 
-    for (int p = 0; p < partCount; ++p)
-        shapeOscillators (blocks[p]);
-    correctOscillators (blocks, partCount);
+    renderOscillators (blocks, partCount);
     for (int p = 0; p < partCount; ++p)
         renderSignals (blocks[p]);
     renderFilters (blocks, partCount);

@@ -302,32 +302,35 @@ bool renderControls (SynthVoice& voice) noexcept
     return true;
 }
 
-void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept
+void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
 {
     const SynthPatch& p = *voice.patch;
     const float* dest = voice.destinationValues;
     const float lfo = lfoValue (voice);
+    const int mode = p[synthMode];
 
-    // Each oscillator's shaping pass forms its control samples from its ramps' lines.
-    OscillatorControlLines lines;
     advance (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
              fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]),
-             lines);
-    const int mode = p[synthMode];
-    const std::int32_t vibrato1 = fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]);
-    if (mode == 2 || mode == 3)
-        shapeSync (voice.osc1, vibrato1, lines, shapes1);
-    else
-        shapePulse (voice.osc1, vibrato1, lines, shapes1);
+             first.lines);
+    first.oscillator = &voice.osc1;
+    first.slope = incrementSlope (voice.osc1, fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]));
+    first.sync = mode == 2 || mode == 3;
 
     advance (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
              fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
-             fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]), lines);
-    const std::int32_t vibrato2 = fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]);
-    if ((mode & 1) != 0)
-        shapePulse (voice.osc2, vibrato2, lines, shapes2);
-    else
-        shapeSync (voice.osc2, vibrato2, lines, shapes2);
+             fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]), second.lines);
+    second.oscillator = &voice.osc2;
+    second.slope = incrementSlope (voice.osc2, fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]));
+    second.sync = (mode & 1) == 0;
+}
+
+void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept
+{
+    // Each oscillator's shaping pass forms its control samples from its ramps' lines.
+    OscillatorJob first, second;
+    startOscillators (voice, first, second);
+    shapeLines (voice.osc1, first.slope, first.lines, first.sync, shapes1);
+    shapeLines (voice.osc2, second.slope, second.lines, second.sync, shapes2);
 }
 
 std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept

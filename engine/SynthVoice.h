@@ -8,6 +8,7 @@
 #include "Envelope.h"
 #include "ModulationMatrix.h"
 #include "Oscillator.h"
+#include "OscillatorGroup.h"
 #include "OscillatorRamps.h"
 #include "Pitch.h"
 #include "ResonantFilter.h"
@@ -124,6 +125,11 @@ void render (SynthVoice& voice, bool write) noexcept;
     - `finishRender`: the check that turns a quiet voice inactive.
     `renderUpToFilter` runs the first three. */
 bool renderControls (SynthVoice& voice) noexcept;
+
+/** The oscillators' block up to their shaping: advances the ramps and fills the two jobs
+    (oscillator, control lines, slope with the vibrato, shape) for `renderOscillatorJobs`,
+    which stands for `shapeOscillators` and the DC corrections; the outputs are the caller's. */
+void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept;
 std::int32_t renderSignal (SynthVoice& voice) noexcept;
 void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept;
 std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept;

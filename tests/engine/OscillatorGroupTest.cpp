@@ -64,4 +64,54 @@ TEST (OscillatorGroup, CorrectsExactlyAsEachOscillatorAlone)
         }
     }
 }
+
+// Shaped and corrected side by side or one by one: every sample, DC state, phase and increment
+// the same, for every number of oscillators and mix of shapes, with controls, phases, slopes
+// and DC states anywhere in their ranges (so that mixed - 2d also saturates).
+TEST (OscillatorGroup, ShapesAndCorrectsJobsExactlyAsEachOscillatorAlone)
+{
+    Random random { 77u };
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const int count = 1 + trial % maxOscillatorGroup;
+        std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
+        std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};
+        for (int k = 0; k < count; ++k)
+        {
+            grouped[k].phase = static_cast<std::uint32_t> (random.any32());
+            grouped[k].increment = random.any32() >> (random.oneIn (3) ? 0 : 6);
+            grouped[k].targetIncrement = random.any32() >> 6;
+            grouped[k].dcState = random.oneIn (4) ? random.any32() : (random.any32() >> 6);
+            alone[k] = grouped[k];
+        }
+        for (int block = 0; block < 4; ++block)
+        {
+            std::array<OscillatorJob, maxOscillatorGroup> jobs;
+            for (int k = 0; k < count; ++k)
+            {
+                OscillatorJob& job = jobs[k];
+                job.oscillator = &grouped[k];
+                for (int c = 0; c < 3; ++c)
+                {
+                    job.lines.base[c] = static_cast<std::uint32_t> (random.any32());
+                    job.lines.slope[c] = static_cast<std::uint32_t> (random.any32() >> (random.oneIn (2) ? 3 : 12));
+                }
+                job.slope = incrementSlope (grouped[k], random.any32());
+                job.sync = random.oneIn (2);
+                job.output = groupedOut[k].data();
+            }
+            renderOscillatorJobs (jobs.data(), count);
+            for (int k = 0; k < count; ++k)
+            {
+                OscillatorShapes shapes;
+                shapeLines (alone[k], jobs[k].slope, jobs[k].lines, jobs[k].sync, shapes);
+                renderShapesInto (alone[k], shapes, aloneOut[k].data());
+                ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", oscillator " << k;
+                ASSERT_EQ (grouped[k].dcState, alone[k].dcState) << "trial " << trial << ", oscillator " << k;
+                ASSERT_EQ (grouped[k].phase, alone[k].phase) << "trial " << trial << ", oscillator " << k;
+                ASSERT_EQ (grouped[k].increment, alone[k].increment) << "trial " << trial << ", oscillator " << k;
+            }
+        }
+    }
+}
 } // namespace

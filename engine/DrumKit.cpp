@@ -117,17 +117,49 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     const std::int16_t* noiseA = kit.noise + filteredNoiseA;
     const std::int16_t* noiseB = kit.noise + filteredNoiseB;
 
+    // The noise's one-pole recurrences alone first.
     std::int32_t noiseLeft = kit.tailNoiseLeft;
     std::int32_t noiseRight = kit.tailNoiseRight;
+    std::int32_t noisesLeft[blockSize], noisesRight[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
         noiseLeft += (noiseA[k] - noiseLeft) >> 3;
         noiseRight += (noiseB[k] - noiseRight) >> 3;
-        buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noiseLeft) >> 16);
-        buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noiseRight) >> 16);
+        noisesLeft[k] = noiseLeft;
+        noisesRight[k] = noiseRight;
     }
     kit.tailNoiseLeft = noiseLeft;
     kit.tailNoiseRight = noiseRight;
+
+    const auto within30Bits = [] (std::int64_t x) { return x > -(std::int64_t { 1 } << 30) && x < (std::int64_t { 1 } << 30); };
+    if (within30Bits (previousLeft) && within30Bits (sumLeft) && within30Bits (previousRight) && within30Bits (sumRight))
+    {
+        // The usual case, in 32 bits so that it vectorises: the step is within 2^26, and the
+        // level at frame k lies between the previous sum and the new one (or 31 below, the step
+        // being rounded down), so within 2^30 + 31; split as h 2^16 + l (0 <= l < 2^16) its
+        // product with the noise (at most 2^15 in magnitude) >> 16 is exactly
+        // h n + ((l n) >> 16), each term and the sum within 2^31, which also makes the
+        // saturation idle.
+        const auto stepLeft32 = static_cast<std::int32_t> (stepLeft), stepRight32 = static_cast<std::int32_t> (stepRight);
+        const auto previousLeft32 = static_cast<std::int32_t> (previousLeft);
+        const auto previousRight32 = static_cast<std::int32_t> (previousRight);
+        const auto scaled = [] (std::int32_t level, std::int32_t noise) {
+            return (level >> 16) * noise + (((level & 0xffff) * noise) >> 16);
+        };
+        for (int k = 0; k < blockSize; ++k)
+        {
+            buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noisesLeft[k]);
+            buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noisesRight[k]);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < blockSize; ++k)
+        {
+            buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noisesLeft[k]) >> 16);
+            buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noisesRight[k]) >> 16);
+        }
+    }
 
     kit.previousTailLeft = sumLeft;
     kit.previousTailRight = sumRight;

@@ -361,3 +361,49 @@ TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
     }
 }
 } // namespace
+
+TEST (DrumKit, TailsFollowTheirLevelSumsAtEveryMagnitude)
+{
+    // Steady tails (no decay) summing to levels from small to far beyond 32 bits, ramped from a
+    // previous sum: each frame is sat32 (((previous + k step) x noise) >> 16), the noise the
+    // one-pole low-pass of filtered noise A (left) and B (right).
+    const std::int32_t levels[] = { 0, 1000, -70000, (1 << 30) / 5 - 1, (1 << 30) / 5 + 1, INT32_MAX / 5, INT32_MAX, INT32_MIN };
+    const std::int64_t previousSums[] = { 0, -5000, (std::int64_t { 1 } << 30) - 1, std::int64_t { 1 } << 30, -(std::int64_t { 1 } << 33) };
+    for (const std::int32_t level : levels)
+        for (const std::int64_t previous : previousSums)
+        {
+            auto rig = std::make_unique<KitRig>();
+            DrumKit& kit = rig->kit;
+            for (int d = 0; d < numKitDrums; ++d)
+            {
+                kit.tailRates[d] = 0;
+                kit.tailDelays[d] = 0;
+                kit.tailLeft[d] = level;
+                kit.tailRight[d] = d % 2 == 0 ? level : -level / 3;
+            }
+            kit.previousTailLeft = previous;
+            kit.previousTailRight = -previous / 2;
+            const std::int32_t noiseLeftBefore = kit.tailNoiseLeft, noiseRightBefore = kit.tailNoiseRight;
+            rig->renderBlock();
+
+            std::int64_t sums[2] = {};
+            for (int d = 0; d < numKitDrums; ++d)
+            {
+                // A steady level stays (rate 0), unless it is below one unit of 2^14.
+                const auto steady = [] (std::int32_t x) { return (x >> 14) == 0 ? 0 : x; };
+                sums[0] += steady (level);
+                sums[1] += steady (d % 2 == 0 ? level : -level / 3);
+            }
+            const std::int64_t previousOf[2] = { previous, -previous / 2 };
+            std::int32_t noise[2] = { noiseLeftBefore, noiseRightBefore };
+            for (int k = 0; k < 32; ++k)
+                for (int side = 0; side < 2; ++side)
+                {
+                    noise[side] += (rig->noiseBuffers[64 + 32 * side + k] - noise[side]) >> 3;
+                    const std::int64_t step = (sums[side] - previousOf[side]) >> 5;
+                    const std::int64_t x = ((previousOf[side] + k * step) * noise[side]) >> 16;
+                    const auto expected = static_cast<std::int32_t> (x > INT32_MAX ? INT32_MAX : (x < INT32_MIN ? INT32_MIN : x));
+                    ASSERT_EQ (rig->mainBus[2 * k + side], expected) << level << ", " << previous << ", frame " << k;
+                }
+        }
+}

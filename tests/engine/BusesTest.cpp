@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -105,6 +106,60 @@ TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
     {
         EXPECT_NEAR (reverb[k], 819, 1);
         EXPECT_NEAR (delay[k], -410, 1);
+    }
+}
+
+TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
+{
+    // Bus words anywhere in 32 bits, over many blocks, and states set far outside their usual
+    // range now and then: each channel follows its recursion in 64 bits exactly.
+    struct Channel
+    {
+        std::int32_t p = 0, previous1 = 0, previous2 = 0;
+
+        std::int16_t step (std::int32_t evenWord, std::int32_t oddWord)
+        {
+            const auto even = static_cast<std::int32_t> (p + ((std::int64_t { evenWord } - p) >> 2));
+            const auto odd = static_cast<std::int32_t> (even + ((std::int64_t { oddWord } - even) >> 2));
+            p = odd;
+            const std::int64_t sum = std::int64_t { even } + odd;
+            const std::int64_t saturated = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum);
+            const std::int64_t y = (saturated >> 1) - previous1 - previous2;
+            previous2 = previous1;
+            previous1 = static_cast<std::int32_t> (y >> 3);
+            const std::int64_t out = y >> 12;
+            return static_cast<std::int16_t> (out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
+        }
+    };
+    std::uint32_t seed = 21;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t extremes[] = { INT32_MIN, INT32_MIN + 3, -1, 0, 1, INT32_MAX - 2, INT32_MAX };
+    SendDecimator decimator;
+    Channel reverbChannel, delayChannel;
+    for (int block = 0; block < 3000; ++block)
+    {
+        if (block % 500 == 499)
+        {
+            decimator.reverbPrevious1 = reverbChannel.previous1 = static_cast<std::int32_t> (next());
+            decimator.delayPrevious2 = delayChannel.previous2 = -(1 << 28);
+        }
+        Bus sends {};
+        for (auto& word : sends)
+            word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
+        HalfBlock reverb {}, delay {};
+        decimateSends (decimator, sends.data(), reverb.data(), delay.data());
+        for (int k = 0; k < halfRateSamples; ++k)
+        {
+            ASSERT_EQ (reverb[k], reverbChannel.step (sends[4 * k], sends[4 * k + 2])) << block << ", " << k;
+            ASSERT_EQ (delay[k], delayChannel.step (sends[4 * k + 1], sends[4 * k + 3])) << block << ", " << k;
+        }
+        for (auto* channel : { &reverbChannel, &delayChannel })
+            channel->p = static_cast<std::int32_t> (std::min<std::int64_t> (std::int64_t { channel->p } + 1, INT32_MAX));
+        ASSERT_EQ (decimator.reverbPrefilter, reverbChannel.p);
+        ASSERT_EQ (decimator.delayPrefilter, delayChannel.p);
     }
 }
 

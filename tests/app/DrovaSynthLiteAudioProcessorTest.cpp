@@ -351,3 +351,23 @@ TEST_F (ProcessorTest, ProcessBlockNeverAllocates)
     processor->setPlayHead (nullptr);
     EXPECT_EQ (allocations, 0);
 }
+
+// A host automates on its own thread, often the audio thread: a parameter change must find
+// its patch byte without allocating.
+TEST_F (ProcessorTest, HostParameterChangesNeverAllocate)
+{
+    prepare (48000.0, 256);
+    long allocations = 0, changes = 0;
+    for (int round = 0; round < 20; ++round)
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto value = static_cast<float> ((round * 7) % 20) / 19.0f;
+            const allocation_counter::ScopedCount count;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+            allocations += count.getCount();
+            ++changes;
+        }
+    ASSERT_GT (changes, 1000);
+    EXPECT_EQ (allocations, 0);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -257,6 +258,25 @@ TEST_F (ProcessorTest, BassModeRoutesNotesToTheMonoPartAndBack)
     process (256, noteOnAt (10, 64));
     EXPECT_EQ (engine.monoPart.stackCount, 0);
     EXPECT_EQ (leadNotes(), 1);
+}
+
+// What was posted before a block reaches the engine before the block's first notes: an all
+// notes off must not silence the notes struck at sample 0, and a bass switch takes them along.
+TEST_F (ProcessorTest, PostedChangesComeBeforeTheBlocksFirstNotes)
+{
+    prepare (48000.0, 256);
+    const auto& engine = processor->getEngine().getAudioEngine();
+    process (256);
+
+    processor->getEngine().allNotesOff();
+    process (256, noteOnAt (0, 60));
+    const auto* notes = engine.polyParts[0].note;
+    EXPECT_NE (std::find (notes, notes + numPolyVoices, 60), notes + numPolyVoices);
+
+    processor->setBassMode (true);
+    process (256, noteOnAt (0, 62));
+    EXPECT_EQ (engine.monoPart.stackCount, 1);
+    EXPECT_EQ (engine.monoPart.voice.patch, engine.polyParts[0].voices[0].patch) << "the Lead's record";
 }
 
 TEST_F (ProcessorTest, TempoComesFromThePlayHead)

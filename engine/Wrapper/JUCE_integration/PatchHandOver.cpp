@@ -94,11 +94,11 @@ bool PatchHandOver::writeRecord (int part, const std::uint8_t* record)
     {
         const std::scoped_lock lock (recordWriters);
         auto& writes = recordWrites[part];
-        // Odd from here; the fence keeps the bytes below from being seen before the count.
-        writes.store (writes.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
+        // Odd from here. The bytes are stored with release order, so a reader that sees any
+        // of them sees the odd count too.
+        writes.fetch_add (1, std::memory_order_relaxed);
         storePatchBytes (getStagingBytes (part), record, getRecordSize (part));
-        writes.store (writes.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+        writes.fetch_add (1, std::memory_order_release);
     }
     markPartDirty (part);
     return true;
@@ -119,9 +119,10 @@ bool PatchHandOver::copyWholeRecord (int part) noexcept
     if ((before & 1u) != 0)
         return false;
 
+    // The bytes are loaded with acquire order: the count below is read after them, and shows
+    // any write whose bytes they found.
     const int size = getRecordSize (part);
     loadPatchBytes (getStagingBytes (part), copyInProgress, size);
-    std::atomic_thread_fence (std::memory_order_acquire);
     if (writes.load (std::memory_order_relaxed) != before)
         return false;
 

@@ -83,6 +83,8 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
         const auto weight = std::isfinite (slot.weight[row]) ? (double) slot.weight[row] : 0.0;
         slider.setRange (juce::jmin (minWeight, weight), juce::jmax (maxWeight, weight), 0.0);
         slider.setValue (weight, juce::sendNotificationAsync);
+
+        shownRows[row] = { destinationBoxes[row]->getSelectedId(), slider.getValue() };
     }
 
     showRow (0, true);
@@ -93,6 +95,7 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     vfxBox = std::make_unique<juce::ComboBox> (vfxBoxName);
     fillComboBox (*vfxBox);
     vfxBox->setSelectedId (slot.vfx, juce::sendNotificationAsync);
+    shownVfxId = vfxBox->getSelectedId();
     addAndMakeVisible (*vfxBox);
     vfxBox->addListener (this);
 
@@ -208,24 +211,31 @@ void MacroEditWindow::buttonClicked (juce::Button* button)
 void MacroEditWindow::saveMacro()
 {
     auto& slot = editedSlot();
-    const auto parameterName = parameterNameEditor->getText();
-    const auto vfx = vfxBox->getSelectedId();
 
+    // Only what the user changed is written: a value the window could not show (a VFX number
+    // outside 1 to 8, a weight that is not a number) or showed in another form (a name in
+    // lower case) goes back to the slot as it was.
     for (size_t k = 0; k < (size_t) numRows; ++k)
     {
         const auto& box = *destinationBoxes[k];
         const auto id = box.getSelectedId();
         const auto chosen = box.getText().isNotEmpty() && box.getSelectedItemIndex() >= 0
                             && box.getText() != noneItemText && id >= 1 && id <= numParameters;
-        if (! chosen)
+        const auto& shown = shownRows[k];
+        const auto edited = id != shown.destinationId || weightRows[k].slider->getValue() != shown.weight;
+        if (! chosen || ! edited)
             continue;
 
         slot.param[k] = juce::String (id - 1);   // the descriptor row, which is the byte index
         slot.weight[k] = (float) weightRows[k].slider->getValue();
     }
 
-    slot.vfx = vfx;
-    slot.name = parameterName.toUpperCase();
+    if (vfxBox->getSelectedId() != shownVfxId)
+        slot.vfx = vfxBox->getSelectedId();
+
+    if (parameterNameEditor->getText() != slot.name)
+        slot.name = parameterNameEditor->getText().toUpperCase();
+
     processor->macroName = macroNameEditor->getText();
     processor->saveMacroFile();
 

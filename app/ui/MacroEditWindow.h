@@ -56,9 +56,10 @@ public:
     void comboBoxChanged (juce::ComboBox*) override {}
     void sliderValueChanged (juce::Slider*) override {}
 
-    /** "SAVE": writes the edited name, VFX number and every row with a chosen destination into
-        the slot, the macro file name into the processor, saves the macro file and closes the
-        dialog that holds this window. */
+    /** "SAVE": writes what the user changed into the slot (the name in upper case, the VFX
+        number, and each row whose destination or weight changed and that shows a destination
+        other than "none"), the macro file name into the processor, saves the macro file and
+        closes the dialog that holds this window. Values left untouched stay as stored. */
     void saveMacro();
 
     /** Fills a combo box by its component name: "vfx" gets "1" to "8" (ids 1 to 8),
@@ -111,6 +112,15 @@ private:
     juce::Font captionFont, editorFont;
     DrovaSynthLiteAudioProcessor* processor;
     const PatchParamDescriptor* descriptors;
+
+    // What the window showed when it opened: "SAVE" writes only what differs from it.
+    struct ShownRow
+    {
+        int destinationId = 0;
+        double weight = 0.0;
+    };
+    std::array<ShownRow, numRows> shownRows;
+    int shownVfxId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroEditWindow)
 };

@@ -102,4 +102,58 @@ void closeDialogOf (juce::Component& content)
     if (auto* window = content.getParentComponent())
         window->userTriedToCloseWindow();
 }
+
+DialogKeys::DialogKeys (juce::Component& contentToUse, std::function<void()> returnAction, std::function<void()> escapeAction)
+    : content (contentToUse),
+      onReturn (std::move (returnAction)),
+      onEscape (std::move (escapeAction))
+{
+    std::function<void (juce::Component&)> listenToAll = [&] (juce::Component& c) {
+        listenTo (c);
+        for (auto* child : c.getChildren())
+            listenToAll (*child);
+    };
+    listenToAll (content);
+    content.addComponentListener (this);
+    componentParentHierarchyChanged (content);
+}
+
+DialogKeys::~DialogKeys()
+{
+    content.removeComponentListener (this);
+
+    for (auto& c : listenedTo)
+        if (auto* component = c.getComponent())
+            component->removeKeyListener (this);
+}
+
+void DialogKeys::listenTo (juce::Component& component)
+{
+    if (listenedTo.contains (&component))
+        return;
+
+    component.addKeyListener (this);
+    listenedTo.add (&component);
+}
+
+void DialogKeys::componentParentHierarchyChanged (juce::Component&)
+{
+    if (auto* window = content.getTopLevelComponent(); window != &content)
+        listenTo (*window);
+}
+
+bool DialogKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const std::function<void()>* action = nullptr;
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+        action = &onReturn;
+    else if (key.isKeyCode (juce::KeyPress::escapeKey))
+        action = &onEscape;
+
+    if (action == nullptr || *action == nullptr)
+        return false;
+
+    (*action)();
+    return true;
+}
 } // namespace vemto::presetDialog

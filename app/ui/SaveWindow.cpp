@@ -29,6 +29,9 @@ SaveWindow::SaveWindow (DrovaSynthLiteAudioProcessor* processorToUse)
 
     auto& initial = processor->bassModeShown ? bassButton : leadButton;
     initial.button->setToggleState (true, juce::sendNotification);
+
+    keys = std::make_unique<DialogKeys> (*this, [this] { buttonClicked (saveToLibraryButton.button.get()); },
+                                         [this] { closeDialogOf (*this); });
 }
 
 SaveWindow::~SaveWindow()

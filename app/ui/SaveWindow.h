@@ -2,6 +2,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "NamedButton.h"
+#include "PresetDialogParts.h"
 #include "PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -85,6 +86,7 @@ private:
     juce::Font nameFont;
     DrovaSynthLiteAudioProcessor* processor;
     std::optional<PresetSaveResult> lastSaveResult;
+    std::unique_ptr<presetDialog::DialogKeys> keys;   // Return saves, Escape cancels
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveWindow)
 };

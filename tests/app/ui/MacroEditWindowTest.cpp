@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using vemto::MacroEditWindow;
 
 namespace
@@ -169,6 +172,48 @@ TEST_F (MacroEditWindowTest, WeightsBeyondTheSliderRangeAreKept)
     EXPECT_DOUBLE_EQ (window->getWeightSlider (0).getMinimum(), -5.0);
     window->saveMacro();
     EXPECT_FLOAT_EQ (processor.macroSlots[0].weight[0], 8.0f);
+}
+
+TEST_F (MacroEditWindowTest, SaveWritesBackWhatTheUserDidNotTouchUnchanged)
+{
+    struct Case { int storedVfx; const char* storedName; const char* storedParam; };
+    const Case cases[] = {
+        { 0, "lower case", " +5x" },  // VFX 0 shows nothing; a name the window would upper-case
+        { 9, "WIDE", "077" },          // outside 1 to 8; a destination written another way
+        { -3, "", "12" },
+        { 4, "FOUR", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.storedVfx);
+        auto& slot = processor.macroSlots[3];
+        slot = {};
+        slot.vfx = c.storedVfx;
+        slot.name = c.storedName;
+        slot.param[0] = c.storedParam;
+        slot.weight[0] = std::numeric_limits<float>::quiet_NaN();
+
+        auto window = open (4);
+        window->saveMacro();
+        EXPECT_EQ (slot.vfx, c.storedVfx);
+        EXPECT_EQ (slot.name, c.storedName);
+        EXPECT_EQ (slot.param[0], c.storedParam);
+        EXPECT_TRUE (std::isnan (slot.weight[0]));
+
+        // What the user changes is written, whatever was stored.
+        window = open (4);
+        window->getVfxBox().setSelectedId (2, juce::sendNotificationSync);
+        window->getParameterNameEditor().setText ("edited", false);
+        window->getWeightSlider (0).setValue (1.25, juce::sendNotificationSync);
+        window->saveMacro();
+        EXPECT_EQ (slot.vfx, 2);
+        EXPECT_EQ (slot.name, "EDITED");
+        if (window->getDestinationBox (0).getSelectedId() > 0)
+        {
+            EXPECT_FLOAT_EQ (slot.weight[0], 1.25f) << "a moved weight of a row with a destination";
+        }
+    }
 }
 
 TEST_F (MacroEditWindowTest, ArrowsPageThroughTheEightRowsOneAtATime)

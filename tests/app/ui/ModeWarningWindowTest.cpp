@@ -52,7 +52,7 @@ TEST_F (ModeWarningWindowTest, AsksByTheMacroModeFlagAndLaysItsAnswersOnOneRow)
     vemto::testing::saveSnapshotIfAsked (vemto::testing::snapshot (window), "modeWindow");
 }
 
-TEST_F (ModeWarningWindowTest, GoBackAndEscapeOnlyCloseTheDialog)
+TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
 {
     if (! editor_test::hasDisplay())
         GTEST_SKIP() << "dialogs need a display";
@@ -71,14 +71,22 @@ TEST_F (ModeWarningWindowTest, GoBackAndEscapeOnlyCloseTheDialog)
     window->getGoBackButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
     EXPECT_FALSE (toolBar.viewChangeRequested);
-    EXPECT_FALSE (processor.macroMode) << "GO BACK leaves the flag flipped";
+    EXPECT_TRUE (processor.macroMode) << "GO BACK flips the flag back: the view did not change";
 
     ASSERT_NE (openFromTheToolBar(), nullptr);
-    EXPECT_TRUE (processor.macroMode);
+    EXPECT_FALSE (processor.macroMode);
     auto* dialog = toolBar.getCurrentDialog();
     static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (dialogClosed());
     EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_TRUE (processor.macroMode);
+
+    ASSERT_NE (openFromTheToolBar(), nullptr);
+    ASSERT_NE (toolBar.getCurrentDialog()->getCloseButton(), nullptr);
+    toolBar.getCurrentDialog()->getCloseButton()->triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_TRUE (processor.macroMode);
 }
 
 TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)

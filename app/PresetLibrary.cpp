@@ -4,8 +4,6 @@
 #include "PresetFile.h"
 #include "PresetFileNames.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace vemto
 {
 namespace
@@ -93,16 +91,6 @@ juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex)
 
     const auto chosen = macros[macroIndex];
     return chosen.existsAsFile() && chosen.getFileExtension() == ".macro" ? chosen : juce::File();
-}
-
-juce::File chooseExportFolder()
-{
-    juce::FileChooser chooser ("Select the location to export your preset.", juce::File(), juce::String());
-
-    if (! chooser.showDialog (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, nullptr))
-        return {};
-
-    return chooser.getResult();
 }
 
 PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,

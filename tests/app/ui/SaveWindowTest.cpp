@@ -207,7 +207,7 @@ TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCa
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     window->getNameEditor().setText ("Exported");
-    window->chooseExportFolder = [] { return juce::File(); };
+    window->chooseExportFolder = [] (auto whenChosen) { whenChosen (juce::File()); };
     window->getExportButton().triggerClick();
     testing_support::pumpMessagesUntil ([&] { return window->getLastSaveResult().has_value(); });
 
@@ -215,7 +215,7 @@ TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCa
     testing_support::pumpMessagesUntil ([] { return false; }, 50);
     ASSERT_NE (toolBar.getCurrentDialog(), nullptr);
 
-    window->chooseExportFolder = [&] { return exportFolder.get(); };
+    window->chooseExportFolder = [&] (auto whenChosen) { whenChosen (exportFolder.get()); };
     window->getExportButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
 

@@ -105,9 +105,6 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
     folders.createPresetFoldersIfMissing();
 
     const auto categoryIndex = presetCategoryIndex (category);
-    if (categoryIndex == bassCategory)
-        bassModeShown = true;
-
     if (categoryIndex < 0)
         return PresetSaveResult::failed;
 
@@ -120,6 +117,12 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
         if (folder == juce::File() || ! folder.isDirectory())
             return PresetSaveResult::cancelled;
     }
+    else if (! folder.isDirectory())
+    {
+        // A category folder the user removed from an existing library comes back, as the
+        // macro folder does; one that cannot be made leaves the write to fail below.
+        folder.createDirectory();
+    }
 
     // The dialog cleans the name; one that still holds a separator or is empty would write
     // somewhere else, so it is refused here as well.
@@ -130,7 +133,13 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
     if (isPresetNameTaken (folder, typedName))
         return PresetSaveResult::nameTaken;
 
-    return savePresetFile (wrapper, categoryIndex, target) ? PresetSaveResult::saved : PresetSaveResult::failed;
+    if (! savePresetFile (wrapper, categoryIndex, target))
+        return PresetSaveResult::failed;
+
+    if (categoryIndex == bassCategory)
+        bassModeShown = true;
+
+    return PresetSaveResult::saved;
 }
 
 PresetSaveResult savePresetToLibrary (DrovaSynthLiteAudioProcessor& processor,

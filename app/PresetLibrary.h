@@ -57,11 +57,12 @@ using FolderChooser = std::function<juce::File()>;
 /** Saves the Lead sound of `wrapper` as the preset file `presetFileName` (the file name the
     save dialog formed from `typedName`) of `category` ("Lead", "Chords" or "Bass"):
     1. a missing library root is created with its four category folders;
-    2. for "Bass", `bassModeShown` is set whatever follows (the tool bar then turns mono on);
-    3. the folder is the category folder, or for an export the folder `chooseFolder` gives
-       (none, or one that does not exist: cancelled);
-    4. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
-    5. the file is written, replacing any file of that name safely: saved or failed. */
+    2. the folder is the category folder, created when missing, or for an export the folder
+       `chooseFolder` gives (none, or one that does not exist: cancelled);
+    3. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
+    4. the file is written, replacing any file of that name safely: saved or failed;
+    5. a "Bass" preset that was written sets `bassModeShown` (the tool bar then turns mono on);
+       a save that wrote nothing leaves it alone. */
 PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
                                       bool& bassModeShown,
                                       const LibraryFolders& folders,

@@ -185,6 +185,16 @@ TEST_F (SaveWindowTest, SavingInTheBassCategoryTurnsMonoOnWhenTheBarRepaints)
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     window->getBassButton().triggerClick();
+
+    // A Bass export whose chooser is dismissed writes nothing and leaves mono off.
+    window->chooseExportFolder = [] (auto whenChosen) { whenChosen (juce::File()); };
+    window->getExportButton().triggerClick();
+    testing_support::pumpMessagesUntil ([&] { return window->getLastSaveResult().has_value(); });
+    EXPECT_EQ (window->getLastSaveResult(), PresetSaveResult::cancelled);
+    toolBar.createComponentSnapshot (toolBar.getLocalBounds());
+    EXPECT_FALSE (processor.bassModeShown);
+    EXPECT_FALSE (toolBar.getMonoToggle().getToggleState());
+
     window->getSaveToLibraryButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
 

@@ -2,6 +2,7 @@
 
 #include "EngineAudioSource.h"
 #include "LibraryFolders.h"
+#include "MacroFile.h"
 #include "MacroSlot.h"
 #include "ScopeCapture.h"
 
@@ -107,8 +108,8 @@ public:
     std::unique_ptr<juce::FileChooser> openPresetWithChooser (std::function<void()> whenClosed);
 
     /** Writes the macro table and the Lead sound as the macro file `macroName` in the macro
-        folder; sets macroSaved when written. False when nothing was written. */
-    bool saveMacroFile();
+        folder (by writeMacroFile's rules); sets macroSaved when written. */
+    MacroSaveResult saveMacroFile();
 
     /** Loads a macro file into the macro table and the Lead part (`part` is not used). */
     bool loadMacroFile (int part, juce::File file);

@@ -39,16 +39,16 @@ std::unique_ptr<juce::FileChooser> DrovaSynthLiteAudioProcessor::openPresetWithC
     return chooser;
 }
 
-bool DrovaSynthLiteAudioProcessor::saveMacroFile()
+MacroSaveResult DrovaSynthLiteAudioProcessor::saveMacroFile()
 {
     bassModeShown = engine.isBassMode();
 
-    const auto saved = vemto::saveMacroFile (engine, macroSlots, macroName, currentMacroFile, libraryFolders.getMacroFolder());
+    const auto result = vemto::saveMacroFile (engine, macroSlots, macroName, currentMacroFile, libraryFolders.getMacroFolder());
 
-    if (saved)
+    if (result == MacroSaveResult::saved)
         macroSaved = true;
 
-    return saved;
+    return result;
 }
 
 bool DrovaSynthLiteAudioProcessor::loadMacroFile (int /*part: always the Lead*/, juce::File file)

@@ -124,10 +124,12 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
         folder.createDirectory();
     }
 
-    // The dialog cleans the name; one that still holds a separator or is empty would write
-    // somewhere else, so it is refused here as well.
+    // The dialog cleans the name; one that still holds a separator would write somewhere
+    // else, and one without a name part would be listed as a blank row, so both are refused
+    // here as well.
     const auto target = folder.getChildFile (presetFileName);
-    if (presetFileName.isEmpty() || findInvalidFileNameChar (presetFileName) >= 0 || target.getParentDirectory() != folder)
+    if (presetNameFromFileName (presetFileName).isEmpty() || findInvalidFileNameChar (presetFileName) >= 0
+        || target.getParentDirectory() != folder)
         return PresetSaveResult::failed;
 
     if (isPresetNameTaken (folder, typedName))

@@ -101,9 +101,16 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
     if (button->getButtonText() == "SAVE")
     {
         if (! processor->macroMode)
-            processor->saveMacroFile();
+        {
+            // A macro save that wrote nothing keeps the dialog open and the view as it is.
+            auto* warning = button->findParentComponentOfClass<ModeWarningWindow>();
+            if (warning == nullptr || ! warning->saveMacroSet())
+                return;
+        }
         else
+        {
             showSaveWindow();
+        }
 
         viewChangeRequested = true;
     }

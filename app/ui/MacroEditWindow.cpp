@@ -2,6 +2,7 @@
 
 #include "MacroArrowImages.h"
 #include "MacroTypefaces.h"
+#include "PresetDialogParts.h"
 
 #include <cmath>
 #include <limits>
@@ -100,7 +101,11 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     addAndMakeVisible (*macroNameEditor);
 }
 
-MacroEditWindow::~MacroEditWindow() = default;
+MacroEditWindow::~MacroEditWindow()
+{
+    // The message window holds nothing of this dialog; it is closed so it cannot outlive it.
+    delete messageDialog.getComponent();
+}
 
 MacroSlot& MacroEditWindow::editedSlot() noexcept
 {
@@ -226,8 +231,20 @@ void MacroEditWindow::saveMacro()
 
     slot.vfx = vfx;
     slot.name = parameterName.toUpperCase();
+    const auto previousName = processor->macroName;
     processor->macroName = macroNameEditor->getText();
-    processor->saveMacroFile();
+    const auto result = processor->saveMacroFile();
+
+    if (result != MacroSaveResult::saved)
+    {
+        // The panel shows the set's name; a name nothing was saved under is not kept.
+        processor->macroName = previousName;
+        delete messageDialog.getComponent();
+        messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
+                                                   presetDialog::macroNotSavedMessage (result, macroNameEditor->getText()),
+                                                   editorFont);
+        return;
+    }
 
     closeDialog();
 }

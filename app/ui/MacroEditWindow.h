@@ -58,7 +58,8 @@ public:
 
     /** "SAVE": writes the edited name, VFX number and every row with a chosen destination into
         the slot, the macro file name into the processor, saves the macro file and closes the
-        dialog that holds this window. */
+        dialog that holds this window. A save that wrote nothing keeps the dialog open, puts
+        back the processor's macro file name and says why in a message window. */
     void saveMacro();
 
     /** Fills a combo box by its component name: "vfx" gets "1" to "8" (ids 1 to 8),
@@ -88,6 +89,8 @@ public:
     juce::Slider& getWeightSlider (int row) noexcept          { return *weightRows[(size_t) juce::jlimit (0, numRows - 1, row)].slider; }
     int getDestinationPage() const noexcept                   { return destinationPage; }
     int getMacroNumber() const noexcept                       { return macroNumber; }
+    /** The message window of the last refused save while it is open, else null. */
+    juce::DialogWindow* getMessageDialog() const noexcept     { return messageDialog.getComponent(); }
 
 private:
     MacroSlot& editedSlot() noexcept;
@@ -111,6 +114,7 @@ private:
     juce::Font captionFont, editorFont;
     DrovaSynthLiteAudioProcessor* processor;
     const PatchParamDescriptor* descriptors;
+    juce::Component::SafePointer<juce::DialogWindow> messageDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroEditWindow)
 };

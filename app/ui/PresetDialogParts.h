@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MacroFile.h"
 #include "NamedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,4 +74,9 @@ juce::DialogWindow* showMessage (const juce::String& title, const juce::String& 
 
 /** Closes the dialog window that holds `content`, as its close button does. */
 void closeDialogOf (juce::Component& content);
+
+/** The message that says why a macro set named `macroName` was not saved (empty for a save
+    that wrote its file), and its window title. */
+juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& macroName);
+juce::String macroNotSavedTitle();
 } // namespace vemto::presetDialog

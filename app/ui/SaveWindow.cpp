@@ -118,10 +118,13 @@ void SaveWindow::save (bool exportToFolder, const juce::File& exportFolder)
 
 bool SaveWindow::checkPresetName (const juce::String& name)
 {
-    if (name.isNotEmpty() && ! name.contains (".") && name != "repeat")
+    // A name of only symbols, blanks or letters outside ASCII would leave nothing to list.
+    const auto cleansToNothing = sanitizePresetFileName (name).isEmpty();
+
+    if (! cleansToNothing && ! name.contains (".") && name != "repeat")
         return false;
 
-    showMessage (messageTitle(), name.isEmpty() ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
+    showMessage (messageTitle(), cleansToNothing ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Shows the message for a refused name and returns true; returns false, showing nothing,
-        for a name that may be saved: not empty, without ".", and not the text "repeat". The
+        for a name that may be saved: one that keeps a character through the file-name
+        cleaning (else the "name" message), without ".", and not the text "repeat". The
         save passes "repeat" when the folder already holds the typed name, so the message
         quotes the name field's text rather than the argument. */
     bool checkPresetName (const juce::String& name);

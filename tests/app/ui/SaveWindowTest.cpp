@@ -115,6 +115,10 @@ TEST_F (SaveWindowTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
     struct Case { juce::String name; bool refused; juce::String message; };
     const Case cases[] {
         { "", true, "Please name your preset." },
+        // Names the file-name cleaning leaves nothing of.
+        { "???", true, "Please name your preset." },
+        { "   ", true, "Please name your preset." },
+        { juce::CharPointer_UTF8 ("\xc3\xa9\xc3\xa9"), true, "Please name your preset." },
         { "Bright.Pad", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },
         // The save passes "repeat" for a name the folder holds: the message quotes the field.
         { "repeat", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },

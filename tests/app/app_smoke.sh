@@ -136,15 +136,25 @@ if [ -n "$with_jack" ]; then
     grep -q '<DEVICESETUP deviceType="JACK"' "$settings" || fail "the JACK set-up was not saved"
 fi
 
-# Waits until a visible window titled exactly `title` shows (a chooser may be the desktop's
-# own program, so any process's window counts).
-wait_for_window_titled() { # title, what it is
-    for _ in $(seq 1 100); do
+# True once a visible window titled exactly `title` shows, within about three seconds (a
+# chooser may be the desktop's own program, so any process's window counts).
+window_titled_shows() { # title
+    for _ in $(seq 1 30); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the application exited while opening $2"
+        kill -0 "$pid" 2>/dev/null || fail "the application exited while opening \"$1\""
         sleep 0.1
     done
-    fail "$2 did not open"
+    return 1
+}
+
+# Clicks at x, y until the window titled `title` shows: a click that lands while a window
+# is still settling (a slow sanitizer build) is simply given again.
+click_until_window_titled() { # x, y, title
+    for _ in 1 2 3; do
+        xdotool mousemove "$1" "$2" click 1
+        window_titled_shows "$3" && return 0
+    done
+    fail "\"$3\" did not open"
 }
 
 # Opens the load dialog (LOAD) or the save dialog (SAVE) from the tool bar and, in it, the
@@ -158,16 +168,15 @@ open_chooser() { # IMPORT or EXPORT
     else
         tool_x=760; dialog_title="SAVE PRESET"; button_y=215; chooser_title="Select the location to export your preset."
     fi
-    xdotool mousemove $(( win_x + tool_x )) $(( win_y + 46 )) click 1
-    wait_for_window_titled "$dialog_title" "the $dialog_title dialog"
+    click_until_window_titled $(( win_x + tool_x )) $(( win_y + 46 )) "$dialog_title"
+    sleep 0.3 # let it take its place
     local dialog info
     dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$dialog_title\$" | head -1)
     info=$(xwininfo -id "$dialog")
     local dx dy
     dx=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
     dy=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    xdotool mousemove $(( dx + 232 )) $(( dy + button_y )) click 1
-    wait_for_window_titled "$chooser_title" "the $1 chooser"
+    click_until_window_titled $(( dx + 232 )) $(( dy + button_y )) "$chooser_title"
 }
 
 # 3. Quitting by signal while a dialog's file chooser is open dismisses the chooser and the

@@ -114,10 +114,19 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
             // A set never named (none loaded, none saved from the edit window) still gets a file.
             if (processor->macroName.isEmpty())
                 processor->macroName = defaultMacroName();
-            processor->saveMacroFile();
+
+            // A macro save that wrote nothing keeps the dialog open and the view as it is.
+            auto* warning = button->findParentComponentOfClass<ModeWarningWindow>();
+            if (warning == nullptr || ! warning->saveMacroSet())
+            {
+                modeQuestionAnswered = false;
+                return;
+            }
         }
         else
+        {
             showSaveWindow();
+        }
 
         requestViewChange();
     }

@@ -2,6 +2,7 @@
 
 #include "MacroArrowImages.h"
 #include "MacroTypefaces.h"
+#include "PresetDialogParts.h"
 
 #include <cmath>
 #include <limits>
@@ -103,7 +104,11 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     addAndMakeVisible (*macroNameEditor);
 }
 
-MacroEditWindow::~MacroEditWindow() = default;
+MacroEditWindow::~MacroEditWindow()
+{
+    // The message window holds nothing of this dialog; it is closed so it cannot outlive it.
+    delete messageDialog.getComponent();
+}
 
 MacroSlot& MacroEditWindow::editedSlot() noexcept
 {
@@ -236,8 +241,20 @@ void MacroEditWindow::saveMacro()
     if (parameterNameEditor->getText() != slot.name)
         slot.name = parameterNameEditor->getText().toUpperCase();
 
+    const auto previousName = processor->macroName;
     processor->macroName = macroNameEditor->getText();
-    processor->saveMacroFile();
+    const auto result = processor->saveMacroFile();
+
+    if (result != MacroSaveResult::saved)
+    {
+        // The panel shows the set's name; a name nothing was saved under is not kept.
+        processor->macroName = previousName;
+        delete messageDialog.getComponent();
+        messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
+                                                   presetDialog::macroNotSavedMessage (result, macroNameEditor->getText()),
+                                                   editorFont);
+        return;
+    }
 
     closeDialog();
 }

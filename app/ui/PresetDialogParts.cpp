@@ -156,4 +156,26 @@ bool DialogKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
     (*action)();
     return true;
 }
+
+juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& macroName)
+{
+    switch (result)
+    {
+        case MacroSaveResult::saved:
+            return {};
+        case MacroSaveResult::unusableName:
+            return "Please name your macro set. \nUse letters or digits, and do not start the name with a dot.";
+        case MacroSaveResult::nameTaken:
+            return "A macro set named like " + macroName + " already exists in this location. \nPlease rename the macro set and try saving again.";
+        case MacroSaveResult::failed:
+            break;
+    }
+
+    return "The macro set could not be saved. \nPlease check the name and the folder and try again.";
+}
+
+juce::String macroNotSavedTitle()
+{
+    return "Macro set not saved";
+}
 } // namespace vemto::presetDialog

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MacroFile.h"
 #include "NamedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,4 +98,9 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> listenedTo;
     std::function<void()> onReturn, onEscape;
 };
+
+/** The message that says why a macro set named `macroName` was not saved (empty for a save
+    that wrote its file), and its window title. */
+juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& macroName);
+juce::String macroNotSavedTitle();
 } // namespace vemto::presetDialog

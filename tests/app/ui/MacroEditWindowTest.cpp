@@ -1,5 +1,6 @@
 #include "MacroEditWindow.h"
 
+#include "EditorTestSupport.h"
 #include "MacroFile.h"
 #include "MacroUiTestSupport.h"
 #include "MessageLoop.h"
@@ -286,4 +287,43 @@ TEST_F (MacroEditWindowTest, SaveClosesTheDialogThatHoldsIt)
     content->getSaveButton().triggerClick();
     EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return dialog == nullptr; }));
     EXPECT_TRUE (macroFile ("Closing").existsAsFile());
+}
+
+TEST_F (MacroEditWindowTest, ASaveThatWritesNothingSaysWhyAndStaysOpen)
+{
+    processor.macroName = "My Pad";
+    ASSERT_EQ (processor.saveMacroFile(), vemto::MacroSaveResult::saved);
+    const auto firstSet = macroFile ("My Pad").loadFileAsString();
+
+    juce::DialogWindow::LaunchOptions options;
+    auto* content = new MacroEditWindow (&processor, synthPatchDescriptors, 1);
+    content->setSize (400, 450);
+    options.content.setOwned (content);
+    options.useNativeTitleBar = false;
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    ASSERT_NE (dialog.getComponent(), nullptr);
+
+    const std::pair<const char*, juce::String> refused[] {
+        // Cleans to the file of "My Pad", which holds that other set.
+        { "MyPad", "A macro set named like MyPad already exists in this location. \nPlease rename the macro set and try saving again." },
+        { "???", "Please name your macro set. \nUse letters or digits, and do not start the name with a dot." },
+        { ".hidden", "Please name your macro set. \nUse letters or digits, and do not start the name with a dot." },
+    };
+    for (const auto& [name, message] : refused)
+    {
+        SCOPED_TRACE (name);
+        content->getMacroNameEditor().setText (name);
+        content->getSaveButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return content->getMessageDialog() != nullptr; }));
+        EXPECT_EQ (editor_test::messageText (content->getMessageDialog()), message);
+        EXPECT_NE (dialog.getComponent(), nullptr) << "the dialog stays open";
+        EXPECT_EQ (processor.macroName, "My Pad") << "the set keeps the name it was saved under";
+        delete content->getMessageDialog();
+    }
+
+    EXPECT_EQ (macroFile ("My Pad").loadFileAsString(), firstSet);
+    EXPECT_EQ (processor.libraryFolders.getMacroFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories
+                                                                                 | juce::File::ignoreHiddenFiles), 1);
+    EXPECT_FALSE (processor.libraryFolders.getMacroFolder().getChildFile (".hidden.macro").exists());
+    delete dialog.getComponent();
 }

@@ -2,8 +2,40 @@
 
 #include <cstring>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace vemto
 {
+namespace
+{
+/** Asks the system to put what it holds of `item` on the disk: a file's contents, or a
+    folder's list of names (where a rename is recorded). True when it did, or where the
+    platform has no such request (there the stream's own flush reaches the disk). */
+bool syncToDisk (const juce::File& item)
+{
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    const auto handle = ::open (item.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+
+   #if JUCE_MAC
+    // A plain fsync leaves the data in the drive's cache there.
+    const auto synced = ::fcntl (handle, F_FULLFSYNC) == 0 || ::fsync (handle) == 0;
+   #else
+    const auto synced = ::fsync (handle) == 0;
+   #endif
+    ::close (handle);
+    return synced;
+   #else
+    juce::ignoreUnused (item);
+    return true;
+   #endif
+}
+} // namespace
+
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
@@ -24,7 +56,14 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // The new text is on the disk before the rename makes it the target, and the rename is
+    // on the disk before the save counts as done: a power cut leaves the old file or the new
+    // one, never an empty one.
+    if (! syncToDisk (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    syncToDisk (target.getParentDirectory());
+    return true;
 }
 
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target)

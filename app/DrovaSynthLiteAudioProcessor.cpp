@@ -71,6 +71,10 @@ void DrovaSynthLiteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     {
         takeTempoFromPlayHead();
 
+        // What was posted before this callback (commands, patches) reaches the engine before
+        // the callback's first note does.
+        engine.applyPendingChanges();
+
         // Render up to each event, hand the event to the engine, go on: notes start on their
         // own sample (within the engine's 32-frame block), not at the block start.
         int renderPosition = 0;

@@ -2,12 +2,15 @@
 
 #include "EngineAudioSource.h"
 #include "LibraryFolders.h"
+#include "MacroFile.h"
 #include "MacroSlot.h"
 #include "ScopeCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace vemto
 {
@@ -97,12 +100,16 @@ public:
         the sound's mode. False when the file is refused or the wrapper refuses the sound. */
     bool loadPresetFile (int part, juce::File file);
 
-    /** Lets the user pick a preset file ("Read from file", in the library root) and loads it. */
-    void openPresetWithChooser();
+    /** Lets the user pick a preset file ("Read from file", in the library root) and loads it,
+        without waiting: the chooser lives as long as the returned object. When the chooser
+        closes, the chosen file (if any) is loaded and then `whenClosed` runs; destroying the
+        returned object first closes the chooser, and then neither happens. So a dialog that
+        owns the object can never be called back after it is deleted. */
+    std::unique_ptr<juce::FileChooser> openPresetWithChooser (std::function<void()> whenClosed);
 
     /** Writes the macro table and the Lead sound as the macro file `macroName` in the macro
-        folder; sets macroSaved when written. False when nothing was written. */
-    bool saveMacroFile();
+        folder (by writeMacroFile's rules); sets macroSaved when written. */
+    MacroSaveResult saveMacroFile();
 
     /** Loads a macro file into the macro table and the Lead part (`part` is not used). */
     bool loadMacroFile (int part, juce::File file);

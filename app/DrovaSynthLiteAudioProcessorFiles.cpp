@@ -20,24 +20,35 @@ bool DrovaSynthLiteAudioProcessor::loadPresetFile (int /*part: always the Lead*/
     return vemto::loadPresetFile (engine, [this] (bool on) { setBassMode (on); }, file);
 }
 
-void DrovaSynthLiteAudioProcessor::openPresetWithChooser()
+std::unique_ptr<juce::FileChooser> DrovaSynthLiteAudioProcessor::openPresetWithChooser (std::function<void()> whenClosed)
 {
-    juce::FileChooser chooser ("Read from file", libraryFolders.getPresetRoot(), "*.vemtopreset", true);
+    auto chooser = std::make_unique<juce::FileChooser> ("Read from file", libraryFolders.getPresetRoot(), "*.vemtopreset", true);
+    constexpr auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    if (chooser.browseForFileToOpen())
-        loadPresetFile (0, chooser.getResult());
+    // Asynchronous: a quit request can dismiss every dialog while the chooser is open, and
+    // nothing may then return into a dialog that is gone.
+    chooser->launchAsync (flags, [this, whenClosed = std::move (whenClosed)] (const juce::FileChooser& closed)
+    {
+        if (const auto chosen = closed.getResult(); chosen != juce::File())
+            loadPresetFile (0, chosen);
+
+        if (whenClosed)
+            whenClosed();
+    });
+
+    return chooser;
 }
 
-bool DrovaSynthLiteAudioProcessor::saveMacroFile()
+MacroSaveResult DrovaSynthLiteAudioProcessor::saveMacroFile()
 {
     bassModeShown = engine.isBassMode();
 
-    const auto saved = vemto::saveMacroFile (engine, macroSlots, macroName, currentMacroFile, libraryFolders.getMacroFolder());
+    const auto result = vemto::saveMacroFile (engine, macroSlots, macroName, currentMacroFile, libraryFolders.getMacroFolder());
 
-    if (saved)
+    if (result == MacroSaveResult::saved)
         macroSaved = true;
 
-    return saved;
+    return result;
 }
 
 bool DrovaSynthLiteAudioProcessor::loadMacroFile (int /*part: always the Lead*/, juce::File file)

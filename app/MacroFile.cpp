@@ -160,21 +160,28 @@ juce::File macroFileFor (const juce::File& macroFolder, const juce::String& macr
 
     const auto fileName = sanitizePresetFileName (macroName + macroExtension);
 
-    if (! fileName.endsWith (macroExtension) || fileName.length() <= macroExtension.length())
+    if (! fileName.endsWith (macroExtension) || fileName.length() <= macroExtension.length() || fileName.startsWithChar ('.'))
         return {};
 
     const auto file = macroFolder.getChildFile (fileName);
     return file.getParentDirectory() == macroFolder ? file : juce::File();
 }
 
-bool writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName)
+MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName)
 {
     const auto target = macroFileFor (macroFolder, macroName);
 
-    if (target == juce::File() || ! macroFolder.createDirectory())
-        return false;
+    if (target == juce::File())
+        return MacroSaveResult::unusableName;
 
-    return writeDocumentFile (document, target);
+    if (! macroFolder.createDirectory())
+        return MacroSaveResult::failed;
+
+    // Only the set's own earlier file may be replaced; what cannot be read is kept too.
+    if (target.exists() && readMacroDocument (target)[nameAttribute].toString() != macroName)
+        return MacroSaveResult::nameTaken;
+
+    return writeDocumentFile (document, target) ? MacroSaveResult::saved : MacroSaveResult::failed;
 }
 
 juce::ValueTree readMacroDocument (const juce::File& file)
@@ -212,15 +219,15 @@ void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, i
     }
 }
 
-bool saveMacroFile (EngineAudioSource& wrapper,
-                    const MacroSlotTable& slots,
-                    const juce::String& macroName,
-                    const juce::File& currentMacroFile,
-                    const juce::File& macroFolder)
+MacroSaveResult saveMacroFile (EngineAudioSource& wrapper,
+                               const MacroSlotTable& slots,
+                               const juce::String& macroName,
+                               const juce::File& currentMacroFile,
+                               const juce::File& macroFolder)
 {
     SynthPatch leadPatch {};
     if (! wrapper.getPatchBytes (0, leadPatch.bytes))
-        return false;
+        return MacroSaveResult::failed;
 
     const auto document = makeMacroDocument (slots, macroName, leadPatch, wrapper.isBassMode(), currentMacroFile);
     return writeMacroFile (document, macroFolder, macroName);

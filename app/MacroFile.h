@@ -38,14 +38,26 @@ juce::ValueTree makeMacroDocument (const MacroSlotTable& slots,
                                    bool bassMode,
                                    const juce::File& currentMacroFile);
 
+/** What became of a macro save, for the dialog that asked to act on. */
+enum class MacroSaveResult
+{
+    saved,        // the file is written
+    unusableName, // the name cleans to nothing or to a hidden file name; nothing written
+    nameTaken,    // the file of the name holds another set (or cannot be read); nothing written
+    failed        // nothing could be written (no folder, write error)
+};
+
 /** The file a macro set named `macroName` is saved to in `macroFolder`: the name cleaned like
     a preset file name, with ".macro". An invalid File when nothing of the name survives the
-    cleaning, so no name can reach outside the folder or name a file ".macro". */
+    cleaning or what survives starts with "." (a hidden file the macro arrows never show), so
+    no name can reach outside the folder or name a file ".macro". */
 juce::File macroFileFor (const juce::File& macroFolder, const juce::String& macroName);
 
 /** Writes `document` as the macro set `macroName` into `macroFolder`, which is created when
-    missing; an existing file is replaced safely. True when the file was written. */
-bool writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName);
+    missing. Different names can clean to the same file ("My Pad" and "MyPad"), so a file
+    that is already there is replaced (safely) only when it holds a set of exactly this
+    name; any other file there is kept and the save refused with nameTaken. */
+MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName);
 
 /** The PatchMacro document in `file`, or an invalid tree when the file is missing, unreadable,
     malformed or holds another kind of document. */
@@ -61,9 +73,8 @@ void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, i
 
 /** Writes the macro table and the Lead patch of `wrapper` (with its bass flag as the mode) as
     the macro set `macroName` into `macroFolder`, keeping the child order of
-    `currentMacroFile`. The folder is created when missing. False, and no file, when nothing
-    of the name survives cleaning or the write fails. Message thread. */
-bool saveMacroFile (EngineAudioSource& wrapper,
+    `currentMacroFile`, by writeMacroFile's rules. Message thread. */
+MacroSaveResult saveMacroFile (EngineAudioSource& wrapper,
                     const MacroSlotTable& slots,
                     const juce::String& macroName,
                     const juce::File& currentMacroFile,

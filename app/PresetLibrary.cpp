@@ -4,8 +4,6 @@
 #include "PresetFile.h"
 #include "PresetFileNames.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace vemto
 {
 namespace
@@ -95,16 +93,6 @@ juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex)
     return chosen.existsAsFile() && chosen.getFileExtension() == ".macro" ? chosen : juce::File();
 }
 
-juce::File chooseExportFolder()
-{
-    juce::FileChooser chooser ("Select the location to export your preset.", juce::File(), juce::String());
-
-    if (! chooser.showDialog (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, nullptr))
-        return {};
-
-    return chooser.getResult();
-}
-
 PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
                                       bool& bassModeShown,
                                       const LibraryFolders& folders,
@@ -117,9 +105,6 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
     folders.createPresetFoldersIfMissing();
 
     const auto categoryIndex = presetCategoryIndex (category);
-    if (categoryIndex == bassCategory)
-        bassModeShown = true;
-
     if (categoryIndex < 0)
         return PresetSaveResult::failed;
 
@@ -132,17 +117,31 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
         if (folder == juce::File() || ! folder.isDirectory())
             return PresetSaveResult::cancelled;
     }
+    else if (! folder.isDirectory())
+    {
+        // A category folder the user removed from an existing library comes back, as the
+        // macro folder does; one that cannot be made leaves the write to fail below.
+        folder.createDirectory();
+    }
 
-    // The dialog cleans the name; one that still holds a separator or is empty would write
-    // somewhere else, so it is refused here as well.
+    // The dialog cleans the name; one that still holds a separator would write somewhere
+    // else, and one without a name part would be listed as a blank row, so both are refused
+    // here as well.
     const auto target = folder.getChildFile (presetFileName);
-    if (presetFileName.isEmpty() || findInvalidFileNameChar (presetFileName) >= 0 || target.getParentDirectory() != folder)
+    if (presetNameFromFileName (presetFileName).isEmpty() || findInvalidFileNameChar (presetFileName) >= 0
+        || target.getParentDirectory() != folder)
         return PresetSaveResult::failed;
 
     if (isPresetNameTaken (folder, typedName))
         return PresetSaveResult::nameTaken;
 
-    return savePresetFile (wrapper, categoryIndex, target) ? PresetSaveResult::saved : PresetSaveResult::failed;
+    if (! savePresetFile (wrapper, categoryIndex, target))
+        return PresetSaveResult::failed;
+
+    if (categoryIndex == bassCategory)
+        bassModeShown = true;
+
+    return PresetSaveResult::saved;
 }
 
 PresetSaveResult savePresetToLibrary (DrovaSynthLiteAudioProcessor& processor,

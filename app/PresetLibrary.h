@@ -50,21 +50,19 @@ enum class PresetSaveResult
     failed     // nothing could be written (unknown category, unusable file name, write error): tell the user
 };
 
-/** Asks the user for a folder to export to (a modal, synchronous chooser); an invalid File
-    when cancelled. */
+/** Gives the folder the user chose to export to; an invalid File when the choice was
+    cancelled. The save dialog asks with an asynchronous chooser and passes the answer on. */
 using FolderChooser = std::function<juce::File()>;
-
-/** The export chooser: "Select the location to export your preset.", folders only. */
-juce::File chooseExportFolder();
 
 /** Saves the Lead sound of `wrapper` as the preset file `presetFileName` (the file name the
     save dialog formed from `typedName`) of `category` ("Lead", "Chords" or "Bass"):
     1. a missing library root is created with its four category folders;
-    2. for "Bass", `bassModeShown` is set whatever follows (the tool bar then turns mono on);
-    3. the folder is the category folder, or for an export the folder `chooseFolder` returns
-       (none, or one that does not exist: cancelled);
-    4. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
-    5. the file is written, replacing any file of that name safely: saved or failed. */
+    2. the folder is the category folder, created when missing, or for an export the folder
+       `chooseFolder` gives (none, or one that does not exist: cancelled);
+    3. a folder already holding a preset whose duplicate-check name is `typedName`: nameTaken;
+    4. the file is written, replacing any file of that name safely: saved or failed;
+    5. a "Bass" preset that was written sets `bassModeShown` (the tool bar then turns mono on);
+       a save that wrote nothing leaves it alone. */
 PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
                                       bool& bassModeShown,
                                       const LibraryFolders& folders,
@@ -72,7 +70,7 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
                                       const juce::String& typedName,
                                       const juce::String& presetFileName,
                                       bool exportToFolder,
-                                      const FolderChooser& chooseFolder = chooseExportFolder);
+                                      const FolderChooser& chooseFolder = {});
 
 /** The save dialog's operation: savePresetToLibrary with the processor's wrapper, its
     bassModeShown and its library folders. */
@@ -81,7 +79,7 @@ PresetSaveResult savePresetToLibrary (DrovaSynthLiteAudioProcessor& processor,
                                       const juce::String& typedName,
                                       const juce::String& presetFileName,
                                       bool exportToFolder,
-                                      const FolderChooser& chooseFolder = chooseExportFolder);
+                                      const FolderChooser& chooseFolder = {});
 
 /** The load dialog's LOAD for a name holding "macro": `listedFile` (a file of the list, used
     where it was found) goes to the processor's macro loader when its extension is exactly

@@ -171,8 +171,15 @@ void controlChange (MonoSynth& part, int channel, int slot, std::uint8_t value) 
 
 void render (MonoSynth& part) noexcept
 {
-    if (part.voice.active != 0)
+    if (part.voice.active != 0 && part.voice.patch != nullptr)
+    {
         render (part.voice, true);
-    else if (part.voice.output != nullptr)
+        return;
+    }
+
+    // Without a patch the voice has nothing to play; the part buffer still holds the previous
+    // part's block, which must not be mixed a second time.
+    part.voice.active = 0;
+    if (part.voice.output != nullptr)
         fx::clearBlock32 (part.voice.output);
 }

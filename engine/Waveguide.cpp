@@ -172,12 +172,30 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     return level;
 }
 
+/** The DC blocker of a loop shorter than a block, as a Q15 coefficient: its time constant is two
+    loop lengths. Inside the loop, a DC blocker of fixed corner leaves a resonance below the
+    pitch where its phase lead cancels the loop's delay; the shorter the loop, the closer that
+    resonance's loop gain comes to the pitch's (about 0.95 for 22 samples), and broadband input
+    rang there as a low line. With the corner at this fraction of the loop's pitch (the
+    fraction a 128-sample loop has), that loop gain stays near 0.81. */
+std::int32_t shortLoopDcCoefficient (std::int64_t length) noexcept
+{
+    return static_cast<std::int32_t> ((std::int64_t { 1 } << 28) / fx::clamp (length, oneSample, 94 * oneSample));
+}
+
+/** The phase lead of that DC blocker at the loop's pitch, atan(1 / 4 pi) / 2 pi of a period
+    (Q16), which the read adds to its distance so that the loop keeps its pitch. */
+constexpr std::int64_t shortLoopDcLead = 829;
+
 /** The damping, feedback and crossfade of a loop shorter than a block, a sample at a time: each
     damped sample is fed back before the next one is damped, so that every read of the loop sees
     samples that carry their feedback already. The read stays at least a sample behind its write
     while the length glides. Each sample is computed as `dampLoop` and `mixAndFeedBack` compute
-    it; any split of the block into pieces no longer than the loop gives the same results.
-    Returns the sum of |delayed|. */
+    it, except for the DC blocker (`shortLoopDcCoefficient`, with its lead added to the read
+    distance) and the feedback product, which is truncated towards zero: with the loop gain just
+    below unity, flooring kept small negative patterns circulating for ever. Any split of the
+    block into pieces no longer than the loop gives the same results. Returns the sum of
+    |delayed|. */
 std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
 {
     const std::int32_t c0 = wg.currentCoefficient;
@@ -185,6 +203,7 @@ std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
     wg.currentCoefficient = wg.targetCoefficient;
     const std::int32_t slope = lengthSlope (wg);
     const std::int64_t startLength = wg.currentLength;
+    const std::int64_t dcCoefficient = shortLoopDcCoefficient (startLength);
 
     // 64 bits: with a string gain near 32767 the product passes 2^31.
     const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
@@ -202,7 +221,8 @@ std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         // Within 1..94 samples: a loop shorter than a block glides by at most 2 samples a sample.
-        const std::int32_t distance = fx::clamp (startLength - std::int64_t { j } * slope, oneSample, 94 * oneSample);
+        const std::int64_t length = startLength - std::int64_t { j } * slope;
+        const std::int32_t distance = fx::clamp (length + ((length * shortLoopDcLead) >> 16), oneSample, 94 * oneSample);
         const std::int32_t r = ((writePosition + j) * oneSample - distance) & 0x7fffff;
         const int i = (r >> 14) & loopMask;
         const std::int32_t a = loop[i];
@@ -211,10 +231,10 @@ std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
         const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
         lowpass = static_cast<std::int32_t> (lowpass + ((std::int64_t { x } - lowpass) * coefficient >> 15));
         const std::int32_t o = fx::sat16 ((std::int64_t { lowpass } - dc) >> 14);
-        dc = static_cast<std::int32_t> (dc + ((std::int64_t { lowpass } - dc) >> 8));
+        dc = static_cast<std::int32_t> (dc + ((std::int64_t { lowpass } - dc) * dcCoefficient >> 15));
 
         const std::int32_t n = io[j];
-        loop[(writePosition + j) & loopMask] = fx::sat16 (n + ((o * t) >> 16));
+        loop[(writePosition + j) & loopMask] = fx::sat16 (n + (o * t) / 65536);
         level += magnitude (o);
         const std::int32_t mainGain = fadeIn && j < halfBlock ? (j + 1) * mainStep : fullMain;
         io[j] = fx::wrap16 (n + fx::mulr (mainGain, o - 2 * n));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build (display tests under a
-# virtual X server), the engine under address and undefined-behaviour sanitizers, and the
-# threaded code under ThreadSanitizer.
+# virtual X server), the engine, the processor, the editor and the application itself under
+# address and undefined-behaviour sanitizers, and the threaded code under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"
@@ -14,10 +14,16 @@ echo "== build and test: engine under address and undefined-behaviour sanitizers
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
 (cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
 
-echo "== build and test: processor and scope capture under address and undefined-behaviour sanitizers"
+echo "== build and test: processor, scope capture and editor under address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
-cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests
+cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests ui_tests Vemtosynth
 (cd "$top/build/sanitize-app" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*')
+# The editor holds raw pointers, attachments and dialogs that delete themselves: all its tests.
+(cd "$top/build/sanitize-app" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)
+
+echo "== the application under address and undefined-behaviour sanitizers: start, dialogs, choosers, quit"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$top/tests/app/with_jack.sh" \
+    "$top/tests/app/app_smoke.sh" "$top/build/sanitize-app/app/Vemtosynth"
 
 echo "== build and test: engine wrapper and processor threads under ThreadSanitizer"
 cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON >/dev/null

@@ -141,6 +141,10 @@ public:
     /** Background-track colour of a linear slider, chosen by its panel. */
     static juce::Colour linearTrackColour (const juce::Slider&);
 
+    /** How far a combo box's text keeps from each side so that it stops short of the arrow:
+        0 where the arrow lies below the text (oscillator panels). */
+    static int comboBoxArrowInset (const juce::ComboBox&);
+
 private:
     void drawToolbarImageButton (juce::Graphics&, juce::Image*, const juce::Colour& overlayColour,
                                  float opacity, juce::ImageButton&);

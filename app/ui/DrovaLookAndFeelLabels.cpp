@@ -38,7 +38,11 @@ void DrovaLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
-    if (! label.isBeingEdited())
+    // A label that asks for fully transparent text is there for screen readers only (JUCE's
+    // alert windows keep one beside the text they draw themselves).
+    const auto textHidden = label.findColour (juce::Label::textColourId).isTransparent();
+
+    if (! label.isBeingEdited() && ! textHidden)
     {
         g.setFont (getLabelFont (label));
         g.setColour (labelTextColour (panel, label.getText()));

@@ -60,6 +60,17 @@ void DrovaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, b
     }
 }
 
+int DrovaLookAndFeel::comboBoxArrowInset (const juce::ComboBox& box)
+{
+    const auto panel = parentName (box);
+
+    if (panel == gestureMapping)
+        return 20; // arrow from 18 to 12 px before the right edge
+    if (isOscillatorPanel (panel))
+        return 0;  // arrow below the text
+    return 15;     // arrow from 13 to 7 px before the right edge
+}
+
 juce::Font DrovaLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     return juce::Font (juce::jmin (15.0f, (float) box.getHeight() * 0.85f));
@@ -72,8 +83,10 @@ juce::Label* DrovaLookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
 
 void DrovaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    // The text spans the whole box, arrow included.
-    label.setBounds (0, 0, box.getWidth(), box.getHeight());
+    // The text stays centred on the box and stops short of an arrow at its right end on both
+    // sides, so a long name is squeezed or shortened instead of running under the arrow.
+    const auto inset = comboBoxArrowInset (box);
+    label.setBounds (inset, 0, juce::jmax (0, box.getWidth() - 2 * inset), box.getHeight());
 
     if (label.getJustificationType() != juce::Justification::centred)
         label.setJustificationType (juce::Justification::centred);

@@ -12,7 +12,8 @@ DrovaSynthLiteAudioProcessorEditor::DrovaSynthLiteAudioProcessorEditor (DrovaSyn
                                                                         juce::AudioProcessorValueTreeState& parameters)
     : juce::AudioProcessorEditor (processorToUse),
       mainComponent (parameters, processorToUse),
-      toolBar (&processorToUse)
+      toolBar (&processorToUse),
+      synthProcessor (processorToUse)
 {
     setSize (normalWidth, normalHeight);
     setResizable (false, true);
@@ -25,8 +26,16 @@ DrovaSynthLiteAudioProcessorEditor::DrovaSynthLiteAudioProcessorEditor (DrovaSyn
     setOpaque (false);
 
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+
+    // Fonts resolved while another look-and-feel was the default keep the sans-serif face it
+    // chose in JUCE's typeface cache; emptying it makes every later font ask this one.
+    juce::Typeface::clearTypefaceCache();
+
     toolBar.getMonoToggle().setLookAndFeel (&lookAndFeel);
     viewport.setOpaque (false);
+
+    // The viewport sized its scroll bars from the default look-and-feel it was built under.
+    viewport.sendLookAndFeelChange();
 
     // The tool bar has posted two clicks of "1.5x"; subscribing now, before the message loop
     // delivers them, sizes the editor for both zoom states in turn.
@@ -47,7 +56,15 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (button != &toolBar.getZoomToggle())
         return;
 
-    const auto zoomed = button->getToggleState();
+    auto zoomed = button->getToggleState();
+
+    if (zoomed && ! zoomedWindowFitsOnScreen())
+    {
+        // Refused: a window reaching past the display would hide its bottom and scroll bar.
+        button->setToggleState (false, juce::dontSendNotification);
+        zoomed = false;
+    }
+
     const auto width = zoomed ? zoomedWidth : normalWidth;
     const auto height = zoomed ? zoomedHeight : normalHeight;
     const auto barHeight = toolBarHeightFor (height);
@@ -60,6 +77,69 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     setResizeLimits (width, height, maximumWidth, height);
     setSize (width, height);
+    keepWindowOnScreen (zoomed);
+}
+
+juce::Component* DrovaSynthLiteAudioProcessorEditor::getWindowOnScreen() const
+{
+    auto* window = getTopLevelComponent();
+    return window != nullptr && window->isOnDesktop() ? window : nullptr;
+}
+
+std::optional<juce::Rectangle<int>> DrovaSynthLiteAudioProcessorEditor::userAreaAround (juce::Rectangle<int> bounds)
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+        return display->userArea;
+    return std::nullopt;
+}
+
+std::optional<juce::Rectangle<int>> DrovaSynthLiteAudioProcessorEditor::placeInside (juce::Rectangle<int> window,
+                                                                                      juce::Rectangle<int> userArea)
+{
+    if (window.getWidth() > userArea.getWidth() || window.getHeight() > userArea.getHeight())
+        return std::nullopt;
+    return window.constrainedWithin (userArea);
+}
+
+bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen() const
+{
+    auto* window = getWindowOnScreen();
+    if (window == nullptr)
+        return true; // not on screen yet: nothing to keep inside a display
+
+    const auto bounds = window->getScreenBounds();
+    const auto zoomedBounds = bounds.withSize (bounds.getWidth() + zoomedWidth - getWidth(),
+                                               bounds.getHeight() + zoomedHeight - getHeight());
+    const auto area = userAreaAround (bounds);
+    return ! area.has_value() || placeInside (zoomedBounds, *area).has_value();
+}
+
+void DrovaSynthLiteAudioProcessorEditor::keepWindowOnScreen (bool zoomed)
+{
+    auto* window = getWindowOnScreen();
+    if (window == nullptr)
+        return;
+
+    const auto bounds = window->getScreenBounds();
+
+    // Zooming out puts back a window that zooming in had to move, unless it was moved since.
+    if (! zoomed)
+    {
+        if (positionsBeforeAndAfterZoom.has_value() && bounds.getPosition() == positionsBeforeAndAfterZoom->second)
+            window->setTopLeftPosition (positionsBeforeAndAfterZoom->first);
+        positionsBeforeAndAfterZoom.reset();
+        return;
+    }
+
+    const auto area = userAreaAround (bounds);
+    if (! area.has_value())
+        return;
+
+    if (const auto placed = placeInside (bounds, *area); placed.has_value() && *placed != bounds)
+    {
+        positionsBeforeAndAfterZoom = std::make_pair (bounds.getPosition(), placed->getPosition());
+        window->setTopLeftPosition (placed->getPosition());
+    }
 }
 
 void DrovaSynthLiteAudioProcessorEditor::resized()
@@ -81,6 +161,13 @@ void DrovaSynthLiteAudioProcessorEditor::resized()
         mainComponent.setBounds (0, barHeight, stripWidth, stripHeight);
 
     viewport.setBounds (0, barShown, w, h - barShown);
+}
+
+bool DrovaSynthLiteAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // Keys nothing else took, from wherever the focus is in the editor (after a click on the
+    // padlock it is on the padlock): the macro panel's digits work across the macro view.
+    return mainComponent.macroPanelShown && mainComponent.getMacroPanel().keyPressed (key, this);
 }
 
 void DrovaSynthLiteAudioProcessorEditor::paint (juce::Graphics& g)
@@ -107,7 +194,19 @@ void DrovaSynthLiteAudioProcessorEditor::toggleEditorView()
     {
         mainComponent.macroPanelShown = true;
         viewport.setScrollBarsShown (false, false, false, false);
+
+        // The macro panel is the strip's left end, wherever Deep Edit had scrolled to.
+        viewport.setViewPosition (0, 0);
+
+        // Keys go to the macro panel (its digits open the macro edit window), not to a control
+        // of a Deep Edit panel that kept the focus out of sight. Posted: this runs in paint.
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DrovaSynthLiteAudioProcessorEditor> (this)] {
+            if (safeThis != nullptr && safeThis->mainComponent.macroPanelShown)
+                safeThis->mainComponent.getMacroPanel().grabKeyboardFocus();
+        });
     }
+
+    synthProcessor.macroMode = mainComponent.macroPanelShown;
 
     // The strip applies the flag when it next lays itself out, in its own paint.
     mainComponent.repaint();

@@ -7,6 +7,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+#include <utility>
+
 namespace vemto
 {
 /** The synthesizer's editor: the tool bar on top of the panel strip, which is far wider than
@@ -14,12 +17,17 @@ namespace vemto
     every window of the application (dialogs, the stand-alone window) is drawn in its style.
 
     Sizes: 800 x 650, or 1200 x 975 with the tool bar's "1.5x" on; only the width can be
-    dragged larger, up to 5235 px.
+    dragged larger, up to 5235 px. Once the editor's window is on screen, zooming in keeps the
+    whole window inside its display's user area (moving it when needed, and back when zooming
+    out); where the zoomed window cannot fit at all, the zoom is refused and "1.5x" stays off.
 
     Views: the editor is built in the macro view (the strip's macro panel shown, filling the
     window) and its first paint switches to the Deep Edit view (the macro panel collapsed,
     the strip scrolled horizontally). A later switch happens at the paint after the tool bar
-    asks for one, which nothing does while the tool bar's view switch is not shown.
+    asks for one (its padlock button and the mode dialog). Every switch sets the processor's
+    macroMode to the view now shown; returning to the macro view shows the strip's left end
+    and gives the macro panel the keyboard focus, and while it is shown the panel's digit keys
+    work wherever the focus is in the editor.
 
     Message thread only. */
 class DrovaSynthLiteAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -35,6 +43,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** In the macro view, hands the keys that reach the editor to the macro panel. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The "1.5x" toggle only: resizes everything for its new state. */
     void buttonClicked (juce::Button* button) override;
@@ -55,6 +66,10 @@ public:
     /** Strip width for an editor width: 3.3625 W, truncated, never below W. */
     static int stripWidthFor (int editorWidth) noexcept { return juce::jmax (editorWidth, (int) (editorWidth * 3.3625)); }
 
+    /** Where a window with `window`'s bounds goes so that it lies wholly inside `userArea`:
+        moved as little as possible, or nothing when it is larger than the area. */
+    static std::optional<juce::Rectangle<int>> placeInside (juce::Rectangle<int> window, juce::Rectangle<int> userArea);
+
     //==========================================================================================
     // Children, for the stand-alone window and for tests.
 
@@ -64,10 +79,20 @@ public:
     DrovaLookAndFeel& getDrovaLookAndFeel() noexcept { return lookAndFeel; }
 
 private:
+    /** The top-level window holding the editor while it is on the desktop, else null. */
+    juce::Component* getWindowOnScreen() const;
+    static std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> bounds);
+    bool zoomedWindowFitsOnScreen() const;
+    void keepWindowOnScreen (bool zoomed);
+
     DrovaLookAndFeel lookAndFeel;
     MainComponent mainComponent;
     juce::Viewport viewport;
     DrovaToolBarComponent toolBar;
+    DrovaSynthLiteAudioProcessor& synthProcessor;
+
+    // The window's position before and after zooming in moved it onto the display.
+    std::optional<std::pair<juce::Point<int>, juce::Point<int>>> positionsBeforeAndAfterZoom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaSynthLiteAudioProcessorEditor)
 };

@@ -31,11 +31,11 @@ DrovaToolBarComponent::DrovaToolBarComponent (DrovaSynthLiteAudioProcessor* proc
     makeImageButton (loadButton, loadPicture, "LOAD", this);
     makeImageButton (saveButton, savePicture, "SAVE", this);
 
-    // Built, given pictures and listened to, but never added: the view switch is not offered.
     editorViewButton = std::make_unique<juce::DrawableButton> ("editorView", juce::DrawableButton::ImageStretched);
     const auto normal = makeDrawable (BinaryData::editorViewNormal_svg, BinaryData::editorViewNormal_svgSize);
     const auto down = makeDrawable (BinaryData::editorViewDown_svg, BinaryData::editorViewDown_svgSize);
     editorViewButton->setImages (normal.get(), nullptr, down.get());
+    addAndMakeVisible (*editorViewButton);
     editorViewButton->addListener (this);
 
     monoToggle = std::make_unique<juce::ToggleButton> ("MONO");
@@ -52,6 +52,9 @@ DrovaToolBarComponent::DrovaToolBarComponent (DrovaSynthLiteAudioProcessor* proc
 
 DrovaToolBarComponent::~DrovaToolBarComponent()
 {
+    if (modeDialog != nullptr)
+        modeDialogClosed();
+
     for (auto& dialog : openDialogs)
     {
         if (auto* window = dialog.getComponent())
@@ -93,6 +96,10 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
 
     if (button == editorViewButton.get())
     {
+        // The dialog asks by the flipped flag; an answer that does not switch the view flips
+        // it back when the dialog goes.
+        macroModeBeforeQuestion = processor->macroMode;
+        modeQuestionAnswered = false;
         processor->macroMode = ! processor->macroMode;
         showModeWindow();
     }
@@ -100,16 +107,54 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
     // The mode dialog's answers (this bar's own SAVE picture button has no text).
     if (button->getButtonText() == "SAVE")
     {
-        if (! processor->macroMode)
-            processor->saveMacroFile();
-        else
-            showSaveWindow();
+        modeQuestionAnswered = true;
 
-        viewChangeRequested = true;
+        if (! processor->macroMode)
+        {
+            // A set never named (none loaded, none saved from the edit window) still gets a file.
+            if (processor->macroName.isEmpty())
+                processor->macroName = defaultMacroName();
+
+            // A macro save that wrote nothing keeps the dialog open and the view as it is.
+            auto* warning = button->findParentComponentOfClass<ModeWarningWindow>();
+            if (warning == nullptr || ! warning->saveMacroSet())
+            {
+                modeQuestionAnswered = false;
+                return;
+            }
+        }
+        else
+        {
+            showSaveWindow();
+        }
+
+        requestViewChange();
     }
 
     if (button->getButtonText() == "DON'T SAVE")
-        viewChangeRequested = true;
+    {
+        modeQuestionAnswered = true;
+        requestViewChange();
+    }
+}
+
+void DrovaToolBarComponent::requestViewChange()
+{
+    viewChangeRequested = true;
+
+    // The editor switches at its next paint.
+    if (auto* editor = getParentComponent())
+        editor->repaint();
+}
+
+void DrovaToolBarComponent::modeDialogClosed()
+{
+    // GO BACK, Escape or the close button: the view stays, so the flag names it again.
+    if (! modeQuestionAnswered)
+        processor->macroMode = macroModeBeforeQuestion;
+
+    modeQuestionAnswered = true;
+    modeDialog = nullptr;
 }
 
 //==============================================================================================
@@ -160,23 +205,41 @@ void DrovaToolBarComponent::showModeWindow()
     auto content = std::make_unique<ModeWarningWindow> (processor);
     auto& warning = *content;
 
-    if (launchDialog (std::move (content), "modeWindow", {}, modeDialogWidth, modeDialogHeight) != nullptr)
+    modeDialog = launchDialog (std::move (content), "modeWindow", {}, modeDialogWidth, modeDialogHeight);
+
+    if (modeDialog == nullptr)
     {
-        // Added after the dialog's own subscription, so this bar hears the answer first.
-        warning.getSaveButton().addListener (this);
-        warning.getDontSaveButton().addListener (this);
+        modeDialogClosed();
+        return;
     }
+
+    // Added after the dialog's own subscription, so this bar hears the answer first.
+    warning.getSaveButton().addListener (this);
+    warning.getDontSaveButton().addListener (this);
 }
 
 void DrovaToolBarComponent::componentVisibilityChanged (juce::Component& component)
 {
+    if (component.isVisible())
+        return;
+
+    if (&component == modeDialog.getComponent())
+        modeDialogClosed();
+
     // A dialog closing may have changed what the bar shows (a Bass save turns MONO on).
-    if (! component.isVisible())
-        repaint();
+    repaint();
+
+    // What the dialog covered is drawn again at once: the system's own notice that it is
+    // uncovered can be held back until the next input event.
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->repaint (window->getLocalArea (nullptr, component.getScreenBounds()));
 }
 
 void DrovaToolBarComponent::componentBeingDeleted (juce::Component& component)
 {
+    if (&component == modeDialog.getComponent())
+        modeDialogClosed();
+
     openDialogs.removeIf ([&component] (const auto& dialog) { return dialog.getComponent() == &component
                                                                      || dialog.getComponent() == nullptr; });
     repaint();

@@ -14,8 +14,12 @@ namespace vemto
     that open the preset dialogs.
 
     It launches the load, save and mode warning dialogs and carries the flag by which the
-    editor is asked to switch its view. The view-switch button "editorView" is built but not
-    shown: the editor switches to Deep Edit once, at start-up, and stays there.
+    editor is asked to switch its view. The padlock button "editorView", left of "1.5x", asks
+    to change between the macro view and Deep Edit: it flips the processor's macroMode and
+    opens the mode dialog, which asks by the new value. "SAVE" (the macro file when leaving
+    macro mode, else the save dialog) and "DON'T SAVE" request the view switch; "GO BACK",
+    Escape and the close button leave the view and flip the flag back, so that macroMode
+    names the view on screen whenever no question is open.
 
     Every paint sets "MONO" from the processor's bassModeShown (with notification, so the
     engine follows a flag changed elsewhere, such as by a save in the Bass category); the bar
@@ -52,6 +56,9 @@ public:
         paint switches the view and clears it. */
     bool viewChangeRequested = true;
 
+    /** The mode dialog while it is open, else null. */
+    juce::DialogWindow* getModeDialog() const noexcept     { return modeDialog.getComponent(); }
+
     /** The window sizes of the dialogs once launched; their content is the window less the
         title bar and border. */
     static constexpr int loadDialogWidth = 350, loadDialogHeight = 336;
@@ -59,6 +66,9 @@ public:
     static constexpr int modeDialogWidth = 550, modeDialogHeight = 300;
 
     static juce::String titleText()                        { return "V E M T O S Y N T H"; }
+
+    /** The name the mode dialog's "SAVE" gives a macro set that has none. */
+    static juce::String defaultMacroName()                 { return "VemtoSynthMacro"; }
 
     //==========================================================================================
     // Controls, for the editor and for tests.
@@ -77,6 +87,12 @@ private:
     juce::DialogWindow* launchDialog (std::unique_ptr<juce::Component> content, const juce::String& name,
                                       const juce::String& title, int width, int height);
 
+    /** Sets viewChangeRequested and has the editor repaint, so the switch is not left waiting. */
+    void requestViewChange();
+
+    /** Restores macroMode unless "SAVE" or "DON'T SAVE" answered the question. */
+    void modeDialogClosed();
+
     void componentVisibilityChanged (juce::Component& component) override;
     void componentBeingDeleted (juce::Component& component) override;
 
@@ -90,6 +106,10 @@ private:
     NamedButton saveButton;
     juce::Component::SafePointer<juce::DialogWindow> currentDialog;
     DrovaSynthLiteAudioProcessor* processor;
+
+    juce::Component::SafePointer<juce::DialogWindow> modeDialog;
+    bool macroModeBeforeQuestion = true;
+    bool modeQuestionAnswered = true;
 
     // Every dialog launched and still open, so the bar can close them when it goes.
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> openDialogs;

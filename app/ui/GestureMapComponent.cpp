@@ -132,10 +132,11 @@ void GestureMapComponent::showSource (Source source)
     for (int s = 0; s < numSources; ++s)
         buttonFor (static_cast<Source> (s)).setToggleState (s == source, juce::dontSendNotification);
 
-    // In row order, so the group's last box ends with the keyboard focus.
+    // Brought up without taking the keyboard focus: a focused box would turn its routing on
+    // Up and Down keys meant for something else, unseen.
     const int first = source * slotsPerSource;
     for (int row = first; row < first + slotsPerSource; ++row)
-        destinationBoxes[row]->toFront (true);
+        destinationBoxes[row]->toFront (false);
 
     for (int row = 0; row < numRows; ++row)
         weightControls[row].slider->setVisible (row >= first && row < first + slotsPerSource);

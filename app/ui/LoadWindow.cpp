@@ -45,7 +45,10 @@ LoadWindow::LoadWindow (DrovaSynthLiteAudioProcessor* processorToUse)
     jassert (processor != nullptr);
     setName ("loadWindow");
 
-    importPreset = [this] { processor->openPresetWithChooser(); };
+    importPreset = [this] (std::function<void()> whenClosed)
+    {
+        importChooser = processor->openPresetWithChooser (std::move (whenClosed));
+    };
 
     makeCategoryButton (bassButton, bassChoice, *this, *this);
     makeCategoryButton (chordsButton, chordsChoice, *this, *this);
@@ -101,12 +104,20 @@ void LoadWindow::buttonClicked (juce::Button* button)
     if (button == cancelButton.button.get())
         closeDialogOf (*this);
 
-    if (button == importButton.button.get())
+    // One chooser at a time (a desktop's own chooser does not block this dialog).
+    if (button == importButton.button.get() && ! importing)
     {
-        if (importPreset)
-            importPreset();
+        importing = true;
+        auto closeDialog = [this]
+        {
+            importing = false;
+            cancelButton.button->triggerClick();
+        };
 
-        cancelButton.button->triggerClick();
+        if (importPreset)
+            importPreset (closeDialog);
+        else
+            closeDialog();
     }
 
     repaint();

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace vemto
 {
@@ -49,9 +50,10 @@ public:
         empties the list) and refreshes the list box. */
     void listLibraryPresets (const juce::String& key);
 
-    /** What IMPORT runs before the dialog closes: the processor's preset file chooser, unless a
-        test replaces it. */
-    std::function<void()> importPreset;
+    /** What IMPORT runs: opens the processor's preset file chooser, unless a test replaces it,
+        and calls the function it is given once the chooser has closed; the dialog then closes.
+        The chooser belongs to the dialog, so it is never called back after the dialog is gone. */
+    std::function<void (std::function<void()> whenClosed)> importPreset;
 
     //==========================================================================================
     // State and controls, for tests.
@@ -83,6 +85,8 @@ private:
     juce::String selectedFileName;
     juce::Array<juce::File> libraryFiles;
     DrovaSynthLiteAudioProcessor* processor;
+    std::unique_ptr<juce::FileChooser> importChooser;
+    bool importing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadWindow)
 };

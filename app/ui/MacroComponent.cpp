@@ -48,6 +48,10 @@ MacroComponent::MacroComponent (juce::AudioProcessorValueTreeState& s, DrovaSynt
     macroNumber = 0;
     addKeyListener (this);
 
+    // The panel itself takes the focus (a click on it, the switch to the macro view), so its
+    // digit keys work without a child having been clicked first.
+    setWantsKeyboardFocus (true);
+
     // The octave proxy: the visualiser listens to it, but only repaints its own empty area.
     addParameterSlider (octaveSlider, state, "octave", &visualizer, octaveByteIndex);
     setName (panelName);

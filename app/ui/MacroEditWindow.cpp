@@ -2,6 +2,7 @@
 
 #include "MacroArrowImages.h"
 #include "MacroTypefaces.h"
+#include "PresetDialogParts.h"
 
 #include <cmath>
 #include <limits>
@@ -83,6 +84,8 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
         const auto weight = std::isfinite (slot.weight[row]) ? (double) slot.weight[row] : 0.0;
         slider.setRange (juce::jmin (minWeight, weight), juce::jmax (maxWeight, weight), 0.0);
         slider.setValue (weight, juce::sendNotificationAsync);
+
+        shownRows[row] = { destinationBoxes[row]->getSelectedId(), slider.getValue() };
     }
 
     showRow (0, true);
@@ -93,6 +96,7 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     vfxBox = std::make_unique<juce::ComboBox> (vfxBoxName);
     fillComboBox (*vfxBox);
     vfxBox->setSelectedId (slot.vfx, juce::sendNotificationAsync);
+    shownVfxId = vfxBox->getSelectedId();
     addAndMakeVisible (*vfxBox);
     vfxBox->addListener (this);
 
@@ -100,7 +104,11 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     addAndMakeVisible (*macroNameEditor);
 }
 
-MacroEditWindow::~MacroEditWindow() = default;
+MacroEditWindow::~MacroEditWindow()
+{
+    // The message window holds nothing of this dialog; it is closed so it cannot outlive it.
+    delete messageDialog.getComponent();
+}
 
 MacroSlot& MacroEditWindow::editedSlot() noexcept
 {
@@ -208,26 +216,45 @@ void MacroEditWindow::buttonClicked (juce::Button* button)
 void MacroEditWindow::saveMacro()
 {
     auto& slot = editedSlot();
-    const auto parameterName = parameterNameEditor->getText();
-    const auto vfx = vfxBox->getSelectedId();
 
+    // Only what the user changed is written: a value the window could not show (a VFX number
+    // outside 1 to 8, a weight that is not a number) or showed in another form (a name in
+    // lower case) goes back to the slot as it was.
     for (size_t k = 0; k < (size_t) numRows; ++k)
     {
         const auto& box = *destinationBoxes[k];
         const auto id = box.getSelectedId();
         const auto chosen = box.getText().isNotEmpty() && box.getSelectedItemIndex() >= 0
                             && box.getText() != noneItemText && id >= 1 && id <= numParameters;
-        if (! chosen)
+        const auto& shown = shownRows[k];
+        const auto edited = id != shown.destinationId || weightRows[k].slider->getValue() != shown.weight;
+        if (! chosen || ! edited)
             continue;
 
         slot.param[k] = juce::String (id - 1);   // the descriptor row, which is the byte index
         slot.weight[k] = (float) weightRows[k].slider->getValue();
     }
 
-    slot.vfx = vfx;
-    slot.name = parameterName.toUpperCase();
+    if (vfxBox->getSelectedId() != shownVfxId)
+        slot.vfx = vfxBox->getSelectedId();
+
+    if (parameterNameEditor->getText() != slot.name)
+        slot.name = parameterNameEditor->getText().toUpperCase();
+
+    const auto previousName = processor->macroName;
     processor->macroName = macroNameEditor->getText();
-    processor->saveMacroFile();
+    const auto result = processor->saveMacroFile();
+
+    if (result != MacroSaveResult::saved)
+    {
+        // The panel shows the set's name; a name nothing was saved under is not kept.
+        processor->macroName = previousName;
+        delete messageDialog.getComponent();
+        messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
+                                                   presetDialog::macroNotSavedMessage (result, macroNameEditor->getText()),
+                                                   editorFont);
+        return;
+    }
 
     closeDialog();
 }

@@ -56,9 +56,12 @@ public:
     void comboBoxChanged (juce::ComboBox*) override {}
     void sliderValueChanged (juce::Slider*) override {}
 
-    /** "SAVE": writes the edited name, VFX number and every row with a chosen destination into
-        the slot, the macro file name into the processor, saves the macro file and closes the
-        dialog that holds this window. */
+    /** "SAVE": writes what the user changed into the slot (the name in upper case, the VFX
+        number, and each row whose destination or weight changed and that shows a destination
+        other than "none"), the macro file name into the processor, saves the macro file and
+        closes the dialog that holds this window. Values left untouched stay as stored. A save
+        that wrote nothing keeps the dialog open, puts back the processor's macro file name and
+        says why in a message window. */
     void saveMacro();
 
     /** Fills a combo box by its component name: "vfx" gets "1" to "8" (ids 1 to 8),
@@ -88,6 +91,8 @@ public:
     juce::Slider& getWeightSlider (int row) noexcept          { return *weightRows[(size_t) juce::jlimit (0, numRows - 1, row)].slider; }
     int getDestinationPage() const noexcept                   { return destinationPage; }
     int getMacroNumber() const noexcept                       { return macroNumber; }
+    /** The message window of the last refused save while it is open, else null. */
+    juce::DialogWindow* getMessageDialog() const noexcept     { return messageDialog.getComponent(); }
 
 private:
     MacroSlot& editedSlot() noexcept;
@@ -111,6 +116,16 @@ private:
     juce::Font captionFont, editorFont;
     DrovaSynthLiteAudioProcessor* processor;
     const PatchParamDescriptor* descriptors;
+    juce::Component::SafePointer<juce::DialogWindow> messageDialog;
+
+    // What the window showed when it opened: "SAVE" writes only what differs from it.
+    struct ShownRow
+    {
+        int destinationId = 0;
+        double weight = 0.0;
+    };
+    std::array<ShownRow, numRows> shownRows;
+    int shownVfxId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroEditWindow)
 };

@@ -2,6 +2,9 @@
 
 #include "PanelTypeface.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace vemto
 {
 namespace
@@ -9,6 +12,16 @@ namespace
 constexpr int lfoRangeGroup = 4004;
 constexpr int octaveGroup = 6006;
 constexpr int vcaGroups[4] = { 5005, 1001, 2002, 3003 }; // oscillator 1, oscillator 2, ring modulator, noise
+
+/** The whole pixels in `proportion` (a decimal of at most six places) of `width`, truncated,
+    computed exactly: a binary product can land just below a whole number (0.575 x 400 gives
+    229.99999999999997 in double precision), and the layout's proportions are meant as the
+    decimals they are written as. */
+int proportionOf (double proportion, int width) noexcept
+{
+    const auto millionths = static_cast<std::int64_t> (std::llround (proportion * 1.0e6));
+    return static_cast<int> (millionths * width / 1000000);
+}
 } // namespace
 
 MixerComponent::MixerComponent (juce::AudioProcessorValueTreeState& parameters)
@@ -124,7 +137,7 @@ void MixerComponent::sliderValueChanged (juce::Slider* slider)
 void MixerComponent::resized()
 {
     const int w = getWidth();
-    auto T = [w] (double proportion) { return truncated (proportion * w); };
+    auto T = [w] (double proportion) { return proportionOf (proportion, w); };
     auto atLeastZero = [] (int size) { return std::max (0, size); };
 
     const int knob = T (0.225);
@@ -173,7 +186,7 @@ void MixerComponent::paint (juce::Graphics& g)
     const auto hf = static_cast<float> (h);
     const float u = 0.025f * wf;
     const float corner = 0.0275f * wf;
-    auto T = [w] (double proportion) { return truncated (proportion * w); };
+    auto T = [w] (double proportion) { return proportionOf (proportion, w); };
 
     g.setColour (backgroundColour);
     g.fillRoundedRectangle (0.0f, 0.0f, wf, 0.9307692308f * hf, 0.055f * wf);

@@ -2,6 +2,8 @@
 
 #include "PresetDialogParts.h"
 
+#include <utility>
+
 namespace vemto
 {
 ModeWarningWindow::ModeWarningWindow (DrovaSynthLiteAudioProcessor* processorToUse)
@@ -23,14 +25,38 @@ ModeWarningWindow::ModeWarningWindow (DrovaSynthLiteAudioProcessor* processorToU
     addAndMakeVisible (goBackButton);
 }
 
+ModeWarningWindow::~ModeWarningWindow()
+{
+    delete messageDialog.getComponent();
+}
+
+bool ModeWarningWindow::saveMacroSet()
+{
+    const auto result = processor->saveMacroFile();
+    keepOpenAfterSave = result != MacroSaveResult::saved;
+
+    if (keepOpenAfterSave)
+    {
+        delete messageDialog.getComponent();
+        messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
+                                                   presetDialog::macroNotSavedMessage (result, processor->macroName),
+                                                   juce::Font (16.0f));
+    }
+
+    return ! keepOpenAfterSave;
+}
+
 juce::String ModeWarningWindow::getQuestion() const
 {
     return processor->macroMode ? "Would you like to return to macro mode?"
                                 : "Would you like to try Deep Edit mode?";
 }
 
-void ModeWarningWindow::buttonClicked (juce::Button*)
+void ModeWarningWindow::buttonClicked (juce::Button* button)
 {
+    if (button == &saveButton && std::exchange (keepOpenAfterSave, false))
+        return;
+
     presetDialog::closeDialogOf (*this);
 }
 

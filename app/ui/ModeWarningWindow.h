@@ -10,9 +10,9 @@ namespace vemto
     Deep Edit mode: a question that follows the processor's macroMode flag, the warning that
     unsaved changes will be lost, and the answers "SAVE", "GO BACK" and "DON'T SAVE".
 
-    Every answer only closes the dialog. What "SAVE" and "DON'T SAVE" do besides is done by the
-    tool bar, which listens to those two buttons (and, having subscribed last, hears them
-    before the dialog closes itself).
+    Every answer closes the dialog, but a SAVE whose macro save wrote nothing. What "SAVE" and
+    "DON'T SAVE" do besides is done by the tool bar, which listens to those two buttons (and,
+    having subscribed last, hears them before the dialog closes itself).
 
     Message thread only. The processor must outlive the dialog. */
 class ModeWarningWindow : public juce::Component,
@@ -21,6 +21,9 @@ class ModeWarningWindow : public juce::Component,
 public:
     explicit ModeWarningWindow (DrovaSynthLiteAudioProcessor* processor);
 
+    /** Closes a message window that is still open. */
+    ~ModeWarningWindow() override;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
@@ -28,6 +31,14 @@ public:
     /** The question for the processor's current macroMode. */
     juce::String getQuestion() const;
     static juce::String warningText()                 { return "Unsaved changes will be lost."; }
+
+    /** SAVE's macro save, run by the tool bar as it hears SAVE (before this dialog does):
+        has the processor write the macro file. A save that wrote nothing says why in a
+        message window and keeps this dialog open; the result is whether it was written. */
+    bool saveMacroSet();
+
+    /** The message window of the last refused save while it is open, else null. */
+    juce::DialogWindow* getMessageDialog() const noexcept { return messageDialog.getComponent(); }
 
     juce::TextButton& getSaveButton() noexcept        { return saveButton; }
     juce::TextButton& getGoBackButton() noexcept      { return goBackButton; }
@@ -38,6 +49,8 @@ private:
     juce::TextButton goBackButton;
     juce::TextButton dontSaveButton;
     DrovaSynthLiteAudioProcessor* processor;
+    juce::Component::SafePointer<juce::DialogWindow> messageDialog;
+    bool keepOpenAfterSave = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeWarningWindow)
 };

@@ -102,4 +102,80 @@ void closeDialogOf (juce::Component& content)
     if (auto* window = content.getParentComponent())
         window->userTriedToCloseWindow();
 }
+
+DialogKeys::DialogKeys (juce::Component& contentToUse, std::function<void()> returnAction, std::function<void()> escapeAction)
+    : content (contentToUse),
+      onReturn (std::move (returnAction)),
+      onEscape (std::move (escapeAction))
+{
+    std::function<void (juce::Component&)> listenToAll = [&] (juce::Component& c) {
+        listenTo (c);
+        for (auto* child : c.getChildren())
+            listenToAll (*child);
+    };
+    listenToAll (content);
+    content.addComponentListener (this);
+    componentParentHierarchyChanged (content);
+}
+
+DialogKeys::~DialogKeys()
+{
+    content.removeComponentListener (this);
+
+    for (auto& c : listenedTo)
+        if (auto* component = c.getComponent())
+            component->removeKeyListener (this);
+}
+
+void DialogKeys::listenTo (juce::Component& component)
+{
+    if (listenedTo.contains (&component))
+        return;
+
+    component.addKeyListener (this);
+    listenedTo.add (&component);
+}
+
+void DialogKeys::componentParentHierarchyChanged (juce::Component&)
+{
+    if (auto* window = content.getTopLevelComponent(); window != &content)
+        listenTo (*window);
+}
+
+bool DialogKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const std::function<void()>* action = nullptr;
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+        action = &onReturn;
+    else if (key.isKeyCode (juce::KeyPress::escapeKey))
+        action = &onEscape;
+
+    if (action == nullptr || *action == nullptr)
+        return false;
+
+    (*action)();
+    return true;
+}
+
+juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& macroName)
+{
+    switch (result)
+    {
+        case MacroSaveResult::saved:
+            return {};
+        case MacroSaveResult::unusableName:
+            return "Please name your macro set. \nUse letters or digits, and do not start the name with a dot.";
+        case MacroSaveResult::nameTaken:
+            return "A macro set named like " + macroName + " already exists in this location. \nPlease rename the macro set and try saving again.";
+        case MacroSaveResult::failed:
+            break;
+    }
+
+    return "The macro set could not be saved. \nPlease check the name and the folder and try again.";
+}
+
+juce::String macroNotSavedTitle()
+{
+    return "Macro set not saved";
+}
 } // namespace vemto::presetDialog

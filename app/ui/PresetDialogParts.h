@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MacroFile.h"
 #include "NamedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 /*  What the save and load dialogs share: their three category buttons with the colour each
     lends the look-and-feel, the column of buttons both lay out, their painted background and
@@ -73,4 +76,31 @@ juce::DialogWindow* showMessage (const juce::String& title, const juce::String& 
 
 /** Closes the dialog window that holds `content`, as its close button does. */
 void closeDialogOf (juce::Component& content);
+
+/** Return and Escape for a whole dialog, wherever the keyboard focus is inside it: listens to
+    the content, to every component inside it at construction and to the window that comes to
+    hold it (which has the focus while no control has), ahead of their own key handling (a
+    text field would otherwise take both keys, a focused button Return). Build it once the
+    content holds all its controls. */
+class DialogKeys : private juce::KeyListener,
+                   private juce::ComponentListener
+{
+public:
+    DialogKeys (juce::Component& content, std::function<void()> onReturn, std::function<void()> onEscape);
+    ~DialogKeys() override;
+
+private:
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void componentParentHierarchyChanged (juce::Component& component) override;
+    void listenTo (juce::Component& component);
+
+    juce::Component& content;
+    juce::Array<juce::Component::SafePointer<juce::Component>> listenedTo;
+    std::function<void()> onReturn, onEscape;
+};
+
+/** The message that says why a macro set named `macroName` was not saved (empty for a save
+    that wrote its file), and its window title. */
+juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& macroName);
+juce::String macroNotSavedTitle();
 } // namespace vemto::presetDialog

@@ -29,6 +29,22 @@ SaveWindow::SaveWindow (DrovaSynthLiteAudioProcessor* processorToUse)
 
     auto& initial = processor->bassModeShown ? bassButton : leadButton;
     initial.button->setToggleState (true, juce::sendNotification);
+
+    chooseExportFolder = [this] (std::function<void (const juce::File&)> whenChosen)
+    {
+        // Asynchronous, and owned here: a quit request may dismiss this dialog while the
+        // chooser is open, and the answer must then go nowhere.
+        exportChooser = std::make_unique<juce::FileChooser> ("Select the location to export your preset.",
+                                                             juce::File(), juce::String());
+        exportChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                    [whenChosen = std::move (whenChosen)] (const juce::FileChooser& closed)
+                                    {
+                                        whenChosen (closed.getResult());
+                                    });
+    };
+
+    keys = std::make_unique<DialogKeys> (*this, [this] { buttonClicked (saveToLibraryButton.button.get()); },
+                                         [this] { closeDialogOf (*this); });
 }
 
 SaveWindow::~SaveWindow()
@@ -62,13 +78,27 @@ void SaveWindow::buttonClicked (juce::Button* button)
         closeDialogOf (*this);
 
     if (button == exportButton.button.get() && ! checkPresetName (nameEditor.getText()))
-        save (true);
+        exportPreset();
 }
 
-void SaveWindow::save (bool exportToFolder)
+void SaveWindow::exportPreset()
+{
+    // One chooser at a time (a desktop's own chooser does not block this dialog).
+    if (choosingExportFolder || ! chooseExportFolder)
+        return;
+
+    choosingExportFolder = true;
+    chooseExportFolder ([this] (const juce::File& folder)
+    {
+        choosingExportFolder = false;
+        save (true, folder);
+    });
+}
+
+void SaveWindow::save (bool exportToFolder, const juce::File& exportFolder)
 {
     const auto result = savePresetToLibrary (*processor, category, nameEditor.getText(), presetFileName,
-                                             exportToFolder, chooseExportFolder);
+                                             exportToFolder, [exportFolder] { return exportFolder; });
     lastSaveResult = result;
 
     switch (result)
@@ -91,10 +121,13 @@ void SaveWindow::save (bool exportToFolder)
 
 bool SaveWindow::checkPresetName (const juce::String& name)
 {
-    if (name.isNotEmpty() && ! name.contains (".") && name != "repeat")
+    // A name of only symbols, blanks or letters outside ASCII would leave nothing to list.
+    const auto cleansToNothing = sanitizePresetFileName (name).isEmpty();
+
+    if (! cleansToNothing && ! name.contains (".") && name != "repeat")
         return false;
 
-    showMessage (messageTitle(), name.isEmpty() ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
+    showMessage (messageTitle(), cleansToNothing ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
     return true;
 }
 

@@ -2,10 +2,13 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "NamedButton.h"
+#include "PresetDialogParts.h"
 #include "PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace vemto
@@ -34,7 +37,8 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Shows the message for a refused name and returns true; returns false, showing nothing,
-        for a name that may be saved: not empty, without ".", and not the text "repeat". The
+        for a name that may be saved: one that keeps a character through the file-name
+        cleaning (else the "name" message), without ".", and not the text "repeat". The
         save passes "repeat" when the folder already holds the typed name, so the message
         quotes the name field's text rather than the argument. */
     bool checkPresetName (const juce::String& name);
@@ -48,8 +52,11 @@ public:
     static juce::String saveFailedMessage();
     static juce::String saveFailedTitle();
 
-    /** Asks for the export folder; the library's folder chooser unless a test replaces it. */
-    FolderChooser chooseExportFolder = vemto::chooseExportFolder;
+    /** Asks for the export folder and hands the answer (an invalid File when cancelled) to
+        the function it is given: an asynchronous chooser owned by the dialog ("Select the
+        location to export your preset.", folders only), unless a test replaces it. The
+        answer never arrives after the dialog is gone. */
+    std::function<void (std::function<void (const juce::File& folder)> whenChosen)> chooseExportFolder;
 
     //==========================================================================================
     // State and controls, for the tool bar and for tests.
@@ -69,7 +76,8 @@ public:
     std::optional<PresetSaveResult> getLastSaveResult() const noexcept { return lastSaveResult; }
 
 private:
-    void save (bool exportToFolder);
+    void save (bool exportToFolder, const juce::File& exportFolder = {});
+    void exportPreset();
     void showMessage (const juce::String& title, const juce::String& text);
 
     NamedButton saveToLibraryButton;
@@ -85,6 +93,9 @@ private:
     juce::Font nameFont;
     DrovaSynthLiteAudioProcessor* processor;
     std::optional<PresetSaveResult> lastSaveResult;
+    std::unique_ptr<presetDialog::DialogKeys> keys;   // Return saves, Escape cancels
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    bool choosingExportFolder = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveWindow)
 };

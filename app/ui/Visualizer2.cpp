@@ -24,10 +24,13 @@ Visualizer2::Visualizer2 (juce::AudioProcessorValueTreeState&, DrovaSynthLiteAud
 {
     juce::ignoreUnused (midiSeenFlag);
     setOpaque (true);
-    setFramesPerSecond (framesPerSecond);
+    startTimer (1000 / framesPerSecond);
 }
 
-Visualizer2::~Visualizer2() = default;   // the base's timer stops with it
+Visualizer2::~Visualizer2()
+{
+    stopTimer();
+}
 
 void Visualizer2::advanceCounter() noexcept
 {
@@ -38,6 +41,26 @@ void Visualizer2::advanceCounter() noexcept
 void Visualizer2::update()
 {
     advanceCounter();
+}
+
+void Visualizer2::advanceFrame()
+{
+    frameCounter = (frameCounter + 1) % counterLimit;
+    update();
+    advanceCounter();
+
+    if (animationCounter >= refreshCount)
+        refreshLevel();
+
+    const auto step = levelSteps[(size_t) animationCounter];
+
+    // At rest the last frame stays: nothing new to draw until sound returns.
+    if (step < restLevel && shownLevelStep < restLevel)
+        return;
+
+    shownFrame = frameCounter;
+    shownLevelStep = step;
+    repaint();
 }
 
 void Visualizer2::resized()
@@ -77,26 +100,18 @@ void Visualizer2::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
 
-    advanceCounter();
-
     g.fillAll (backgroundColour);
     g.setColour (squareColour);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) w, (float) (w / 15));
-
-    if (animationCounter >= refreshCount)
-        refreshLevel();
 
     juce::ColourGradient fill (greenColour.withAlpha (0.25f), (float) (w / 2), 0.0f,
                                blueColour.withAlpha (0.25f), (float) (w / 2), (float) (h / 2), false);
     fill.multiplyOpacity (0.4f);
     g.setGradientFill (fill);
 
-    const auto step = levelSteps[(size_t) animationCounter];
-    const auto frame = getFrameCounter();
-
     // The ellipses overlap, so the translucent fill builds up towards the centre.
     for (int i = 0; i < numEllipses; ++i)
-        g.fillEllipse (ellipseBounds (w, i, frame, step));
+        g.fillEllipse (ellipseBounds (w, i, shownFrame, shownLevelStep));
 }
 
 } // namespace vemto

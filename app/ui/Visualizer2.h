@@ -2,7 +2,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
@@ -13,13 +13,21 @@ namespace vemto
 /** The macro panel's animated picture: fifteen translucent ellipses centred in a dark rounded
     square, breathing and turning with the frame counter, growing with the output level.
 
-    It runs at 30 frames per second. `update` and `paint` both advance the animation counter;
-    a paint that finds it at 9 or more takes a new level reading (RMS x 1000), toggles the
-    processor's scope-capture request and precomputes eased levels for the frames that follow.
-    The counter therefore never indexes past entry 8 of the eased levels at a paint.
+    It runs at 30 frames per second. Each frame advances the animation counter twice (once
+    for the frame's update, once for its picture); a frame that finds it at 9 or more takes a
+    new level reading (RMS x 1000), toggles the processor's scope-capture request and
+    precomputes eased levels for the frames that follow. The counter therefore never indexes
+    past entry 8 of the eased levels.
+
+    While sound plays every frame is drawn. At rest (an eased level below half a reading, that
+    is silence) the picture keeps its last frame and nothing is repainted; the frames keep
+    counting, so the level is still read and the animation resumes as soon as sound returns.
+    JUCE's AnimatedAppComponent repaints on every frame, so this component runs its own
+    frame timer.
 
     Message thread only; the level and the capture flag are the processor's atomics. */
-class Visualizer2 : public juce::AnimatedAppComponent
+class Visualizer2 : public juce::Component,
+                    private juce::Timer
 {
 public:
     static constexpr int framesPerSecond = 30;
@@ -27,13 +35,25 @@ public:
     static constexpr int numEllipses = 15;
     static constexpr int numLevelSteps = 10;
     static constexpr float levelScale = 1000.0f;
+    /** Eased levels below this (RMS x 1000) count as silence: the picture rests. */
+    static constexpr float restLevel = 0.5f;
 
     Visualizer2 (juce::AudioProcessorValueTreeState& state, DrovaSynthLiteAudioProcessor& processor);
     ~Visualizer2() override;
 
-    void update() override;
+    /** One frame: update, then the picture's step; repaints unless at rest. */
+    void advanceFrame();
+
+    /** The frame's update: advances the animation counter. */
+    void update();
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Frames since construction. */
+    int getFrameCounter() const noexcept              { return frameCounter; }
+    /** The frame and eased level that the picture shows. */
+    int getShownFrame() const noexcept                { return shownFrame; }
+    float getShownLevelStep() const noexcept          { return shownLevelStep; }
 
     /** The bounds of ellipse `index` (0 to 14) in a component `width` pixels wide at frame
         `frame`, with the eased level `levelStep` (RMS x 1000): radius
@@ -48,6 +68,7 @@ public:
     float getPreviousLevel() const noexcept           { return previousLevel; }
 
 private:
+    void timerCallback() override                     { advanceFrame(); }
     void refreshLevel();
     void advanceCounter() noexcept;
 
@@ -57,6 +78,9 @@ private:
     float currentLevel = 0.0f;
     int animationCounter = 0;                // advanced by update and paint; index into levelSteps
     std::array<float, numLevelSteps> levelSteps {};
+    int frameCounter = 0;
+    int shownFrame = 0;                      // what paint draws
+    float shownLevelStep = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Visualizer2)
 };

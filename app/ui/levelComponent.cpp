@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vemto
 {
@@ -17,6 +18,8 @@ namespace
 levelComponent::levelComponent (DrovaSynthLiteAudioProcessor& p)
     : processor (&p)
 {
+    // Tick 0 is a refresh, as the first paint would have made it.
+    refreshLevel();
     startTimer (tickIntervalMs);
 }
 
@@ -29,7 +32,16 @@ void levelComponent::timerCallback()
 {
     // Wraps long before overflow; the refresh test only needs the count modulo 5.
     tickCount = (tickCount + 1) % (ticksPerRefresh * 1000000);
-    repaint();
+
+    if (paintCount < std::numeric_limits<int>::max())
+        ++paintCount;
+
+    if (tickCount % ticksPerRefresh == 0)
+        refreshLevel();
+
+    // A bar that stays as it is (silence, a steady level) is not drawn again.
+    if (getBarLength() != drawnBarLength)
+        repaint();
 }
 
 int levelComponent::stepIndex() const noexcept
@@ -72,14 +84,9 @@ void levelComponent::paint (juce::Graphics& g)
     juce::Path bar;
     bar.startNewSubPath (0.0f, 0.5f * h);
 
-    if (paintCount < std::numeric_limits<int>::max())
-        ++paintCount;
-
-    if (tickCount % ticksPerRefresh == 0)
-        refreshLevel();
-
     // A stroke as thick as the component: the bar fills its height and is clipped by it.
-    bar.lineTo (getBarLength(), 0.5f * h);
+    drawnBarLength = getBarLength();
+    bar.lineTo (drawnBarLength, 0.5f * h);
     g.strokePath (bar, juce::PathStrokeType (h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     g.setColour (outlineColour);

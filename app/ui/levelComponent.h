@@ -12,11 +12,12 @@ namespace vemto
 /** The macro panel's horizontal output-level bar: the RMS of the processor's output channel 0
     as a green-to-blue bar, one unit of RMS being 500 pixels.
 
-    A 25 ms timer counts ticks and repaints. Every fifth tick a paint takes a new reading and
-    precomputes the bar lengths for the paints that follow, so the bar eases from the previous
-    reading to the new one in steps of 20 % and trails the level by one refresh. Every refresh
-    also toggles the processor's scope-capture request (a request still pending from the last
-    refresh is withdrawn).
+    A 25 ms timer counts ticks. Every fifth tick takes a new reading and precomputes the bar
+    lengths for the ticks that follow, so the bar eases from the previous reading to the new
+    one in steps of 20 % and trails the level by one refresh. A tick repaints only when the bar
+    length changes, so a silent or steady meter costs no drawing. Every refresh also toggles
+    the processor's scope-capture request (a request still pending from the last refresh is
+    withdrawn).
 
     Message thread only; the level and the capture flag are the processor's atomics. */
 class levelComponent : public juce::Component,
@@ -34,7 +35,7 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
-    /** The bar length in pixels that the last paint drew. */
+    /** The bar length in pixels for the current tick: what the next paint draws. */
     float getBarLength() const noexcept;
 
     float getCurrentLevel() const noexcept   { return currentLevel; }
@@ -48,7 +49,8 @@ private:
     float currentLevel = 0.0f;      // last reading, pixels
     float previousLevel = 0.0f;     // the reading before it, pixels
     int tickCount = 0;              // timer ticks since construction
-    int paintCount = 0;             // paints since the last refresh: index into levelSteps
+    int paintCount = 0;             // ticks since the last refresh: index into levelSteps
+    float drawnBarLength = 0.0f;    // what the last paint drew (nothing drawn yet: an empty bar)
     std::array<float, numLevelSteps> levelSteps {};   // bar lengths for the paints after a refresh
     juce::ColourGradient barGradient;
     DrovaSynthLiteAudioProcessor* processor;

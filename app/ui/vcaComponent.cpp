@@ -39,7 +39,7 @@ vcaComponent::vcaComponent (juce::AudioProcessorValueTreeState& parameters)
 
     addAndMakeVisible (envelope1Preview);
     addAndMakeVisible (envelope2Preview);
-    envelope1Preview.toFront (true);
+    envelope1Preview.toFront (false);
 
     for (int envelope = 0; envelope < 2; ++envelope)
         for (int k = 0; k < knobsPerEnvelope; ++k)
@@ -67,7 +67,7 @@ void vcaComponent::selectEnvelope (int envelope)
 {
     auto& selected = envelope == 0 ? envelope1Preview : envelope2Preview;
     auto& other = envelope == 0 ? envelope2Preview : envelope1Preview;
-    selected.toFront (true);
+    selected.toFront (false);
     selected.highlighted = true;
     other.highlighted = false;
     lookAndFeel.envelope1Selected = envelope == 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -259,6 +260,25 @@ TEST_F (ProcessorTest, BassModeRoutesNotesToTheMonoPartAndBack)
     EXPECT_EQ (leadNotes(), 1);
 }
 
+// What was posted before a block reaches the engine before the block's first notes: an all
+// notes off must not silence the notes struck at sample 0, and a bass switch takes them along.
+TEST_F (ProcessorTest, PostedChangesComeBeforeTheBlocksFirstNotes)
+{
+    prepare (48000.0, 256);
+    const auto& engine = processor->getEngine().getAudioEngine();
+    process (256);
+
+    processor->getEngine().allNotesOff();
+    process (256, noteOnAt (0, 60));
+    const auto* notes = engine.polyParts[0].note;
+    EXPECT_NE (std::find (notes, notes + numPolyVoices, 60), notes + numPolyVoices);
+
+    processor->setBassMode (true);
+    process (256, noteOnAt (0, 62));
+    EXPECT_EQ (engine.monoPart.stackCount, 1);
+    EXPECT_EQ (engine.monoPart.voice.patch, engine.polyParts[0].voices[0].patch) << "the Lead's record";
+}
+
 TEST_F (ProcessorTest, TempoComesFromThePlayHead)
 {
     struct Case { const char* name; bool hasPlayHead; juce::Optional<double> bpm; float expectedTempo; };
@@ -349,5 +369,25 @@ TEST_F (ProcessorTest, ProcessBlockNeverAllocates)
     }
 
     processor->setPlayHead (nullptr);
+    EXPECT_EQ (allocations, 0);
+}
+
+// A host automates on its own thread, often the audio thread: a parameter change must find
+// its patch byte without allocating.
+TEST_F (ProcessorTest, HostParameterChangesNeverAllocate)
+{
+    prepare (48000.0, 256);
+    long allocations = 0, changes = 0;
+    for (int round = 0; round < 20; ++round)
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto value = static_cast<float> ((round * 7) % 20) / 19.0f;
+            const allocation_counter::ScopedCount count;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+            allocations += count.getCount();
+            ++changes;
+        }
+    ASSERT_GT (changes, 1000);
     EXPECT_EQ (allocations, 0);
 }

@@ -26,7 +26,10 @@ struct MacroSynth
         return loadMacroFile (wrapper, setBassMode, file, slots, numMacros, macroName, currentMacroFile);
     }
 
-    bool save (const juce::File& folder) { return saveMacroFile (wrapper, slots, macroName, currentMacroFile, folder); }
+    bool save (const juce::File& folder)
+    {
+        return saveMacroFile (wrapper, slots, macroName, currentMacroFile, folder) == MacroSaveResult::saved;
+    }
 
     EngineAudioSource wrapper;
     MacroSlotTable slots;
@@ -88,14 +91,14 @@ TEST (MacroFileLoadSave, NamesThatCannotNameAFileAreRefused)
     const auto folder = scratch.get().getChildFile ("Drovanix").getChildFile ("VemtoSynth").getChildFile ("Macros");
     MacroSynth synth;
 
-    for (auto* name : { "", " ", "///" })
+    for (auto* name : { "", " ", "///", "../../../../escape" })
     {
         synth.macroName = name;
         EXPECT_FALSE (synth.save (folder)) << name;
     }
     EXPECT_FALSE (folder.exists());
 
-    synth.macroName = "../../../../escape";
+    synth.macroName = "x/../../../../escape";
     EXPECT_TRUE (synth.save (folder));
     const auto written = scratch.get().findChildFiles (juce::File::findFiles, true, "*");
     ASSERT_EQ (written.size(), 1);

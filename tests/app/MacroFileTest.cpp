@@ -137,14 +137,14 @@ TEST (MacroFile, SavedFileNamesStayInTheMacroFolder)
     const juce::File folder ("/data/Macros");
     const std::pair<juce::String, juce::String> named[] = {
         { "My Set", "MySet.macro" },
-        { "../../evil", "....evil.macro" },
         { "a/b\\c", "abc.macro" },
         { juce::String::repeatedString ("x", 80), juce::String::repeatedString ("x", 57) + ".macro" },
     };
     for (const auto& [name, fileName] : named)
         EXPECT_EQ (macroFileFor (folder, name), folder.getChildFile (fileName)) << name;
 
-    for (auto* refused : { "", "   ", "/", "\\", "\xc3\xa9" })
+    // Nothing left, or a hidden file the macro arrows would never show.
+    for (auto* refused : { "", "   ", "/", "\\", "\xc3\xa9", "???", ".hidden", "../../evil", "\xc3\xa9.x" })
         EXPECT_EQ (macroFileFor (folder, juce::CharPointer_UTF8 (refused)), juce::File()) << refused;
     EXPECT_EQ (macroFileFor (juce::File(), "name"), juce::File());
 }
@@ -153,24 +153,56 @@ TEST (MacroFile, WritingCreatesTheFolderAndRefusesUnnamedSets)
 {
     ScratchFolder scratch;
     const auto macros = scratch.get().getChildFile ("Drovanix").getChildFile ("VemtoSynth").getChildFile ("Macros");
-    const auto document = makeMacroDocument (threeNamedSlots(), "../Set", distinctPatch(), true, {});
+    const auto document = makeMacroDocument (threeNamedSlots(), "a/Set", distinctPatch(), true, {});
 
-    EXPECT_FALSE (writeMacroFile (document, macros, "  "));
+    EXPECT_EQ (writeMacroFile (document, macros, "  "), MacroSaveResult::unusableName);
+    EXPECT_EQ (writeMacroFile (document, macros, "../Set"), MacroSaveResult::unusableName);
     EXPECT_FALSE (macros.exists());
 
-    ASSERT_TRUE (writeMacroFile (document, macros, "../Set"));
-    EXPECT_TRUE (macros.getChildFile ("..Set.macro").existsAsFile());
+    ASSERT_EQ (writeMacroFile (document, macros, "a/Set"), MacroSaveResult::saved);
+    EXPECT_TRUE (macros.getChildFile ("aSet.macro").existsAsFile());
     EXPECT_EQ (scratch.get().findChildFiles (juce::File::findFiles, true, "*").size(), 1);
 
-    const auto readBack = readMacroDocument (macros.getChildFile ("..Set.macro"));
+    const auto readBack = readMacroDocument (macros.getChildFile ("aSet.macro"));
     EXPECT_TRUE (readBack.isEquivalentTo (document));
+}
+
+TEST (MacroFile, ASetOnlyReplacesItsOwnFile)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch.get();
+    const auto write = [&] (const juce::String& name) {
+        return writeMacroFile (makeMacroDocument (threeNamedSlots(), name, distinctPatch(), false, {}), folder, name);
+    };
+    const auto nameIn = [&] (const juce::String& fileName) {
+        return readMacroDocument (folder.getChildFile (fileName))["name"].toString();
+    };
+
+    // Names that clean to the same file: the first set keeps it.
+    const auto longName = juce::String::repeatedString ("x", 57);
+    const std::pair<juce::String, juce::String> collisions[] = {
+        { "My Pad", "MyPad" }, { "Lead/1", "Lead1" }, { juce::CharPointer_UTF8 ("\xc3\x9c" "berbass"), "berbass" },
+        { longName + "first", longName + "second" },
+    };
+    for (const auto& [first, second] : collisions)
+    {
+        ASSERT_EQ (write (first), MacroSaveResult::saved) << first;
+        EXPECT_EQ (write (second), MacroSaveResult::nameTaken) << second;
+        EXPECT_EQ (write (first), MacroSaveResult::saved) << "the set itself is saved again: " << first;
+        EXPECT_EQ (nameIn (macroFileFor (folder, first).getFileName()), first);
+    }
+
+    // A file there that is not a macro set is kept as well.
+    ASSERT_TRUE (folder.getChildFile ("Notes.macro").replaceWithText ("not a macro set"));
+    EXPECT_EQ (write ("Notes"), MacroSaveResult::nameTaken);
+    EXPECT_EQ (folder.getChildFile ("Notes.macro").loadFileAsString(), "not a macro set");
 }
 
 TEST (MacroFile, TableRoundTripsThroughAFile)
 {
     ScratchFolder scratch;
     const auto written = threeNamedSlots();
-    ASSERT_TRUE (writeMacroFile (makeMacroDocument (written, "Set", distinctPatch(), false, {}), scratch.get(), "Set"));
+    ASSERT_EQ (writeMacroFile (makeMacroDocument (written, "Set", distinctPatch(), false, {}), scratch.get(), "Set"), MacroSaveResult::saved);
 
     MacroSlotTable slots;
     int numMacros = 0;

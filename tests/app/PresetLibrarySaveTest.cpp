@@ -57,7 +57,7 @@ TEST (PresetLibrarySave, ATypedNameIsSavedOncePerFolder)
     EXPECT_EQ (library.filesIn ("Bass").size(), 1);
 }
 
-TEST (PresetLibrarySave, CreatesAMissingLibraryButNotAMissingCategory)
+TEST (PresetLibrarySave, CreatesAMissingLibraryAndAMissingCategoryFolder)
 {
     Library library;
     EXPECT_EQ (library.save ("Chords", "Keys"), Result::saved);
@@ -65,8 +65,16 @@ TEST (PresetLibrarySave, CreatesAMissingLibraryButNotAMissingCategory)
         EXPECT_TRUE (library.folders.getCategoryFolder (name).isDirectory()) << name;
 
     ASSERT_TRUE (library.folders.getCategoryFolder ("Lead").deleteRecursively());
-    EXPECT_EQ (library.save ("Lead", "Pad"), Result::failed);
-    EXPECT_FALSE (library.folders.getCategoryFolder ("Lead").exists());
+    EXPECT_EQ (library.save ("Lead", "Pad"), Result::saved);
+    EXPECT_EQ (library.filesIn ("Lead").size(), 1);
+
+    // A plain file where the category folder belongs is neither replaced nor written into.
+    const auto bass = library.folders.getCategoryFolder ("Bass");
+    ASSERT_TRUE (bass.deleteRecursively());
+    ASSERT_TRUE (bass.replaceWithText ("not a folder"));
+    EXPECT_EQ (library.save ("Bass", "Pad"), Result::failed);
+    EXPECT_EQ (bass.loadFileAsString(), "not a folder");
+    EXPECT_FALSE (library.bassModeShown);
 }
 
 TEST (PresetLibrarySave, ExportsToAChosenExistingFolder)
@@ -74,12 +82,15 @@ TEST (PresetLibrarySave, ExportsToAChosenExistingFolder)
     Library library;
     ScratchFolder exportFolder;
 
+    // Only a Bass preset that was written turns mono on.
     EXPECT_EQ (library.save ("Bass", "Pad", true, {}), Result::cancelled);
-    EXPECT_TRUE (library.bassModeShown); // set even when nothing is saved
+    EXPECT_FALSE (library.bassModeShown);
     EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get().getChildFile ("missing")), Result::cancelled);
 
     EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get()), Result::saved);
     EXPECT_EQ (library.save ("Lead", "Pad", true, exportFolder.get()), Result::nameTaken);
+    EXPECT_EQ (library.save ("Bass", "Pad", true, exportFolder.get()), Result::nameTaken);
+    EXPECT_FALSE (library.bassModeShown);
     EXPECT_EQ (exportFolder.get().getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (library.filesIn ("Lead").size(), 0);
 }

@@ -65,7 +65,7 @@ TEST (ProcessorPresetLibrary, AMacroFileGivenToThePresetLoaderIsRefused)
     Processors p;
     p.first.macroName = "Set";
     p.first.setBassMode (true);
-    ASSERT_TRUE (p.first.saveMacroFile());
+    ASSERT_EQ (p.first.saveMacroFile(), MacroSaveResult::saved);
     const auto macroFile = p.first.libraryFolders.getMacroFolder().getChildFile ("Set.macro");
 
     p.second.setBassMode (true);
@@ -92,7 +92,7 @@ TEST (ProcessorPresetLibrary, MacroSavesFollowTheWrappersBassFlag)
     p.first.macroName = "Trio";
     p.first.getEngine().setBassMode (true); // behind the processor's back: bassModeShown lags
 
-    ASSERT_TRUE (p.first.saveMacroFile());
+    ASSERT_EQ (p.first.saveMacroFile(), MacroSaveResult::saved);
     EXPECT_TRUE (p.first.macroSaved);
     EXPECT_TRUE (p.first.bassModeShown);
 
@@ -104,7 +104,7 @@ TEST (ProcessorPresetLibrary, MacroSavesFollowTheWrappersBassFlag)
     EXPECT_TRUE (p.second.bassModeShown);
 
     p.second.macroName = "";
-    EXPECT_FALSE (p.second.saveMacroFile());
+    EXPECT_EQ (p.second.saveMacroFile(), MacroSaveResult::unusableName);
     EXPECT_FALSE (p.second.macroSaved);
 }
 
@@ -126,7 +126,7 @@ TEST (ProcessorPresetLibrary, MacroArrowsLoadTheSortedFilesInTurn)
     for (auto* name : { "C", "A", "b" })
     {
         p.first.macroName = name;
-        ASSERT_TRUE (p.first.saveMacroFile());
+        ASSERT_EQ (p.first.saveMacroFile(), MacroSaveResult::saved);
     }
 
     const std::tuple<int, int, const char*> steps[] = { { 1, 1, "b" }, { 2, 2, "C" }, { 3, 0, "A" }, { -1, 2, "C" } };

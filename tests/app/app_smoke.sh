@@ -3,7 +3,8 @@
 # runs it under xvfb-run and with_jack.sh). It starts, opens its audio device (the JACK dummy
 # device when one runs), shows its window with the gear, restores and saves its position and
 # settings, and quits in order, within a second, on SIGINT, on SIGTERM while the settings
-# dialog is open, and on a click on its close button.
+# dialog is open, on SIGTERM and SIGINT while the load dialog's IMPORT chooser or the save
+# dialog's EXPORT chooser is open, and on a click on its close button.
 set -u
 app="$1"
 if [ -z "${DISPLAY:-}" ]; then
@@ -103,7 +104,10 @@ if [ -n "$with_jack" ]; then
 else
     setup=''
 fi
-cat >"$settings" <<XML
+# Only the device and the position: every other key checked afterwards must have been
+# written by the session under test.
+write_start_settings() {
+    cat >"$settings" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup" val="$setup"/>
@@ -111,6 +115,8 @@ cat >"$settings" <<XML
   <VALUE name="windowY" val="150"/>
 </PROPERTIES>
 XML
+}
+write_start_settings
 start_app
 [ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of the saved 200,150"
 expect_jack_ports
@@ -130,7 +136,63 @@ if [ -n "$with_jack" ]; then
     grep -q '<DEVICESETUP deviceType="JACK"' "$settings" || fail "the JACK set-up was not saved"
 fi
 
-# 3. The next start restores the device and position; a click on the close button quits.
+# True once a visible window titled exactly `title` shows, within about three seconds (a
+# chooser may be the desktop's own program, so any process's window counts).
+window_titled_shows() { # title
+    for _ in $(seq 1 30); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the application exited while opening \"$1\""
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks at x, y until the window titled `title` shows: a click that lands while a window
+# is still settling (a slow sanitizer build) is simply given again.
+click_until_window_titled() { # x, y, title
+    for _ in 1 2 3; do
+        xdotool mousemove "$1" "$2" click 1
+        window_titled_shows "$3" && return 0
+    done
+    fail "\"$3\" did not open"
+}
+
+# Opens the load dialog (LOAD) or the save dialog (SAVE) from the tool bar and, in it, the
+# IMPORT or EXPORT file chooser.
+open_chooser() { # IMPORT or EXPORT
+    local tool_x dialog_title button_y chooser_title
+    # The tool bar's LOAD and SAVE buttons sit at the right end of the editor's title row;
+    # IMPORT and EXPORT at the right of each dialog's bottom row.
+    if [ "$1" = IMPORT ]; then
+        tool_x=694; dialog_title="LOAD PRESET"; button_y=307; chooser_title="Read from file"
+    else
+        tool_x=760; dialog_title="SAVE PRESET"; button_y=215; chooser_title="Select the location to export your preset."
+    fi
+    click_until_window_titled $(( win_x + tool_x )) $(( win_y + 46 )) "$dialog_title"
+    sleep 0.3 # let it take its place
+    local dialog info
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$dialog_title\$" | head -1)
+    info=$(xwininfo -id "$dialog")
+    local dx dy
+    dx=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    dy=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    click_until_window_titled $(( dx + 232 )) $(( dy + button_y )) "$chooser_title"
+}
+
+# 3. Quitting by signal while a dialog's file chooser is open dismisses the chooser and the
+#    dialog without calling back into either, and saves the settings.
+for chooser in IMPORT EXPORT; do
+    for signal in TERM INT; do
+        write_start_settings
+        start_app
+        open_chooser "$chooser"
+        kill -"$signal" "$pid"
+        expect_quit_within_a_second "SIG$signal with the $chooser chooser open" "$(date +%s%N)"
+        expect_saved_settings 200 150
+    done
+done
+
+# 4. The next start restores the device and position; a click on the close button quits.
 start_app
 [ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of 200,150"
 expect_jack_ports

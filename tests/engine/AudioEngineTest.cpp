@@ -8,24 +8,50 @@
 
 namespace
 {
+// The left channel of blocks 494..749 after a note of the default Lead on part 0, with the
+// patch changed by `edit` first.
+template <typename Edit>
+std::vector<double> renderLeadNote (int note, Edit edit)
+{
+    auto t = makeTestEngine();
+    edit (t->synthPatches[0]);
+    setSynthPatch (t->engine, 0, &t->synthPatches[0]);
+    resetAll (t->engine);
+    t->midi (0, { 0x90, static_cast<std::uint8_t> (note), 100 });
+    std::vector<double> left;
+    for (int block = 0; block < 750; ++block)
+    {
+        const auto words = t->render();
+        if (block >= 750 - 256)
+            for (int k = 0; k < 32; ++k)
+                left.push_back (words[static_cast<size_t> (2 * k)]);
+    }
+    return left;
+}
+
+/** The strongest line below 250 Hz relative to the strongest line of all. */
+double lowLineLevel (const enginetest::Spectrum& spectrum)
+{
+    return spectrum.strongestLevel (20.0, 250.0) / spectrum.strongestLevel (20.0, 20000.0);
+}
+
 // High notes of the default Lead put the waveguide on loops shorter than a block; they must
-// ring at the note's pitch, not buzz at a low line of their own.
+// ring at the note's pitch, not buzz at a low line of their own: no line below 250 Hz is
+// stronger, against the strongest line, than the same note has with the waveguide's mixes at
+// 0 (its output is then its input).
 TEST (AudioEngineLead, highNotesRingAtTheirPitch)
 {
     for (const int note : { 93, 96, 100 })
     {
-        auto t = makeTestEngine();
-        t->midi (0, { 0x90, static_cast<std::uint8_t> (note), 100 });
-        std::vector<double> left;
-        for (int block = 0; block < 750; ++block)
-        {
-            const auto words = t->render();
-            if (block >= 750 - 256)
-                for (int k = 0; k < 32; ++k)
-                    left.push_back (words[static_cast<size_t> (2 * k)]);
-        }
+        const auto ringing = enginetest::spectrumOf (renderLeadNote (note, [] (SynthPatch&) {}));
+        const auto dry = enginetest::spectrumOf (renderLeadNote (note, [] (SynthPatch& p) {
+            p[SynthPatchByte::wgMixBack] = 0;
+            p[SynthPatchByte::wgMixForward] = 0;
+        }));
         const double pitch = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-        EXPECT_NEAR (enginetest::spectrumOf (left).strongestLine(), pitch, pitch * 0.01) << "note " << note;
+        EXPECT_NEAR (ringing.strongestLine(), pitch, pitch * 0.01) << "note " << note;
+        EXPECT_LE (lowLineLevel (ringing), lowLineLevel (dry)) << "note " << note << ": low line at "
+                                                                << ringing.strongestLine (20.0, 250.0) << " Hz";
     }
 }
 

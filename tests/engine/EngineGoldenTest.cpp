@@ -184,6 +184,6 @@ TEST (EngineGolden, denseRandomScoreRendersTheRecordedSamples)
 {
     const std::uint64_t hash = renderGoldenScore (16, 1500);
     std::printf ("golden hash: 0x%016llx\n", static_cast<unsigned long long> (hash));
-    EXPECT_EQ (hash, 0xdd8c12fc59263ef6ull);
+    EXPECT_EQ (hash, 0x92a87a027e0147ebull);
 }
 } // namespace

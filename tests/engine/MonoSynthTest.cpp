@@ -158,4 +158,20 @@ TEST_F (Mono, idlePartRendersSilence)
     for (auto s : fixture->memory.partBuffer)
         ASSERT_EQ (s, 0);
 }
+
+// The part buffer is shared: a sounding voice whose patch is taken away must not leave the
+// previous part's samples in it to be mixed again.
+TEST_F (Mono, aVoiceWithoutAPatchLeavesSilenceNotAStaleBlock)
+{
+    noteOn (part, C, 0, 100);
+    renderBlocks (4);
+    ASSERT_NE (part.voice.active, 0);
+    setPatch (part, nullptr);
+    for (auto& s : fixture->memory.partBuffer)
+        s = 1234;
+    render (part);
+    for (const auto s : fixture->memory.partBuffer)
+        EXPECT_EQ (s, 0);
+    EXPECT_EQ (part.voice.active, 0);
+}
 } // namespace

@@ -241,6 +241,35 @@ TEST (Waveguide, WithoutLoopGainTheLoopDoesNotRegenerate)
         EXPECT_EQ (s, 0);
 }
 
+// A loop shorter than a block left without input dies out to silence: with the loop gain
+// just below unity, a feedback product rounded down would keep small patterns circulating
+// (a string) or flipping sign (a pipe) for ever, and the voice would never fall idle.
+TEST (Waveguide, AShortLoopWithoutInputFallsSilent)
+{
+    enginetest::TestRandom random { 0x51e7 };
+    int trials = 0, silent = 0;
+    for (int hz = 1550; hz < 3000; hz += 50)
+        for (const int sign : { 1, -1 })
+            for (const int damping : { 0, 160 })
+            {
+                WaveguideFixture f;
+                f.startNote (static_cast<float> (hz), static_cast<std::int16_t> (sign * (4 * 193 + 31745)), damping);
+                ASSERT_TRUE (isShorterThanBlock (f.wg));
+                for (int block = 0; block < 100; ++block)
+                {
+                    for (auto& s : f.io)
+                        s = static_cast<std::int16_t> (random.any16() >> 4);
+                    render (f.wg);
+                }
+                std::int32_t level = 0;
+                for (int block = 0; block < 3000; ++block)
+                    level = f.renderSilence();
+                ++trials;
+                silent += level == 0 && std::all_of (f.loop.begin(), f.loop.end(), [] (std::int16_t s) { return s == 0; });
+            }
+    EXPECT_EQ (silent, trials);
+}
+
 TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
 {
     WaveguideFixture f;
@@ -338,7 +367,9 @@ TEST (Waveguide, ShortAndLongLoopsRingAtTheirPitch)
 
 // The ruling for loops shorter than a block, stated sample by sample: the damped read of each
 // sample, of loops from 1 to 40 samples, steady or gliding, sees every earlier sample with its
-// feedback and input, exactly as a plain sample-by-sample loop computes it.
+// feedback and input, exactly as a plain sample-by-sample loop computes it. Loops shorter than a
+// block have their own DC blocker (time constant two loop lengths, its phase lead added to the
+// read distance) and truncate the feedback towards zero; longer ones keep the block's.
 TEST (Waveguide, EveryReadSeesSamplesThatCarryTheirFeedback)
 {
     enginetest::TestRandom random { 0x5107 };
@@ -369,19 +400,24 @@ TEST (Waveguide, EveryReadSeesSamplesThatCarryTheirFeedback)
         auto loop = f.loop;
         auto io = f.io;
         const std::int32_t length = wg.currentLength;
+        const bool shortLoop = isShorterThanBlock (wg);
+        const std::int64_t dcCoefficient = (std::int64_t { 1 } << 28) / std::clamp (std::int64_t { length }, std::int64_t { 16384 }, std::int64_t { 94 * 16384 });
         const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
         std::int64_t lowpass = wg.lowpassState, dc = wg.dcState;
         for (int j = 0; j < waveguideBlockSamples; ++j)
         {
-            const std::int64_t r = ((wg.writePosition + j) * std::int64_t { 16384 } - (wg.currentLength - j * slope)) & 0x7fffff;
+            const std::int64_t distance = wg.currentLength - j * slope;
+            const std::int64_t lead = shortLoop ? std::clamp<std::int64_t> (distance + ((distance * 829) >> 16), 16384, 94 * 16384) : distance;
+            const std::int64_t r = ((wg.writePosition + j) * std::int64_t { 16384 } - lead) & 0x7fffff;
             const std::int64_t a = loop[(r >> 14) & 511], b = loop[((r >> 14) + 1) & 511];
             const std::int64_t x = a * 16384 + (b - a) * (r & 0x3fff);
             const std::int64_t coefficient = static_cast<std::int16_t> (wg.currentCoefficient + (j + 1) * ((wg.targetCoefficient - wg.currentCoefficient) >> 5));
             lowpass = static_cast<std::int32_t> (lowpass + (((x - lowpass) * coefficient) >> 15));
             const std::int64_t o = std::clamp<std::int64_t> ((lowpass - dc) >> 14, -32768, 32767);
-            dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+            dc = static_cast<std::int32_t> (dc + (shortLoop ? ((lowpass - dc) * dcCoefficient) >> 15 : (lowpass - dc) >> 8));
             const std::int64_t n = io[j];
-            loop[(wg.writePosition + j) & 511] = static_cast<std::int16_t> (std::clamp<std::int64_t> (n + ((o * t) >> 16), -32768, 32767));
+            const std::int64_t fedBack = shortLoop ? (o * t) / 65536 : (o * t) >> 16;
+            loop[(wg.writePosition + j) & 511] = static_cast<std::int16_t> (std::clamp<std::int64_t> (n + fedBack, -32768, 32767));
             const std::int64_t mixed = ((std::int64_t { wg.mainMix } * 65536) * (o - 2 * n) + (std::int64_t { 1 } << 31)) >> 32;
             io[j] = static_cast<std::int16_t> (n + mixed);
         }

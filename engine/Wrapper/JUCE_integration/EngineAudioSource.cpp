@@ -55,8 +55,7 @@ void EngineAudioSource::releaseResources()
 
 void EngineAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
 {
-    applyDirtyPatches();
-    runQueuedCommands();
+    applyPendingChanges();
 
     const int channels = bufferToFill.buffer != nullptr ? bufferToFill.buffer->getNumChannels() : 0;
     if (channels == 0)
@@ -78,14 +77,21 @@ void EngineAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& b
 void EngineAudioSource::parseMIDI (int, const std::uint8_t* data, int numBytes)
 {
     if (data != nullptr && numBytes > 0)
-        sendMidiToEngine (isBassMode() ? 2 : 0, data, numBytes);
+        sendMidiToEngine (engineBassMode.load (std::memory_order_relaxed) ? 2 : 0, data, numBytes);
+}
+
+void EngineAudioSource::applyPendingChanges() noexcept
+{
+    // Commands first: a bass switch's command marks the records it moves, which the hand-over
+    // below then gives to the engine in the same request.
+    runQueuedCommands();
+    applyDirtyPatches();
 }
 
 void EngineAudioSource::applyDirtyPatches()
 {
-    // The flag is read after the mask: a bass switch sets its dirty bits after its flag.
     bool bass = false;
-    const auto bits = handOver.takeDirtyParts ([this] { return isBassMode(); }, bass);
+    const auto bits = handOver.takeDirtyParts ([this] { return engineBassMode.load (std::memory_order_relaxed); }, bass);
 
     if (bits != 0)
         handPatchesToEngine (bits, bass);

@@ -73,12 +73,18 @@ public:
     /** Stops queuing commands (they run at once again) and drops the kept frames. */
     void releaseResources() override;
 
-    /** Hands over dirty patches, runs queued commands, then writes every requested frame of
-        channel 0 (and channel 1 when the buffer has two or more channels). */
+    /** Runs queued commands, hands over dirty patches (`applyPendingChanges`), then writes
+        every requested frame of channel 0 (and channel 1 when the buffer has two or more
+        channels). */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
     /** Raw MIDI bytes to the engine: part 2 in bass mode, else part 0 (`part` is not used). */
     void parseMIDI (int part, const std::uint8_t* data, int numBytes);
+
+    /** Audio thread: runs the queued commands, then gives every changed record to the engine.
+        A caller that hands MIDI to the engine before it asks for audio calls this first, so
+        that what was posted before the callback comes before the callback's notes. */
+    void applyPendingChanges() noexcept;
 
     /** Audio thread, and once from prepareToPlay: gives every changed record to the engine. */
     void applyDirtyPatches();
@@ -101,6 +107,11 @@ public:
 
     /** Publishes a part's staging record to the audio thread (any thread). */
     void markPartDirty (int part) noexcept { handOver.markPartDirty (part); }
+
+    /** Any thread but the audio thread: replaces a part's whole staging record
+        (getRecordSize bytes) and publishes it in one step, so that the engine never plays
+        a mix of the old record and this one. False for a bad part. */
+    bool setPatchBytes (int part, const std::uint8_t* record) { return handOver.writeRecord (part, record); }
 
     /** The dirty mask as it stands (bit p: part p waits for the audio thread). */
     std::uint16_t getDirtyParts() const noexcept { return handOver.peekDirtyParts(); }
@@ -192,7 +203,9 @@ public:
 
     bool postCommand (const EngineCommand& command);
 
-    /** Plays the Lead patch and the MIDI stream on the mono part 2 (message thread). */
+    /** Plays the Lead patch and the MIDI stream on the mono part 2 (message thread). The
+        switch reaches the engine as one command: the MIDI routing, the parts' patches and the
+        mixer change in the same render request. */
     bool setBassMode (bool on);
     bool isBassMode() const noexcept { return bassMode.load (std::memory_order_acquire); }
 
@@ -250,6 +263,7 @@ private:
     PatchHandOver handOver;
 
     std::atomic<bool> bassMode { false };
+    std::atomic<bool> engineBassMode { false };  // bass mode as the engine plays it: set by the switch's command
     bool stereo = true;                          // audio thread: the last buffer had two or more channels
     std::atomic<bool> monoWarningPending { false };
     std::atomic<bool> running { false };

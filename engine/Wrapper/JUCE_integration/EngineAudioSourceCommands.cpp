@@ -42,11 +42,6 @@ bool EngineAudioSource::setBassMode (bool on)
     if (bassMode.exchange (on, std::memory_order_acq_rel) == on)
         return true;
 
-    // The mono part takes over the Lead's patch (part 0) and mix (part 4), or gives them back.
-    if (on)
-        markPartDirty (0);
-    markPartDirty (PatchHandOver::mixPart);
-
     EngineCommand command;
     command.body = on ? &CommandBodies::bassModeOn : &CommandBodies::bassModeOff;
     if (postCommand (command))

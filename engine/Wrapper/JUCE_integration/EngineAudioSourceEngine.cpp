@@ -48,16 +48,23 @@ void EngineAudioSource::sendMidiToEngine (int enginePart, const std::uint8_t* da
 }
 
 //==============================================================================
+// The mono part takes over the Lead's patch (part 0) and mix (part 4), or gives them back: the
+// records are marked here, so that the hand-over after the commands moves them in the same
+// request as the MIDI routing.
 void EngineAudioSource::CommandBodies::bassModeOn (EngineAudioSource& source, const EngineCommand&)
 {
     auto& engine = source.engine;
     ::resetParts (engine, 0);
     std::copy (std::begin (engine.ccAssignments[0]), std::end (engine.ccAssignments[0]), std::begin (engine.ccAssignments[2]));
+    source.engineBassMode.store (true, std::memory_order_relaxed);
+    source.handOver.markPartsDirty ((1u << 0) | (1u << PatchHandOver::mixPart));
 }
 
 void EngineAudioSource::CommandBodies::bassModeOff (EngineAudioSource& source, const EngineCommand&)
 {
     ::resetParts (source.engine, 2);
+    source.engineBassMode.store (false, std::memory_order_relaxed);
+    source.handOver.markPartsDirty (1u << PatchHandOver::mixPart);
 }
 
 void EngineAudioSource::CommandBodies::applyTempo (EngineAudioSource& source, const EngineCommand& command)
@@ -80,7 +87,7 @@ void EngineAudioSource::CommandBodies::setCCAssignment (EngineAudioSource& sourc
     ::setCCAssignment (source.engine, command.part, command.slot, command.byte);
 
     // In bass mode the mono part answers the Lead's controllers.
-    if (command.part == 0 && source.isBassMode())
+    if (command.part == 0 && source.engineBassMode.load (std::memory_order_relaxed))
         ::setCCAssignment (source.engine, 2, command.slot, command.byte);
 }
 

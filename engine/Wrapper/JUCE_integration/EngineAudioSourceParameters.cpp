@@ -14,6 +14,30 @@ using Group = juce::AudioProcessorParameterGroup;
 
 constexpr const char* partGroupNames[] = { "Lead", "Chords", "Bass", "Drums" };
 
+/** Reads "part.byteIndex" in place: the listener may run on a host's audio thread, where no
+    string may be built. False unless the identifier is one digit, a dot and one to four
+    digits. */
+bool parseParameterID (const juce::String& parameterID, int& part, int& index) noexcept
+{
+    auto character = parameterID.getCharPointer();
+    const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+
+    const auto partDigit = character.getAndAdvance();
+    if (! isDigit (partDigit) || character.getAndAdvance() != '.')
+        return false;
+    part = static_cast<int> (partDigit - '0');
+
+    index = 0;
+    int digits = 0;
+    for (auto c = character.getAndAdvance(); c != 0; c = character.getAndAdvance())
+    {
+        if (! isDigit (c) || ++digits > 4)
+            return false;
+        index = index * 10 + static_cast<int> (c - '0');
+    }
+    return digits > 0;
+}
+
 /** A synth or drum group is named only when another of parts 0-3 has parameters too. */
 juce::String partGroupName (const EngineAudioSource::PluginParameterSetup& setup, int part)
 {
@@ -184,12 +208,10 @@ float EngineAudioSource::patchByteToFloat (const std::uint8_t* byte, int min) no
 
 void EngineAudioSource::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID.length() < 3 || parameterID[1] != '.' || ! std::isfinite (newValue))
+    int part = 0, index = 0;
+    if (! std::isfinite (newValue) || ! parseParameterID (parameterID, part, index))
         return;
-
-    const int part = static_cast<int> (parameterID[0]) - '0';
-    const int index = parameterID.substring (2).getIntValue();
-    if (part < 0 || part >= PatchHandOver::numParts || index < 0 || index >= getRecordSize (part))
+    if (part >= PatchHandOver::numParts || index >= getRecordSize (part))
         return;
 
     // Truncation toward zero, stored as the low 8 bits: -12.0 stores 0xF4.

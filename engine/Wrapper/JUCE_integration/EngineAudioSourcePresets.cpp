@@ -188,8 +188,10 @@ bool EngineAudioSource::readPatchValueTree (int part, juce::ValueTree soundPrese
     }
 
     // Every byte is brought into its range before it is staged, so no file can leave a
-    // patch that the engine cannot play or that would be saved as invalid.
-    auto* staging = getPatch (part);
+    // patch that the engine cannot play or that would be saved as invalid. The record is
+    // staged whole (reserved bytes as they are), so the engine never plays half of it.
+    std::uint8_t record[synthPatchSize];
+    getPatchBytes (part, record);
     for (int i = 0; i < synthPatchSize; ++i)
     {
         const auto& row = synthPatchDescriptors[i];
@@ -198,11 +200,11 @@ bool EngineAudioSource::readPatchValueTree (int part, juce::ValueTree soundPrese
 
         std::uint8_t byte = 0;
         readPatchByteAttribute (synthPatch, row.attributeName, byte);
-        storePatchByte (staging[i], encodePatchByte (std::clamp (readPatchByte (row, byte), row.min, row.max)));
+        record[i] = encodePatchByte (std::clamp (readPatchByte (row, byte), row.min, row.max));
     }
 
     state.setProperty (partNameKey (part), soundPreset.getProperty ("name").toString(), nullptr);
-    markPartDirty (part);
-    setParametersFromPatch (part, 0, synthPatchDescriptors, staging, synthPatchSize);
+    setPatchBytes (part, record);
+    setParametersFromPatch (part, 0, synthPatchDescriptors, getPatch (part), synthPatchSize);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+static_assert (kitPatchSize >= synthPatchSize && kitPatchSize >= mixPatchSize, "the scratch record holds any record");
+
 PatchHandOver::PatchHandOver() noexcept
 {
     // The kit default leaves its reserved and spare bytes alone, so start from zeros.
@@ -74,22 +76,73 @@ void PatchHandOver::storeByte (int part, int index, std::uint8_t value) noexcept
 void PatchHandOver::markPartDirty (int part) noexcept
 {
     if (part >= 0 && part < numParts)
-        dirtyParts.fetch_or (static_cast<std::uint16_t> (1u << part), std::memory_order_release);
+        markPartsDirty (static_cast<std::uint16_t> (1u << part));
+}
+
+void PatchHandOver::markPartsDirty (std::uint16_t parts) noexcept
+{
+    parts &= (1u << numParts) - 1;
+    if (parts != 0)
+        dirtyParts.fetch_or (parts, std::memory_order_release);
+}
+
+bool PatchHandOver::writeRecord (int part, const std::uint8_t* record)
+{
+    if (record == nullptr || getRecordSize (part) == 0)
+        return false;
+
+    {
+        const std::scoped_lock lock (recordWriters);
+        auto& writes = recordWrites[part];
+        // Odd from here. The bytes are stored with release order, so a reader that sees any
+        // of them sees the odd count too.
+        writes.fetch_add (1, std::memory_order_relaxed);
+        storePatchBytes (getStagingBytes (part), record, getRecordSize (part));
+        writes.fetch_add (1, std::memory_order_release);
+    }
+    markPartDirty (part);
+    return true;
 }
 
 std::uint16_t PatchHandOver::takeDirtyParts (bool bassMode) noexcept
 {
     const auto bits = dirtyParts.exchange (0, std::memory_order_acq_rel);
-    refreshLiveCopies (bits, bassMode);
-    return bits;
+    return refreshLiveCopies (bits, bassMode);
 }
 
-void PatchHandOver::refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept
+bool PatchHandOver::copyWholeRecord (int part) noexcept
 {
-    for (int part = 0; part < numParts; ++part)
-        if ((bits & (1u << part)) != 0)
-            loadPatchBytes (getStagingBytes (part), getLiveBytes (part), getRecordSize (part));
+    // The bytes are read into a scratch record and kept only when no whole-record write was
+    // under way before the read began, nor began or ended while it ran.
+    const auto& writes = recordWrites[part];
+    const auto before = writes.load (std::memory_order_acquire);
+    if ((before & 1u) != 0)
+        return false;
 
-    if ((bits & (1u << mixPart)) != 0 && bassMode)
+    // The bytes are loaded with acquire order: the count below is read after them, and shows
+    // any write whose bytes they found.
+    const int size = getRecordSize (part);
+    loadPatchBytes (getStagingBytes (part), copyInProgress, size);
+    if (writes.load (std::memory_order_relaxed) != before)
+        return false;
+
+    std::memcpy (getLiveBytes (part), copyInProgress, static_cast<std::size_t> (size));
+    return true;
+}
+
+std::uint16_t PatchHandOver::refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept
+{
+    std::uint16_t leftForLater = 0;
+    for (int part = 0; part < numParts; ++part)
+        if ((bits & (1u << part)) != 0 && ! copyWholeRecord (part))
+            leftForLater = static_cast<std::uint16_t> (leftForLater | (1u << part));
+
+    // A record left for later is marked again, so that a later request takes it whatever its
+    // writer does.
+    markPartsDirty (leftForLater);
+
+    const auto refreshed = static_cast<std::uint16_t> (bits & ~leftForLater);
+    if ((refreshed & (1u << mixPart)) != 0 && bassMode)
         liveMix.partMixes[2] = liveMix.partMixes[0];
+    return refreshed;
 }

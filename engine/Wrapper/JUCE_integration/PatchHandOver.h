@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 /** The patch records of the five engine parts, shared between the threads that edit them
     and the audio thread that plays them.
@@ -15,9 +16,15 @@
     order. At the start of each render request the audio thread takes the whole dirty mask
     with one exchange (acquire) and copies each changed staging record into its live copy.
     The engine only ever points at the live copies, which the audio thread alone touches,
-    so a record being edited never races with a block being rendered; a record copied while
-    an edit is half done is copied again at the next request, because the edit's dirty bit
-    comes after its bytes.
+    so a record being edited never races with a block being rendered.
+
+    A single byte is a whole edit by itself. A record written byte by byte (a preset, a
+    template) goes through `writeRecord`, which counts its write up and down around the bytes:
+    when the audio thread finds a record in the middle of such a write, or finds that one ran
+    while it copied, it keeps the live copy it has and takes the record at a later request.
+    The engine thus only ever plays records as some writer completed them (plus, perhaps,
+    single bytes written meanwhile), even when another editor has already set the dirty bit.
+    Whole-record writers wait for one another; the audio thread never waits.
 
     Parts: 0-2 the synth parts (SynthPatch), 3 the drum kit (KitPatch), 4 the mixer (MixPatch). */
 class PatchHandOver
@@ -44,12 +51,22 @@ public:
     /** Publishes the part's staging record to the audio thread (release). Parts outside 0-4 are ignored. */
     void markPartDirty (int part) noexcept;
 
+    /** Publishes several records in one step (bit p: part p). */
+    void markPartsDirty (std::uint16_t parts) noexcept;
+
+    /** Any thread but the audio thread: replaces a part's whole staging record
+        (getRecordSize bytes) and publishes it; the audio thread takes either the record as it
+        was or this one, never a mix of the two. False, changing nothing, for a bad part. */
+    bool writeRecord (int part, const std::uint8_t* record);
+
     /** The dirty mask as it stands, without taking it. */
     std::uint16_t peekDirtyParts() const noexcept { return dirtyParts.load (std::memory_order_acquire); }
 
     /** Audio thread: takes the dirty mask and refreshes the live copy of every marked record.
         With `bassMode` set, the live mixer's part-2 entry becomes a copy of the Lead's, so the
-        mono part plays with the Lead's level, pan and sends. Returns the bits taken. */
+        mono part plays with the Lead's level, pan and sends. Returns the bits taken, less
+        those of records left for later: a record in the middle of a whole-record write keeps
+        its live copy and stays marked for a later request. */
     std::uint16_t takeDirtyParts (bool bassMode) noexcept;
 
     /** As above, but the bass flag is asked for (`readBassMode()`) only after the mask has been
@@ -62,8 +79,7 @@ public:
     {
         const auto bits = dirtyParts.exchange (0, std::memory_order_acq_rel);
         bassModeSeen = readBassMode();
-        refreshLiveCopies (bits, bassModeSeen);
-        return bits;
+        return refreshLiveCopies (bits, bassModeSeen);
     }
 
     // The live copies: audio thread only.
@@ -73,7 +89,8 @@ public:
 
 private:
     std::uint8_t* getLiveBytes (int part) noexcept;
-    void refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept;
+    std::uint16_t refreshLiveCopies (std::uint16_t bits, bool bassMode) noexcept;
+    bool copyWholeRecord (int part) noexcept;
 
     SynthPatch synthPatches[3];
     KitPatch kitPatch;
@@ -85,4 +102,13 @@ private:
 
     /** Bit p: part p's staging record changed since the audio thread last took it. */
     std::atomic<std::uint16_t> dirtyParts { 0 };
+
+    /** Per part: odd while `writeRecord` writes its bytes; counts every such write. */
+    std::atomic<std::uint32_t> recordWrites[numParts] {};
+
+    /** Whole-record writers, one at a time (never taken by the audio thread). */
+    std::mutex recordWriters;
+
+    /** Audio thread: a record read before it is known to be whole. */
+    std::uint8_t copyInProgress[kitPatchSize] {};
 };

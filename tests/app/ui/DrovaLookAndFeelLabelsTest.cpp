@@ -32,6 +32,49 @@ TEST (DrovaLookAndFeelLabels, CentredLeftTurnsCentredRightOnFirstPaint)
     centred.setLookAndFeel (nullptr);
 }
 
+TEST (DrovaLookAndFeelLabels, FullyTransparentTextIsNotDrawn)
+{
+    DrovaLookAndFeel laf;
+    testing::NamedPanel panel ("output", 200, 200);
+    juce::Label label ("hidden", "LEVEL");
+    panel.hold (label, { 0, 0, 120, 30 });
+    label.setLookAndFeel (&laf);
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+
+    label.setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+    EXPECT_FALSE (testing::containsColour (testing::snapshot (label), juce::Colours::white));
+
+    // Any other text colour still draws the text, white as ever.
+    label.setColour (juce::Label::textColourId, juce::Colours::red.withAlpha (0.5f));
+    EXPECT_TRUE (testing::containsColour (testing::snapshot (label), juce::Colours::white));
+    label.setLookAndFeel (nullptr);
+}
+
+TEST (DrovaLookAndFeelLabels, AlertWindowsPrintTheirMessageOnce)
+{
+    DrovaLookAndFeel laf;
+    juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+    {
+        juce::AlertWindow alert ("Error opening the device", "The audio device could not be opened.",
+                                 juce::MessageBoxIconType::NoIcon);
+        alert.addButton ("OK", 1);
+        alert.setSize (400, 160);
+
+        // The screen readers' copy of the message is a label inside the window; hiding it must
+        // change nothing on screen.
+        const auto shown = testing::snapshot (alert);
+        for (auto* child : alert.getChildren())
+            if (dynamic_cast<juce::Label*> (child) != nullptr)
+                child->setVisible (false);
+        const auto withoutCopy = testing::snapshot (alert);
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                ASSERT_EQ (shown.getPixelAt (x, y), withoutCopy.getPixelAt (x, y)) << x << ", " << y;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST (DrovaLookAndFeelLabels, FontHeightScalesWithTheGrandparent)
 {
     DrovaLookAndFeel laf;

@@ -70,6 +70,45 @@ TEST (DrovaLookAndFeelMenus, ComboBoxTextSpansTheWholeBoxAndMenuRowsMatchIt)
     box.setLookAndFeel (nullptr);
 }
 
+TEST (DrovaLookAndFeelMenus, ComboBoxTextStopsShortOfASideArrow)
+{
+    // The gesture panel's arrow lies 18 to 12 px before the right edge, the default one 13 to 7.
+    struct Case { const char* panelName; juce::Rectangle<int> labelBounds; };
+    const Case cases[] {
+        { "gestureMapping", { 20, 0, 139, 30 } },
+        { "", { 15, 0, 149, 30 } },
+        { "osc2", { 0, 0, 179, 30 } }, // arrow below the text
+    };
+
+    for (const auto& c : cases)
+    {
+        DrovaLookAndFeel laf;
+        testing::NamedPanel panel (c.panelName, 230, 200);
+        juce::ComboBox box;
+        box.setLookAndFeel (&laf);
+        box.addItem ("OSC 1 SAW/TRIANGLE MIX", 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        panel.hold (box, { 25, 10, 179, 30 });
+
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getBounds(), c.labelBounds) << c.panelName;
+        EXPECT_EQ (label->getJustificationType(), juce::Justification (juce::Justification::centred));
+
+        if (c.labelBounds.getX() > 0)
+        {
+            // The long name leaves the arrow's columns as an empty box draws them.
+            const auto withText = testing::snapshot (box);
+            box.setSelectedId (0, juce::dontSendNotification);
+            const auto empty = testing::snapshot (box);
+            for (int x = 179 - c.labelBounds.getX(); x < 179; ++x)
+                for (int y = 0; y < 30; ++y)
+                    ASSERT_EQ (withText.getPixelAt (x, y), empty.getPixelAt (x, y)) << c.panelName << " at " << x << ", " << y;
+        }
+        box.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (DrovaLookAndFeelMenus, PopupBackgroundIsBrownOnlyAtTheGestureWidths)
 {
     DrovaLookAndFeel laf;

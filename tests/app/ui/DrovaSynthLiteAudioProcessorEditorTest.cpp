@@ -2,6 +2,9 @@
 
 #include "EditorTestSupport.h"
 #include "LookAndFeelTestSupport.h"
+#include "MacroTypefaces.h"
+#include "ModeWarningWindow.h"
+#include "PresetLibrary.h"
 
 using vemto::DrovaSynthLiteAudioProcessorEditor;
 
@@ -35,6 +38,35 @@ protected:
     static void paint (DrovaSynthLiteAudioProcessorEditor& editor)
     {
         editor.createComponentSnapshot ({ 0, 0, 4, 4 });
+    }
+
+    /** The editor on the desktop at (x, y), opened as the application opens it. */
+    std::unique_ptr<DrovaSynthLiteAudioProcessorEditor> showEditorAt (int x, int y)
+    {
+        auto editor = makeEditor();
+        editor->setTopLeftPosition (x, y);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        open (*editor);
+        return editor;
+    }
+
+    /** Clicks the padlock and waits for the mode dialog. */
+    static vemto::ModeWarningWindow* askToSwitch (DrovaSynthLiteAudioProcessorEditor& editor)
+    {
+        auto& bar = editor.getToolBar();
+        bar.getEditorViewButton().triggerClick();
+        testing_support::pumpMessagesUntil ([&] { return bar.getModeDialog() != nullptr; });
+        auto* dialog = bar.getModeDialog();
+        return dialog != nullptr ? dynamic_cast<vemto::ModeWarningWindow*> (dialog->getContentComponent()) : nullptr;
+    }
+
+    /** Waits until the mode dialog has gone and the editor has painted. */
+    static bool answered (DrovaSynthLiteAudioProcessorEditor& editor)
+    {
+        const auto closed = testing_support::pumpMessagesUntil ([&] { return editor.getToolBar().getModeDialog() == nullptr; }, 2000);
+        paint (editor);
+        return closed;
     }
 
     struct ZoomClicks : juce::Button::Listener
@@ -171,6 +203,187 @@ TEST_F (EditorTest, AViewSwitchRequestTogglesTheViewAtTheNextPaint)
     paint (*editor);
     EXPECT_FALSE (strip.macroPanelShown);
     EXPECT_TRUE (editor->getViewport().isHorizontalScrollBarShown());
+}
+
+TEST_F (EditorTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    auto editor = showEditorAt (100, 100);
+    auto& bar = editor->getToolBar();
+    auto& strip = editor->getMainComponent();
+    EXPECT_FALSE (processor.macroMode) << "the start-up switch to Deep Edit";
+    EXPECT_EQ (bar.getEditorViewButton().getParentComponent(), &bar);
+    EXPECT_TRUE (bar.getEditorViewButton().isShowing());
+    EXPECT_EQ (bar.getEditorViewButton().getBounds(), juce::Rectangle<int> (522, 5, 28, 28));
+
+    enum class Answer { goBack, escape, dontSave, save };
+    struct Case { Answer answer; bool fromMacroView; bool switches; };
+    const Case cases[] {
+        { Answer::goBack, false, false },  { Answer::escape, false, false },
+        { Answer::dontSave, false, true }, { Answer::goBack, true, false },
+        { Answer::escape, true, false },   { Answer::save, true, true },
+        { Answer::save, false, true },     { Answer::dontSave, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.answer) + (c.fromMacroView ? " from the macro view" : " from Deep Edit"));
+        ASSERT_EQ (strip.macroPanelShown, c.fromMacroView);
+        ASSERT_EQ (processor.macroMode, c.fromMacroView);
+
+        auto* question = askToSwitch (*editor);
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (processor.macroMode, ! c.fromMacroView) << "the question asks by the flipped flag";
+
+        switch (c.answer)
+        {
+            case Answer::goBack:   question->getGoBackButton().triggerClick(); break;
+            case Answer::dontSave: question->getDontSaveButton().triggerClick(); break;
+            case Answer::save:     question->getSaveButton().triggerClick(); break;
+            case Answer::escape:
+                static_cast<juce::Component*> (bar.getModeDialog())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                break;
+        }
+
+        ASSERT_TRUE (answered (*editor));
+        EXPECT_EQ (strip.macroPanelShown, c.switches != c.fromMacroView);
+        EXPECT_EQ (processor.macroMode, strip.macroPanelShown);
+        EXPECT_EQ (editor->getViewport().isHorizontalScrollBarShown(), ! strip.macroPanelShown);
+        editor_test::closeAllDialogs(); // the save dialog that SAVE opens on the way to the macro view
+    }
+}
+
+TEST_F (EditorTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWasScrolled)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    auto editor = showEditorAt (100, 100);
+    auto& strip = editor->getMainComponent();
+    auto& macroPanel = strip.getMacroPanel();
+    editor->getViewport().setViewPosition (1500, 0);
+
+    auto* question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    strip.createComponentSnapshot ({ 0, 0, 4, 4 }); // the strip lays itself out when it paints
+
+    EXPECT_EQ (editor->getViewport().getViewPositionX(), 0);
+    EXPECT_EQ (macroPanel.getBounds(), juce::Rectangle<int> (0, 0, 803, 650));
+    EXPECT_TRUE (macroPanel.getScreenBounds().contains (editor->getViewport().getScreenBounds().withTrimmedRight (3)))
+        << "the panel fills the window";
+
+    // The macro panel takes the keyboard focus, so its digit keys work at once.
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return macroPanel.hasKeyboardFocus (true); }, 2000));
+}
+
+TEST_F (EditorTest, AMacroSavedOnLeavingTheMacroViewAppearsInTheMacroArrows)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    auto editor = showEditorAt (100, 100);
+    auto* question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    ASSERT_TRUE (processor.macroMode);
+
+    // Leaving macro mode with SAVE writes the set, under a default name when it has none.
+    processor.macroSlots[0].name = "BRIGHT";
+    processor.macroSlots[0].param[0] = "77";
+    question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    EXPECT_FALSE (processor.macroMode);
+
+    const auto macros = vemto::listLibraryMacros (processor.libraryFolders);
+    ASSERT_EQ (macros.size(), 1);
+    EXPECT_EQ (macros[0].getFileNameWithoutExtension(), vemto::DrovaToolBarComponent::defaultMacroName());
+
+    processor.macroName = {};
+    processor.macroSlots[0].name = {};
+    auto& macroPanel = editor->getMainComponent().getMacroPanel();
+    macroPanel.buttonClicked (&macroPanel.getMacroRightButton());
+    EXPECT_EQ (processor.macroName, vemto::DrovaToolBarComponent::defaultMacroName());
+    EXPECT_EQ (processor.macroSlots[0].name, "BRIGHT");
+}
+
+TEST_F (EditorTest, ScrollBarIsTwelvePixelsAndTheDefaultFaceIsTheEditors)
+{
+    auto editor = makeEditor();
+    open (*editor);
+
+    EXPECT_EQ (editor->getViewport().getScrollBarThickness(), 12);
+    EXPECT_EQ (editor->getViewport().getHorizontalScrollBar().getHeight(), 12);
+
+    const auto face = juce::Font (14.0f).getTypefacePtr();
+    ASSERT_NE (face, nullptr);
+    EXPECT_EQ (face->getName(), vemto::MacroTypefaces::openSansLight()->getName());
+    EXPECT_EQ (face->getStyle(), vemto::MacroTypefaces::openSansLight()->getStyle());
+}
+
+TEST (EditorPlacement, AWindowIsMovedInsideTheUserAreaOrRefusedWhenLarger)
+{
+    const juce::Rectangle<int> area (0, 0, 1920, 1080);
+    struct Case { juce::Rectangle<int> window; std::optional<juce::Rectangle<int>> placed; };
+    const Case cases[] {
+        { { 359, 201, 1202, 1003 }, juce::Rectangle<int> (359, 77, 1202, 1003) }, // bottom off screen
+        { { 100, 50, 1202, 1003 }, juce::Rectangle<int> (100, 50, 1202, 1003) },  // already inside
+        { { -40, -10, 802, 678 }, juce::Rectangle<int> (0, 0, 802, 678) },
+        { { 1500, 100, 802, 678 }, juce::Rectangle<int> (1118, 100, 802, 678) },
+        { { 0, 0, 1202, 1081 }, std::nullopt },                                    // taller than the area
+        { { 0, 0, 1921, 600 }, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DrovaSynthLiteAudioProcessorEditor::placeInside (c.window, area), c.placed) << c.window.toString();
+}
+
+TEST_F (EditorTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto editor = showEditorAt (300, 400);
+    auto& zoom = editor->getToolBar().getZoomToggle();
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+    if (area.getHeight() < 975)
+        GTEST_SKIP() << "the display is too small for the zoomed editor";
+
+    zoom.setToggleState (true, juce::sendNotification);
+    EXPECT_EQ (editor->getWidth(), 1200);
+    EXPECT_TRUE (area.contains (editor->getScreenBounds())) << editor->getScreenBounds().toString();
+    EXPECT_EQ (editor->getX(), 300) << "moved no more than needed";
+
+    zoom.setToggleState (false, juce::sendNotification);
+    EXPECT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (300, 400, 800, 650));
+}
+
+TEST_F (EditorTest, ZoomIsRefusedWhenTheZoomedWindowCannotFitTheDisplay)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // A window holding the editor above a strip as tall as the display less the editor.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    auto editor = makeEditor();
+    juce::Component window;
+    window.setBounds (area.getX(), area.getY(), 800, area.getHeight() - 100);
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    open (*editor);
+
+    auto& zoom = editor->getToolBar().getZoomToggle();
+    zoom.setToggleState (true, juce::sendNotification);
+    EXPECT_FALSE (zoom.getToggleState());
+    expectSizes (*editor, 800, 650, 40, 2690);
+    window.removeChildComponent (editor.get());
 }
 
 TEST_F (EditorTest, TheProcessorCreatesThisEditor)

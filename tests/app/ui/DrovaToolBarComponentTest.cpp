@@ -46,7 +46,7 @@ TEST_F (ToolBarTest, HangsItsControlsFromTheRightEdge)
     }
 }
 
-TEST_F (ToolBarTest, BuildsItsControlsWithTheirNamesAndLeavesTheViewSwitchOut)
+TEST_F (ToolBarTest, BuildsItsControlsWithTheirNamesAndShowsTheViewSwitch)
 {
     DrovaToolBarComponent bar (&processor);
 
@@ -59,7 +59,8 @@ TEST_F (ToolBarTest, BuildsItsControlsWithTheirNamesAndLeavesTheViewSwitchOut)
     EXPECT_EQ (bar.getMonoToggle().getButtonText(), "MONO");
     EXPECT_EQ (bar.getZoomToggle().getButtonText(), "1.5x");
     EXPECT_EQ (bar.getEditorViewButton().getName(), "editorView");
-    EXPECT_EQ (bar.getEditorViewButton().getParentComponent(), nullptr);
+    EXPECT_EQ (bar.getEditorViewButton().getParentComponent(), &bar);
+    EXPECT_TRUE (bar.getEditorViewButton().isVisible());
     EXPECT_NE (bar.getEditorViewButton().getNormalImage(), nullptr);
     EXPECT_NE (bar.getEditorViewButton().getDownImage(), nullptr);
 

@@ -121,6 +121,32 @@ TEST_F (GesturePanel, BoxesAndSlidersRouteSourcesToDestinationsWithWeights)
     EXPECT_DOUBLE_EQ (weight (0).getValue(), 127.0);
 }
 
+TEST_F (GesturePanel, ChoosingASourceTakesNoKeyboardFocusSoArrowKeysChangeNoRouting)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "keyboard focus needs a window";
+
+    panel.setSize (230, 650);
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    pump();
+    setValue ("0.108", 0.0f); // PRESS's third slot: FILTER CUTOFF
+
+    button ("PRESS").triggerClick();
+    pump();
+    ASSERT_EQ (panel.getSelectedSource(), GestureMapComponent::press);
+    for (int row = 0; row < GestureMapComponent::numRows; ++row)
+        EXPECT_FALSE (box (row).hasKeyboardFocus (true)) << row;
+
+    // Down keys as the user presses them, delivered to whatever holds the focus.
+    for (int press = 0; press < 2; ++press)
+        panel.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    pump();
+    EXPECT_EQ (box (2).getText(), "FILTER CUTOFF");
+    EXPECT_FLOAT_EQ (valueOf ("0.108"), 0.0f);
+    panel.removeFromDesktop();
+}
+
 TEST_F (GesturePanel, HiddenSlotsFollowTheirParametersAndShowWhenChosen)
 {
     pump(); // MOVE chosen: PRESS's slots are hidden or covered

@@ -1,6 +1,7 @@
 #include "levelComponent.h"
 
 #include "MacroUiTestSupport.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,55 +9,61 @@ using vemto::levelComponent;
 
 namespace
 {
+/** A meter that counts the paints it gets. */
+struct CountingMeter : levelComponent
+{
+    using levelComponent::levelComponent;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        levelComponent::paint (g);
+    }
+    int paints = 0;
+};
+
 class LevelMeterTest : public ::testing::Test
 {
 protected:
     LevelMeterTest() { meter.setSize (135, 33); }
 
-    /** One timer tick followed by one paint, as the 25 ms timer drives the meter. */
-    float tickAndPaint()
+    /** One 25 ms timer tick; the bar length that the next paint draws. */
+    float tick()
     {
         meter.timerCallback();
-        return paintOnce();
-    }
-
-    float paintOnce()
-    {
-        juce::Graphics g (image);
-        meter.paint (g);
         return meter.getBarLength();
     }
 
     vemto::DrovaSynthLiteAudioProcessor processor;
-    levelComponent meter { processor };
-    juce::Image image { juce::Image::ARGB, 135, 33, true };
+    CountingMeter meter { processor };
 };
 } // namespace
 
-TEST_F (LevelMeterTest, EasesFromSilenceTowardsANewLevelInFifths)
+TEST_F (LevelMeterTest, EasesTowardsANewLevelInFifthsAndTrailsByOneRefresh)
 {
-    macro_ui_test::setSteadyLevel (processor, 0.2f);   // 100 pixels
+    // Construction is tick 0, a refresh that read silence.
+    EXPECT_FLOAT_EQ (meter.getBarLength(), 0.0f);
+    macro_ui_test::setSteadyLevel (processor, 0.2f); // 100 pixels
+    for (int t = 1; t < 5; ++t)
+        EXPECT_FLOAT_EQ (tick(), 0.0f);
 
-    // Tick 0 is a refresh: it starts from the previous reading (silence).
-    EXPECT_FLOAT_EQ (paintOnce(), 0.0f);
-    for (float expected : { 20.0f, 40.0f, 60.0f, 80.0f })
-        EXPECT_FLOAT_EQ (tickAndPaint(), expected);
-
-    // Tick 5 refreshes again, from the reading now complete.
-    EXPECT_FLOAT_EQ (tickAndPaint(), 100.0f);
+    // Tick 5 refreshes: the bar starts from the previous reading and moves a fifth per tick.
+    for (float expected : { 0.0f, 20.0f, 40.0f, 60.0f, 80.0f, 100.0f })
+        EXPECT_FLOAT_EQ (tick(), expected);
     EXPECT_FLOAT_EQ (meter.getPreviousLevel(), 100.0f);
 }
 
-TEST_F (LevelMeterTest, SteadyLevelSettlesToFivePixelsPerHundredthOfRms)
+TEST_F (LevelMeterTest, SteadyLevelSettlesToFivePixelsPerHundredthOfRmsAndIsDrawnThatLong)
 {
     macro_ui_test::setSteadyLevel (processor, 0.1f);
-    paintOnce();
-    for (int tick = 0; tick < 10; ++tick)
-        tickAndPaint();
-
+    for (int t = 0; t < 10; ++t)
+        tick();
     EXPECT_FLOAT_EQ (meter.getBarLength(), 50.0f);
 
-    // The bar is drawn that long, in the middle row, and the rest stays background.
+    juce::Image image (juce::Image::ARGB, 135, 33, true);
+    {
+        juce::Graphics g (image);
+        meter.paint (g);
+    }
     const auto background = juce::Colour (0xff242931);
     EXPECT_NE (image.getPixelAt (30, 16), background);
     EXPECT_EQ (image.getPixelAt (80, 16), background);
@@ -65,29 +72,38 @@ TEST_F (LevelMeterTest, SteadyLevelSettlesToFivePixelsPerHundredthOfRms)
 TEST_F (LevelMeterTest, EveryRefreshTogglesTheCaptureRequest)
 {
     auto& scope = processor.getScopeCapture();
-    ASSERT_FALSE (scope.isCaptureRequested());
+    EXPECT_TRUE (scope.isCaptureRequested()) << "the refresh at tick 0";
 
-    paintOnce();   // refresh at tick 0
-    EXPECT_TRUE (scope.isCaptureRequested());
+    for (int t = 1; t < 5; ++t)
+        tick();
+    EXPECT_TRUE (scope.isCaptureRequested()) << "ticks between refreshes leave the request";
 
-    for (int tick = 1; tick < 5; ++tick)
-        tickAndPaint();
-    EXPECT_TRUE (scope.isCaptureRequested()) << "paints between refreshes leave the request";
-
-    tickAndPaint();   // refresh at tick 5 withdraws the pending request
+    tick(); // the refresh at tick 5 withdraws the pending request
     EXPECT_FALSE (scope.isCaptureRequested());
 }
 
-TEST_F (LevelMeterTest, ExtraPaintsBetweenRefreshesStayInsideTheTable)
+TEST_F (LevelMeterTest, RepaintsOnlyWhileTheBarMoves)
 {
-    macro_ui_test::setSteadyLevel (processor, 0.2f);
-    paintOnce();
-    meter.timerCallback();
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "painting needs a window";
 
-    // Nine paints after the refresh reach the table's last entry (1.8 x the change); more
-    // paints before the next tick keep showing it.
-    float length = 0.0f;
-    for (int paint = 0; paint < 15; ++paint)
-        length = paintOnce();
-    EXPECT_FLOAT_EQ (length, 180.0f);
+    meter.addToDesktop (0);
+    meter.setVisible (true);
+    testing_support::pumpMessagesUntil ([] { return false; }, 100);
+
+    // Silence: the timer runs, nothing new is drawn.
+    meter.paints = 0;
+    testing_support::pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_EQ (meter.paints, 0);
+    EXPECT_GE (meter.getTickCount(), 10) << "the timer ran";
+
+    // A new level: the bar eases towards it, a paint per tick, then rests again.
+    macro_ui_test::setSteadyLevel (processor, 0.2f);
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return meter.paints >= 4; }, 2000));
+    testing_support::pumpMessagesUntil ([&] { return meter.getBarLength() == 100.0f; }, 2000);
+    testing_support::pumpMessagesUntil ([] { return false; }, 60);
+    meter.paints = 0;
+    testing_support::pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_EQ (meter.paints, 0) << "a steady level is not drawn again";
+    meter.removeFromDesktop();
 }

@@ -139,7 +139,7 @@ TEST_F (LoadWindowTest, ImportRunsTheChooserAndThenCloses)
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     int imports = 0;
-    window->importPreset = [&] { ++imports; };
+    window->importPreset = [&] (std::function<void()> whenClosed) { ++imports; whenClosed(); };
     window->getImportButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
     EXPECT_EQ (imports, 1);

@@ -260,16 +260,12 @@ TEST_F (MacroComponentTest, DigitKeysArriveFromAFocusedChild)
     host.addToDesktop (0);
     host.setVisible (true);
 
+    // The key goes where a user's key press goes: to the focused component and up its parents.
     panel->getMacroRightButton().grabKeyboardFocus();
-    pump();
-    const juce::KeyPress six ('6', {}, '6');
-    for (auto* c = static_cast<juce::Component*> (&panel->getMacroRightButton()); c != nullptr; c = c->getParentComponent())
-        if (c->keyPressed (six))
-            break;
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return panel->getMacroRightButton().hasKeyboardFocus (false); }, 2000));
+    ASSERT_NE (host.getPeer(), nullptr);
+    EXPECT_TRUE (host.getPeer()->handleKeyPress (juce::KeyPress ('6', {}, '6')));
 
-    // The panel's own key listener is reached through its children's key handling.
-    if (panel->getMacroEditDialog() == nullptr)
-        panel->keyPressed (six, &panel->getMacroRightButton());
     ASSERT_NE (panel->getMacroEditDialog(), nullptr);
     EXPECT_EQ (panel->getMacroNumber(), 6);
 

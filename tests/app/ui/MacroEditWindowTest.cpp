@@ -1,11 +1,15 @@
 #include "MacroEditWindow.h"
 
+#include "EditorTestSupport.h"
 #include "MacroFile.h"
 #include "MacroUiTestSupport.h"
 #include "MessageLoop.h"
 #include "SynthPatch.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using vemto::MacroEditWindow;
 
@@ -171,6 +175,48 @@ TEST_F (MacroEditWindowTest, WeightsBeyondTheSliderRangeAreKept)
     EXPECT_FLOAT_EQ (processor.macroSlots[0].weight[0], 8.0f);
 }
 
+TEST_F (MacroEditWindowTest, SaveWritesBackWhatTheUserDidNotTouchUnchanged)
+{
+    struct Case { int storedVfx; const char* storedName; const char* storedParam; };
+    const Case cases[] = {
+        { 0, "lower case", " +5x" },  // VFX 0 shows nothing; a name the window would upper-case
+        { 9, "WIDE", "077" },          // outside 1 to 8; a destination written another way
+        { -3, "", "12" },
+        { 4, "FOUR", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.storedVfx);
+        auto& slot = processor.macroSlots[3];
+        slot = {};
+        slot.vfx = c.storedVfx;
+        slot.name = c.storedName;
+        slot.param[0] = c.storedParam;
+        slot.weight[0] = std::numeric_limits<float>::quiet_NaN();
+
+        auto window = open (4);
+        window->saveMacro();
+        EXPECT_EQ (slot.vfx, c.storedVfx);
+        EXPECT_EQ (slot.name, c.storedName);
+        EXPECT_EQ (slot.param[0], c.storedParam);
+        EXPECT_TRUE (std::isnan (slot.weight[0]));
+
+        // What the user changes is written, whatever was stored.
+        window = open (4);
+        window->getVfxBox().setSelectedId (2, juce::sendNotificationSync);
+        window->getParameterNameEditor().setText ("edited", false);
+        window->getWeightSlider (0).setValue (1.25, juce::sendNotificationSync);
+        window->saveMacro();
+        EXPECT_EQ (slot.vfx, 2);
+        EXPECT_EQ (slot.name, "EDITED");
+        if (window->getDestinationBox (0).getSelectedId() > 0)
+        {
+            EXPECT_FLOAT_EQ (slot.weight[0], 1.25f) << "a moved weight of a row with a destination";
+        }
+    }
+}
+
 TEST_F (MacroEditWindowTest, ArrowsPageThroughTheEightRowsOneAtATime)
 {
     auto window = open (4);
@@ -241,4 +287,43 @@ TEST_F (MacroEditWindowTest, SaveClosesTheDialogThatHoldsIt)
     content->getSaveButton().triggerClick();
     EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return dialog == nullptr; }));
     EXPECT_TRUE (macroFile ("Closing").existsAsFile());
+}
+
+TEST_F (MacroEditWindowTest, ASaveThatWritesNothingSaysWhyAndStaysOpen)
+{
+    processor.macroName = "My Pad";
+    ASSERT_EQ (processor.saveMacroFile(), vemto::MacroSaveResult::saved);
+    const auto firstSet = macroFile ("My Pad").loadFileAsString();
+
+    juce::DialogWindow::LaunchOptions options;
+    auto* content = new MacroEditWindow (&processor, synthPatchDescriptors, 1);
+    content->setSize (400, 450);
+    options.content.setOwned (content);
+    options.useNativeTitleBar = false;
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    ASSERT_NE (dialog.getComponent(), nullptr);
+
+    const std::pair<const char*, juce::String> refused[] {
+        // Cleans to the file of "My Pad", which holds that other set.
+        { "MyPad", "A macro set named like MyPad already exists in this location. \nPlease rename the macro set and try saving again." },
+        { "???", "Please name your macro set. \nUse letters or digits, and do not start the name with a dot." },
+        { ".hidden", "Please name your macro set. \nUse letters or digits, and do not start the name with a dot." },
+    };
+    for (const auto& [name, message] : refused)
+    {
+        SCOPED_TRACE (name);
+        content->getMacroNameEditor().setText (name);
+        content->getSaveButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return content->getMessageDialog() != nullptr; }));
+        EXPECT_EQ (editor_test::messageText (content->getMessageDialog()), message);
+        EXPECT_NE (dialog.getComponent(), nullptr) << "the dialog stays open";
+        EXPECT_EQ (processor.macroName, "My Pad") << "the set keeps the name it was saved under";
+        delete content->getMessageDialog();
+    }
+
+    EXPECT_EQ (macroFile ("My Pad").loadFileAsString(), firstSet);
+    EXPECT_EQ (processor.libraryFolders.getMacroFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories
+                                                                                 | juce::File::ignoreHiddenFiles), 1);
+    EXPECT_FALSE (processor.libraryFolders.getMacroFolder().getChildFile (".hidden.macro").exists());
+    delete dialog.getComponent();
 }

@@ -106,7 +106,7 @@ inline bool writeMacroSet (vemto::DrovaSynthLiteAudioProcessor& processor, const
     const auto savedName = processor.macroName;
     fillSlots (processor.macroSlots, macros);
     processor.macroName = setName;
-    const auto written = processor.saveMacroFile();
+    const auto written = processor.saveMacroFile() == vemto::MacroSaveResult::saved;
     processor.macroSlots = savedSlots;
     processor.macroName = savedName;
     return written;

@@ -121,8 +121,11 @@ TEST_F (MixerPanel, LayoutAtTheDefaultAndTheEnlargedWidth)
     EXPECT_EQ (s[0].slider->getBounds(), juce::Rectangle<int> (250, 57, 90, 90)); // LFO RATE
     EXPECT_EQ (octaveButton (mixer, 1)->getBounds(), juce::Rectangle<int> (25, 195, 35, 18));
     EXPECT_EQ (octaveButton (mixer, 8)->getBounds(), juce::Rectangle<int> (340, 195, 35, 18));
-    EXPECT_EQ (lfoRangeButton (mixer, 0)->getBounds().getPosition(), juce::Point<int> (45, 85));
-    EXPECT_EQ (lfoRangeButton (mixer, 1)->getX(), 105);
+    EXPECT_EQ (lfoRangeButton (mixer, 0)->getBounds(), juce::Rectangle<int> (45, 85, 60, 35));
+    EXPECT_EQ (lfoRangeButton (mixer, 1)->getBounds(), juce::Rectangle<int> (105, 85, 60, 35));
+    const int faderXs[] = { 10, 111, 213, 315 };
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ (s[1 + f].slider->getBounds(), juce::Rectangle<int> (faderXs[f], 345, 75, 230)) << s[1 + f].caption;
     EXPECT_EQ (mixer.vcaToggles[MixerComponent::osc1Vca1].toggle->getBounds(), juce::Rectangle<int> (25, 280, 45, 22));
     EXPECT_EQ (mixer.vcaToggles[MixerComponent::osc2Vca1].toggle->getBounds(), juce::Rectangle<int> (126, 270, 45, 20));
     EXPECT_EQ (mixer.vcaToggles[MixerComponent::ringModVca2].toggle->getBounds(), juce::Rectangle<int> (228, 290, 45, 20));

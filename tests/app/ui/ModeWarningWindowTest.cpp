@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "LookAndFeelTestSupport.h"
 #include "MacroFile.h"
+#include "PresetDialogParts.h"
 
 using vemto::ModeWarningWindow;
 
@@ -52,7 +53,7 @@ TEST_F (ModeWarningWindowTest, AsksByTheMacroModeFlagAndLaysItsAnswersOnOneRow)
     vemto::testing::saveSnapshotIfAsked (vemto::testing::snapshot (window), "modeWindow");
 }
 
-TEST_F (ModeWarningWindowTest, GoBackAndEscapeOnlyCloseTheDialog)
+TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
 {
     if (! editor_test::hasDisplay())
         GTEST_SKIP() << "dialogs need a display";
@@ -71,14 +72,22 @@ TEST_F (ModeWarningWindowTest, GoBackAndEscapeOnlyCloseTheDialog)
     window->getGoBackButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
     EXPECT_FALSE (toolBar.viewChangeRequested);
-    EXPECT_FALSE (processor.macroMode) << "GO BACK leaves the flag flipped";
+    EXPECT_TRUE (processor.macroMode) << "GO BACK flips the flag back: the view did not change";
 
     ASSERT_NE (openFromTheToolBar(), nullptr);
-    EXPECT_TRUE (processor.macroMode);
+    EXPECT_FALSE (processor.macroMode);
     auto* dialog = toolBar.getCurrentDialog();
     static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (dialogClosed());
     EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_TRUE (processor.macroMode);
+
+    ASSERT_NE (openFromTheToolBar(), nullptr);
+    ASSERT_NE (toolBar.getCurrentDialog()->getCloseButton(), nullptr);
+    toolBar.getCurrentDialog()->getCloseButton()->triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_TRUE (processor.macroMode);
 }
 
 TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
@@ -89,6 +98,33 @@ TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
     toolBar.viewChangeRequested = false;
     auto* window = openFromTheToolBar();
     ASSERT_NE (window, nullptr);
+    window->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_TRUE (toolBar.viewChangeRequested);
+}
+
+TEST_F (ModeWarningWindowTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAndTheView)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    processor.macroName = "???";
+    toolBar.viewChangeRequested = false;
+
+    auto* window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    ASSERT_FALSE (processor.macroMode);
+    window->getSaveButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getMessageDialog() != nullptr; }));
+    EXPECT_EQ (editor_test::messageText (window->getMessageDialog()),
+               vemto::presetDialog::macroNotSavedMessage (vemto::MacroSaveResult::unusableName, "???"));
+    testing_support::pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_EQ (toolBar.getCurrentDialog(), window->getParentComponent()) << "the dialog stays open";
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+    EXPECT_FALSE (processor.macroSaved);
+
+    // Its other answers still work.
+    delete window->getMessageDialog();
     window->getDontSaveButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
     EXPECT_TRUE (toolBar.viewChangeRequested);

@@ -115,6 +115,10 @@ TEST_F (SaveWindowTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
     struct Case { juce::String name; bool refused; juce::String message; };
     const Case cases[] {
         { "", true, "Please name your preset." },
+        // Names the file-name cleaning leaves nothing of.
+        { "???", true, "Please name your preset." },
+        { "   ", true, "Please name your preset." },
+        { juce::CharPointer_UTF8 ("\xc3\xa9\xc3\xa9"), true, "Please name your preset." },
         { "Bright.Pad", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },
         // The save passes "repeat" for a name the folder holds: the message quotes the field.
         { "repeat", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },
@@ -185,6 +189,16 @@ TEST_F (SaveWindowTest, SavingInTheBassCategoryTurnsMonoOnWhenTheBarRepaints)
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     window->getBassButton().triggerClick();
+
+    // A Bass export whose chooser is dismissed writes nothing and leaves mono off.
+    window->chooseExportFolder = [] (auto whenChosen) { whenChosen (juce::File()); };
+    window->getExportButton().triggerClick();
+    testing_support::pumpMessagesUntil ([&] { return window->getLastSaveResult().has_value(); });
+    EXPECT_EQ (window->getLastSaveResult(), PresetSaveResult::cancelled);
+    toolBar.createComponentSnapshot (toolBar.getLocalBounds());
+    EXPECT_FALSE (processor.bassModeShown);
+    EXPECT_FALSE (toolBar.getMonoToggle().getToggleState());
+
     window->getSaveToLibraryButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
 
@@ -207,7 +221,7 @@ TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCa
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     window->getNameEditor().setText ("Exported");
-    window->chooseExportFolder = [] { return juce::File(); };
+    window->chooseExportFolder = [] (auto whenChosen) { whenChosen (juce::File()); };
     window->getExportButton().triggerClick();
     testing_support::pumpMessagesUntil ([&] { return window->getLastSaveResult().has_value(); });
 
@@ -215,7 +229,7 @@ TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCa
     testing_support::pumpMessagesUntil ([] { return false; }, 50);
     ASSERT_NE (toolBar.getCurrentDialog(), nullptr);
 
-    window->chooseExportFolder = [&] { return exportFolder.get(); };
+    window->chooseExportFolder = [&] (auto whenChosen) { whenChosen (exportFolder.get()); };
     window->getExportButton().triggerClick();
     ASSERT_TRUE (dialogClosed());
 

@@ -2,6 +2,7 @@
 #include "Visualizer2.h"
 
 #include "MacroUiTestSupport.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +66,14 @@ TEST_F (VisualizerTest, AnimatedVisualiserRefreshesEveryNinthCountAndEasesInTent
     Visualizer2 visualiser (state, processor);
     visualiser.setSize (381, 381);
     EXPECT_TRUE (visualiser.isOpaque());
-    juce::Image image (juce::Image::RGB, 381, 381, true);
     auto& scope = processor.getScopeCapture();
 
     macro_ui_test::setSteadyLevel (processor, 0.05f);   // reading 50
 
-    // One update and one paint per frame: the fifth paint finds the counter at 9 and refreshes.
+    // Two counts per frame: the fifth frame finds the counter at 9 or more and refreshes.
     for (int frame = 0; frame < 5; ++frame)
     {
-        visualiser.update();
-        juce::Graphics g (image);
-        visualiser.paint (g);
+        visualiser.advanceFrame();
         EXPECT_LE (visualiser.getAnimationCounter(), 8);
     }
 
@@ -85,34 +83,83 @@ TEST_F (VisualizerTest, AnimatedVisualiserRefreshesEveryNinthCountAndEasesInTent
     for (int k = 0; k < Visualizer2::numLevelSteps; ++k)
         EXPECT_FLOAT_EQ (visualiser.getLevelStep (k), 5.0f * (float) k);
 
-    // The next refresh eases from 50 and withdraws the pending request.
-    for (int frame = 0; frame < 5; ++frame)
+    // The next frames show the eased levels 10, 20, 30, 40 of entries 2, 4, 6, 8.
+    for (float expected : { 10.0f, 20.0f, 30.0f, 40.0f })
     {
-        visualiser.update();
-        juce::Graphics g (image);
-        visualiser.paint (g);
+        visualiser.advanceFrame();
+        EXPECT_FLOAT_EQ (visualiser.getShownLevelStep(), expected);
+        EXPECT_EQ (visualiser.getShownFrame(), visualiser.getFrameCounter());
     }
+
+    // The next refresh eases from 50 and withdraws the pending request.
+    visualiser.advanceFrame();
     EXPECT_FALSE (scope.isCaptureRequested());
     EXPECT_FLOAT_EQ (visualiser.getLevelStep (0), 50.0f);
     EXPECT_FLOAT_EQ (visualiser.getLevelStep (9), 50.0f);
 
     // The picture: a dark square, translucent ellipses building up towards the centre.
+    const auto image = visualiser.createComponentSnapshot (visualiser.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (2, 378), juce::Colour (0xff242931)) << "corner outside the rounded square";
     EXPECT_EQ (image.getPixelAt (20, 190), juce::Colour (0xff2d343e)) << "inside the square, outside the ellipses";
     EXPECT_NE (image.getPixelAt (190, 190), juce::Colour (0xff2d343e));
 }
 
-TEST_F (VisualizerTest, AnimatedVisualiserCountsWhileHiddenAndRefreshesAtTheNextPaint)
+TEST_F (VisualizerTest, AnimatedVisualiserRestsInSilenceAndMovesWithSound)
 {
     Visualizer2 visualiser (state, processor);
     visualiser.setSize (100, 100);
-    for (int frame = 0; frame < 1000; ++frame)
-        visualiser.update();
 
-    juce::Image image (juce::Image::RGB, 100, 100, true);
-    juce::Graphics g (image);
-    visualiser.paint (g);
-    EXPECT_EQ (visualiser.getAnimationCounter(), 0);
+    // Silence: the level is still read, but the picture keeps its frame.
+    for (int frame = 0; frame < 30; ++frame)
+        visualiser.advanceFrame();
+    EXPECT_EQ (visualiser.getShownFrame(), 0);
+
+    // Sound: from the refresh that reads it, every frame is drawn.
+    macro_ui_test::setSteadyLevel (processor, 0.05f);
+    for (int frame = 0; frame < 5; ++frame)
+        visualiser.advanceFrame();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        visualiser.advanceFrame();
+        EXPECT_EQ (visualiser.getShownFrame(), visualiser.getFrameCounter());
+    }
+
+    // Silence again: the level eases down to 0, one last frame is drawn, then the picture rests.
+    macro_ui_test::setSteadyLevel (processor, 0.0f);
+    for (int frame = 0; frame < 20; ++frame)
+        visualiser.advanceFrame();
+    const auto restingFrame = visualiser.getShownFrame();
+    EXPECT_LT (visualiser.getShownLevelStep(), Visualizer2::restLevel);
+    for (int frame = 0; frame < 20; ++frame)
+        visualiser.advanceFrame();
+    EXPECT_EQ (visualiser.getShownFrame(), restingFrame);
+}
+
+TEST_F (VisualizerTest, AnimatedVisualiserPaintsOnlyWhileSoundPlays)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "painting needs a window";
+
+    struct CountingVisualiser : Visualizer2
+    {
+        using Visualizer2::Visualizer2;
+        void paint (juce::Graphics& g) override { ++paints; Visualizer2::paint (g); }
+        int paints = 0;
+    } visualiser (state, processor);
+
+    visualiser.setBounds (0, 0, 100, 100);
+    visualiser.addToDesktop (0);
+    visualiser.setVisible (true);
+    testing_support::pumpMessagesUntil ([] { return false; }, 100);
+
+    visualiser.paints = 0;
+    testing_support::pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_EQ (visualiser.paints, 0) << "silence";
+    EXPECT_GE (visualiser.getFrameCounter(), 8) << "the frames ran";
+
+    macro_ui_test::setSteadyLevel (processor, 0.05f);
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return visualiser.paints >= 5; }, 2000)) << "sound";
+    visualiser.removeFromDesktop();
 }
 
 //==============================================================================================

@@ -77,16 +77,16 @@ TEST (EngineAudioSourceCommands, AFullQueueRefusesAndLosesNothingQueued)
 
 TEST (EngineAudioSourceCommands, BassModeSwitchesOnlyOnChangeAndMarksTheLeadRecords)
 {
+    // Stopped, so the switch's command runs at once: it marks the records it moves.
     EngineAudioSource source;
-    source.prepareToPlay (512, 48000.0);
-    render (source, 2, 32);
+    source.applyDirtyPatches();
     ASSERT_EQ (source.getDirtyParts(), 0);
 
     EXPECT_TRUE (source.setBassMode (true));
     EXPECT_TRUE (source.isBassMode());
     EXPECT_EQ (source.getDirtyParts(), 0b10001);
 
-    render (source, 2, 32);
+    source.applyDirtyPatches();
     EXPECT_TRUE (source.setBassMode (true)); // no change: nothing marked, nothing posted
     EXPECT_EQ (source.getDirtyParts(), 0);
 

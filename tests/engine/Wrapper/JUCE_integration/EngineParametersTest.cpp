@@ -147,6 +147,19 @@ TEST (EngineParameters, ParameterChangesStoreBytesMarkPartsAndReArmLevelling)
     }
 }
 
+TEST (EngineParameters, MalformedIdentifiersChangeNothing)
+{
+    WrapperWithParameters w;
+    w.source.applyDirtyPatches();
+    const auto before = w.source.getPatch (0)[1];
+    for (const char* id : { "", "0", "0.", "0.x", "0.1x", "a.1", "0,1", "5.0", "0.128", "4.52", "0.00001", "-1.1", "0.-1" })
+    {
+        w.source.parameterChanged (id, 3.0f);
+        EXPECT_EQ (w.source.getDirtyParts(), 0) << id;
+    }
+    EXPECT_EQ (w.source.getPatch (0)[1], before);
+}
+
 TEST (EngineParameters, PushingBytesMovesParametersAndClampsTheBytesOnTheWayBack)
 {
     WrapperWithParameters w;

@@ -129,4 +129,81 @@ TEST (ThreadStress, ConcurrentRenderingParametersPresetsAndCommands)
     for (int next : ledger.next)
         EXPECT_EQ (next, commandsPerPoster);
 }
+
+/** A Lead record that differs from `other` in every byte a preset sets. */
+SynthPatch differentRecord (const SynthPatch& other)
+{
+    SynthPatch record = other;
+    for (int i = 0; i < synthPatchSize; ++i)
+    {
+        const auto& row = synthPatchDescriptors[i];
+        if (isReserved (row))
+            continue;
+        const auto low = encodePatchByte (row.min), high = encodePatchByte (row.max);
+        record.bytes[i] = other.bytes[i] == low ? high : low;
+    }
+    return record;
+}
+
+/** Whether `live` is `record` apart from byte `free`. */
+bool matchesApartFrom (const std::uint8_t* live, const SynthPatch& record, int free)
+{
+    for (int i = 0; i < synthPatchSize; ++i)
+        if (i != free && live[i] != record.bytes[i])
+            return false;
+    return true;
+}
+
+// Whole records only: two threads stage two complete, different Lead records as fast as they
+// can while a third automates one byte and the audio thread renders. Every record the engine
+// plays must be one of the two as its writer completed it, with the automated byte at any
+// value: never half of one and half of the other.
+TEST (ThreadStress, TheEnginePlaysOnlyWholeRecords)
+{
+    wrapper_test::WrapperWithParameters w;
+    auto& source = w.source;
+    source.prepareToPlay (480, 48000.0);
+
+    SynthPatch a;
+    setDefaultSynthPatch (a);
+    const SynthPatch b = differentRecord (a);
+    constexpr int automatedByte = 77;
+    const auto automatedID = EngineAudioSource::makeParameterID (0, automatedByte);
+
+    std::atomic<bool> stop { false };
+    const auto writeAll = [&] (const SynthPatch& record) {
+        while (! stop.load())
+            source.setPatchBytes (0, record.bytes);
+    };
+    std::thread writerA (writeAll, std::cref (a)), writerB (writeAll, std::cref (b));
+    std::thread automation ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+            source.parameterChanged (automatedID, static_cast<float> (i % 256));
+    });
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    const std::uint8_t noteOn[] = { 0x90, 60, 100 };
+    source.parseMIDI (0, noteOn, 3);
+    int seenA = 0, seenB = 0, torn = 0;
+    const auto& engine = source.getAudioEngine();
+    for (int block = 0; block < 20000 && (block < 2000 || seenA == 0 || seenB == 0); ++block)
+    {
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
+        const std::uint8_t* live = engine.polyParts[0].voices[0].patch->bytes;
+        if (matchesApartFrom (live, a, automatedByte))
+            ++seenA;
+        else if (matchesApartFrom (live, b, automatedByte))
+            ++seenB;
+        else
+            ++torn;
+    }
+    stop = true;
+    writerA.join();
+    writerB.join();
+    automation.join();
+
+    EXPECT_EQ (torn, 0);
+    EXPECT_GT (seenA, 0);
+    EXPECT_GT (seenB, 0);
+}
 } // namespace

@@ -310,7 +310,7 @@ std::string_view withoutByteOrderMark (std::string_view text)
 
 bool isCheckedXml (std::string_view text, int maxDepth)
 {
-    if (! isValidUtf8Name (text.data(), text.size()))
+    if (! isValidUtf8 (text.data(), text.size()))
         return false;
 
     return Scanner (text, maxDepth).scanDocument();

@@ -69,7 +69,7 @@ struct Search
         const bool hidden = name[0] == '.';
         const bool dotEntry = std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0;
 
-        if (dotEntry || (hidden && ! includeHidden) || ! isValidUtf8Name (name, length))
+        if (dotEntry || (hidden && ! includeHidden) || ! isValidUtf8 (name, length))
             return;
 
         // Joined by hand: getChildFile would read a name starting with "~" as a home folder.
@@ -88,7 +88,7 @@ struct Search
 };
 } // namespace
 
-bool isValidUtf8Name (const char* bytes, std::size_t length)
+bool isValidUtf8 (const char* bytes, std::size_t length)
 {
     for (std::size_t i = 0; i < length;)
     {

@@ -22,8 +22,9 @@ def documents(root, child):
     return {
         # A processing instruction followed by text inside an element: the parser loops for ever.
         "pi_then_text": '%s<%s name="a"%s><?p?>x%s</%s>' % (head, root, pad, sound, root),
-        # An entity that refers to itself.
-        "doctype_self_entity": '%s<!DOCTYPE %s [<!ENTITY e "&e;&e;">]><%s name="&e;">%s</%s>' % (head, root, root, sound, root),
+        # An entity that refers to itself (through the parser's reading of "&xe;" from the
+        # entity name's position).
+        "doctype_self_entity": '%s<!DOCTYPE %s [<!ENTITY e "&xe;">]><%s name="&e;">%s</%s>' % (head, root, root, sound, root),
         # Closing tags hidden from a depth scan that ends comments at "<!-->".
         "depth_hidden_by_comments": head + "<%s>" % root + "<%s><!--></%s>-->" % (child, child) * DEPTH + "</%s>" % root,
         # Closing tags hidden from a depth scan that ends processing instructions at ">".

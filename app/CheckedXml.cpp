@@ -1,6 +1,6 @@
 #include "CheckedXml.h"
 
-#include "LibraryListing.h"
+#include "Utf8Text.h"
 
 #include <vector>
 

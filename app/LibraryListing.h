@@ -11,10 +11,6 @@
 
 namespace vemto
 {
-/** Whether `bytes` (of `length` bytes) is valid UTF-8: no overlong forms, surrogates, code
-    points past U+10FFFF or NUL. */
-bool isValidUtf8 (const char* bytes, std::size_t length);
-
 /** The regular files (or links to them) of `folder` whose names are valid UTF-8 and, unless
     `includeHidden`, do not start with "."; with `recursive` also those of its subfolders (and
     linked folders) that are not hidden, each real folder searched once. Unsorted; empty for a

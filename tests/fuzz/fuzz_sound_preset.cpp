@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "EngineAudioSource.h"
-#include "LibraryListing.h"
+#include "Utf8Text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -9,12 +9,14 @@ build_fuzz_targets() {
     cmake --build "$top/build/fuzz" --parallel "$jobs" --target fuzz_targets
 }
 
-# libFuzzer options of a target: the XML readers get the dictionary of names they know; every
-# run has a time limit per input (a hang is a fault) and a memory limit.
+# libFuzzer options of a target: the XML readers get the dictionary of names they know and room
+# for whole documents (templates are about 30 kB); every run has a time limit per input (a hang
+# is a fault) and a memory limit.
 fuzz_options() { # target
-    local options="-timeout=10 -rss_limit_mb=2048 -max_len=8192"
+    local options="-timeout=10 -rss_limit_mb=2048"
     case "$1" in
-        fuzz_preset_file|fuzz_macro_file|fuzz_settings) options+=" -dict=$top/tests/fuzz/xml.dict" ;;
+        fuzz_preset_file|fuzz_macro_file|fuzz_settings) options+=" -max_len=65536 -dict=$top/tests/fuzz/xml.dict" ;;
+        *) options+=" -max_len=8192" ;;
     esac
     echo "$options"
 }

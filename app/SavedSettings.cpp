@@ -12,6 +12,10 @@ namespace vemto
 {
 namespace
 {
+// The application writes five values. JUCE's properties file looks each one it reads up among
+// those read before, so a file of a hundred thousand would take minutes to open.
+constexpr int maxSettingsEntries = 1024;
+
 bool isReadableSettingsFile (const juce::File& file)
 {
     const auto bytes = readRegularFile (file);
@@ -19,7 +23,7 @@ bool isReadableSettingsFile (const juce::File& file)
         return false;
 
     const auto xml = parseCheckedXml (*bytes);
-    return xml != nullptr && xml->hasTagName ("PROPERTIES");
+    return xml != nullptr && xml->hasTagName ("PROPERTIES") && xml->getNumChildElements() <= maxSettingsEntries;
 }
 
 /** Whether anything at all (a dangling link too) is at `file`'s path. */

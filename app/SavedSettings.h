@@ -13,7 +13,8 @@
 namespace vemto
 {
 /** When `settingsFile` exists but is not a regular file holding a checked XML document
-    (parseCheckedXml) with a PROPERTIES root, no larger than maxReadableDocumentBytes, renames
+    (parseCheckedXml) with a PROPERTIES root of at most 1024 entries, no larger than
+    maxReadableDocumentBytes, renames
     it to "<name>.unreadable" (or a free variant of that name) beside itself, so that a new
     settings file is started instead. Returns the file it now lives in, or an invalid File
     when nothing was moved. */

@@ -35,7 +35,15 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
     EXPECT_EQ (setAsideUnreadableSettings (settings), juce::File());
     EXPECT_TRUE (settings.loadFileAsString() == readable);
 
-    const juce::String unreadable[] = { nestedSettings (30000), "<OTHER/>", "<PROPERTIES>", "PROP\x01\x02" };
+    // A hundred thousand values and more (3 MB): JUCE would take minutes to open them.
+    juce::MemoryOutputStream entries;
+    entries << "<PROPERTIES>";
+    for (int i = 0; i < 150000; ++i)
+        entries << "<VALUE name=\"k" << i << "\"/>";
+    entries << "</PROPERTIES>";
+    const auto manyEntries = entries.toString();
+
+    const juce::String unreadable[] = { nestedSettings (30000), manyEntries, "<OTHER/>", "<PROPERTIES>", "PROP\x01\x02" };
     juce::StringArray keptNames;
     for (const auto& text : unreadable)
     {
@@ -46,7 +54,8 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
         keptNames.add (kept.getFileName());
     }
     EXPECT_EQ (keptNames.joinIntoString (","), "Vemtosynth.settings.unreadable,Vemtosynth.settings.unreadable-2,"
-                                               "Vemtosynth.settings.unreadable-3,Vemtosynth.settings.unreadable-4");
+                                               "Vemtosynth.settings.unreadable-3,Vemtosynth.settings.unreadable-4,"
+                                               "Vemtosynth.settings.unreadable-5");
 
     // Nothing JUCE would block on or read without end.
     ASSERT_EQ (mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);

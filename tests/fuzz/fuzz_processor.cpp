@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const auto host = std::make_unique<Host>();
+    // A fresh processor for every input, so that every finding replays on its own.
+    const auto host = std::make_unique<Host>();
     auto& processor = host->processor;
     FuzzedDataProvider input (data, size);
 
@@ -114,12 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto maxBlockSize = input.ConsumeIntegralInRange<int> (1, 2048);
     const auto numChannels = input.ConsumeIntegralInRange<int> (1, 2);
 
-    // Every input starts from the same state: defaults, no tempo, freshly prepared.
     const auto& parameters = processor.getParameters();
-    for (auto* parameter : parameters)
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    host->playHead.hasTempo = false;
-    processor.releaseResources();
     processor.setRateAndBufferSizeDetails (rate, maxBlockSize);
     processor.prepareToPlay (rate, maxBlockSize);
 

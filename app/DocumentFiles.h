@@ -19,7 +19,8 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text);
 /** Writes `document` as XML text to `target`, replacing it safely as above. */
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
 
-/** The document in `file`, or an invalid tree when the file is missing, is a folder, cannot
-    be read or does not hold well-formed XML. */
+/** The document in `file`, or an invalid tree when the file is missing, is not a regular
+    file, is larger than maxReadableDocumentBytes, cannot be read or does not pass
+    parseCheckedXml (malformed, nested too deep, or holding what the parser must not see). */
 juce::ValueTree readDocumentFile (const juce::File& file);
 } // namespace vemto

@@ -103,8 +103,16 @@ void DrovaSynthLiteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
 void DrovaSynthLiteAudioProcessor::renderEngine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (numSamples > 0)
-        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
+    if (numSamples <= 0)
+        return;
+
+    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
+
+    // The engine never leaves full scale, but the resampler's low-pass filter rings past it
+    // on a full-scale edge at device rates other than 48 kHz; the output stays within it.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clip (buffer.getWritePointer (channel, startSample), buffer.getReadPointer (channel, startSample),
+                                           -1.0f, 1.0f, numSamples);
 }
 
 void DrovaSynthLiteAudioProcessor::takeTempoFromPlayHead()

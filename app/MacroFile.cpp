@@ -2,6 +2,7 @@
 
 #include "DocumentFiles.h"
 #include "EngineAudioSource.h"
+#include "NumberText.h"
 #include "PresetFileNames.h"
 
 #include <cmath>
@@ -30,36 +31,16 @@ const juce::Identifier weightAttribute ("weight");
 
 const juce::String macroExtension (".macro");
 
-/** The leading integer of `text` (blanks, an optional "-", digits), 0 without one; values
-    beyond the int range saturate instead of wrapping. */
-int readLeadingInt (const juce::String& text)
-{
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-
-    if (negative)
-        ++p;
-
-    juce::int64 value = 0;
-    constexpr juce::int64 limit = juce::int64 (std::numeric_limits<int>::max()) + 1;
-
-    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-        value = juce::jmin (limit, value * 10 + (c - '0'));
-
-    value = negative ? -value : juce::jmin (value, limit - 1);
-    return static_cast<int> (value);
-}
-
 /** A weight or knob value: the leading number of the text, 0 when there is none or when it
     is not a finite float. */
 float readFiniteFloat (const juce::var& value)
 {
-    const auto number = static_cast<double> (value);
+    const auto number = readFiniteNumber (value.toString());
 
-    if (! std::isfinite (number) || std::abs (number) > static_cast<double> (std::numeric_limits<float>::max()))
+    if (! number.has_value() || std::abs (*number) > static_cast<double> (std::numeric_limits<float>::max()))
         return 0.0f;
 
-    return static_cast<float> (number);
+    return static_cast<float> (*number);
 }
 
 /** Positions of the SoundPreset and MacroParams children of the last loaded file (-1 each
@@ -205,9 +186,9 @@ void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, i
         auto& slot = slots[(size_t) i];
 
         slot.name = macro[nameAttribute].toString();
-        slot.vfx = readLeadingInt (macro[vfxAttribute].toString());
+        slot.vfx = readSaturatingInt (macro[vfxAttribute].toString());
         slot.numDestinations = juce::jmin (macro.getNumChildren(), MacroSlot::maxDestinations);
-        slot.index = readLeadingInt (macro[indexAttribute].toString());
+        slot.index = readSaturatingInt (macro[indexAttribute].toString());
         slot.defaultValue = readFiniteFloat (macro[defaultValueAttribute]);
 
         for (int j = 0; j < slot.numDestinations; ++j)

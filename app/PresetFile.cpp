@@ -2,6 +2,7 @@
 
 #include "DocumentFiles.h"
 #include "LibraryFolders.h"
+#include "NumberText.h"
 #include "PresetFileNames.h"
 #include "PresetTemplates.h"
 
@@ -42,20 +43,10 @@ juce::String templateMode (const juce::ValueTree& root, const juce::ValueTree& p
 /** Whether `text` reads entirely as a decimal integer within [min, max]. */
 bool isDecimalIntegerWithin (const juce::String& text, int min, int max)
 {
-    const auto trimmed = text.trim();
-    auto digits = trimmed;
-
-    if (digits.startsWithChar ('-') || digits.startsWithChar ('+'))
-        digits = digits.substring (1);
-
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+    if (! isPlainInteger (text))
         return false;
 
-    digits = digits.trimCharactersAtStart ("0");
-    if (digits.length() > 4)
-        return false;
-
-    const auto value = trimmed.startsWithChar ('-') ? -digits.getIntValue() : digits.getIntValue();
+    const auto value = readSaturatingInt (text);
     return value >= min && value <= max;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "LibraryListing.h"
 #include "PresetFile.h"
 #include "PresetFileNames.h"
 
@@ -17,10 +18,7 @@ juce::Array<juce::File> findFilesWithExtension (const juce::File& folder, const 
     if (folder == juce::File() || ! folder.isDirectory())
         return found;
 
-    // A link back into a folder already searched is not followed: two such links would
-    // double the search at every level and never let the list finish.
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, recursive, "*",
-                                                   juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : listRegularFiles (folder, recursive))
         if (file.getFileExtension().equalsIgnoreCase (extension))
             found.add (file);
 
@@ -64,7 +62,7 @@ bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName)
     if (folder == juce::File() || ! folder.isDirectory())
         return false;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : listRegularFiles (folder, false, true))
         if (presetDuplicateCheckName (file) == typedName)
             return true;
 

@@ -21,8 +21,9 @@ namespace vemto
 {
 /** The preset files of the category of a load-list key ("lead", "chord" or "bass"): files
     ending in ".vemtopreset" in any letter case, in the category folder and its subfolders,
-    hidden files left out, sorted by file name ignoring case. Empty for any other key or a
-    missing folder. */
+    hidden files left out, sorted by file name ignoring case. Only regular files (or links to
+    them) with valid UTF-8 names are listed, and each real folder is searched once however
+    links lead back into it (listRegularFiles). Empty for any other key or a missing folder. */
 juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key);
 
 /** The names the load list shows for `files`, row by row (presetListName). */

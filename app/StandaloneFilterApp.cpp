@@ -1,5 +1,7 @@
 #include "StandaloneFilterApp.h"
 
+#include "SavedSettings.h"
+
 namespace vemto
 {
 
@@ -34,7 +36,11 @@ juce::PropertiesFile::Options StandaloneFilterApp::getSettingsOptions()
 
 StandaloneFilterApp::StandaloneFilterApp()
 {
-    appProperties.setStorageParameters (getSettingsOptions());
+    const auto options = getSettingsOptions();
+    // Checked before the settings are opened: a file the application cannot read would stop
+    // every start, and would be overwritten by the next save.
+    setAsideUnreadableSettings (options.getDefaultFile());
+    appProperties.setStorageParameters (options);
 }
 
 StandaloneFilterApp::~StandaloneFilterApp() = default;

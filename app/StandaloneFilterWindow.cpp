@@ -1,6 +1,7 @@
 #include "StandaloneFilterWindow.h"
 
 #include "MainContentComponent.h"
+#include "SavedSettings.h"
 
 #include <BinaryData.h>
 
@@ -93,8 +94,8 @@ void StandaloneFilterWindow::restoreWindowPosition()
 
     if (auto* settings = pluginHolder->getSettings())
     {
-        x = settings->getIntValue (windowXKey, noSavedPosition);
-        y = settings->getIntValue (windowYKey, noSavedPosition);
+        x = readSettingsInt (*settings, windowXKey, noSavedPosition);
+        y = readSettingsInt (*settings, windowYKey, noSavedPosition);
     }
 
     const juce::Rectangle<int> saved { x, y, getWidth(), getHeight() };

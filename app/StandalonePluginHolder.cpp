@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 
 #include "MidiInputPoll.h"
+#include "SavedSettings.h"
 #include "SettingsComponent.h"
 
 namespace vemto
@@ -15,46 +16,6 @@ const char* const filterStateKey = "filterState";
 constexpr int midiPollIntervalMs = 500;
 constexpr double initialSampleRate = 44100.0;
 constexpr int initialBlockSize = 512;
-
-/** Decodes processor state saved as JUCE base64 text (byte count, a point, the data). Text
-    that JUCE's encoder cannot have written is refused as a whole, so a damaged settings file
-    can neither hand the processor garbage nor make it allocate an absurd byte count. */
-bool decodeSavedState (const juce::String& text, juce::MemoryBlock& block)
-{
-    static constexpr const char* alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-
-    const auto dot = text.indexOfChar ('.');
-    const auto count = text.substring (0, dot);
-    const auto payload = text.substring (dot + 1);
-
-    if (dot <= 0 || count.length() > 9 || ! count.containsOnly ("0123456789") || ! payload.containsOnly (alphabet))
-        return false;
-
-    const auto numBytes = (juce::int64) count.getLargeIntValue();
-
-    if ((juce::int64) payload.length() != (numBytes * 8 + 5) / 6)
-        return false;
-
-    return block.fromBase64Encoding (text);
-}
-
-/** The saved device set-up, or null when it is not a device set-up. Numbers that no device
-    can use are dropped, so that the device manager falls back to the device's defaults. */
-std::unique_ptr<juce::XmlElement> parseAudioSetup (const juce::String& text)
-{
-    auto xml = juce::parseXML (text);
-
-    if (xml == nullptr || ! xml->hasTagName ("DEVICESETUP"))
-        return nullptr;
-
-    if (const auto rate = xml->getDoubleAttribute ("audioDeviceRate", 0.0); ! (rate > 0.0 && rate <= 1.0e6))
-        xml->removeAttribute ("audioDeviceRate");
-
-    if (const auto size = xml->getIntAttribute ("audioDeviceBufferSize", 0); size < 1 || size > 65536)
-        xml->removeAttribute ("audioDeviceBufferSize");
-
-    return xml;
-}
 } // namespace
 
 StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse,
@@ -166,7 +127,7 @@ void StandalonePluginHolder::reloadPluginState()
 
     juce::MemoryBlock data;
 
-    if (decodeSavedState (settings->getValue (filterStateKey), data) && data.getSize() > 0)
+    if (readSettingsState (*settings, filterStateKey, data) && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());
 }
 
@@ -186,8 +147,8 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput)
 
     if (settings != nullptr)
     {
-        savedState = parseAudioSetup (settings->getValue (audioSetupKey));
-        shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
+        savedState = readSettingsAudioSetup (*settings, audioSetupKey);
+        shouldMuteInput = readSettingsBool (*settings, shouldMuteInputKey, true);
     }
 
     const auto inputs = enableAudioInput ? mainInputChannels() : 0;

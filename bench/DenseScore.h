@@ -7,6 +7,7 @@
 #include "KitPatch.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 /** Sends the events of `step` through `send (part, status, data1, data2)`. */
 template <typename SendToPart>

@@ -210,8 +210,10 @@ void shapeBlock (Oscillator& osc, std::int32_t s, OscillatorShapes& shapes) noex
 std::int16_t correctDC (std::int32_t mixed, std::int32_t frequency, std::int32_t& d) noexcept
 {
     std::int32_t twice, u;
-    const bool overflowed = __builtin_add_overflow (d, d, &twice) | __builtin_sub_overflow (mixed, twice, &u);
-    if (overflowed) [[unlikely]]
+    // Both checks always run and are joined without a branch between them.
+    const bool doublingOverflowed = __builtin_add_overflow (d, d, &twice);
+    const bool differenceOverflowed = __builtin_sub_overflow (mixed, twice, &u);
+    if (doublingOverflowed | differenceOverflowed) [[unlikely]]
         u = saturatedDifference (mixed, d);
     const std::int32_t sample = u >> 16;
     d = fx::wrapAdd (d, sample * frequency);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build (display tests under a
 # virtual X server), the engine, the processor, the editor and the application itself under
-# address and undefined-behaviour sanitizers, and the threaded code under ThreadSanitizer.
+# address and undefined-behaviour sanitizers, the threaded code under ThreadSanitizer, and every
+# file reader, the MIDI parser and the processor under libFuzzer (scripts/fuzz.sh runs one
+# target for longer).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"
@@ -30,5 +32,12 @@ cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build/tsan" --parallel "$jobs" --target wrapper_tests app_tests
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/wrapper_tests)
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/app_tests --gtest_filter='ProcessorThreads*:ScopeCapture*')
+
+echo "== fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers): seeds and a short run each"
+source "$top/scripts/fuzz_common.sh"
+build_fuzz_targets
+for target in "${fuzz_targets[@]}"; do
+    run_fuzz_target_briefly "$target" "${FUZZ_SECONDS:-20}"
+done
 
 echo "== all tests passed"

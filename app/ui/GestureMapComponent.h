@@ -71,7 +71,7 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> destinationAttachments;
     LabelledControl weightControls[numRows];
 
-    DrovaSynthLiteAudioProcessor* processor;
+    [[maybe_unused]] DrovaSynthLiteAudioProcessor* processor;
     juce::AudioProcessorValueTreeState& parameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GestureMapComponent)

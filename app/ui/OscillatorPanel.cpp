@@ -13,7 +13,7 @@ const char* const syncMixCaption = "SYNC MIX";
 
 constexpr int sawTriangleRow = 0; // ramp 2
 constexpr int shapeRow = 1;       // ramp 1
-constexpr int mixRow = 2;         // ramp 3
+[[maybe_unused]] constexpr int mixRow = 2; // ramp 3
 
 /** A 0-255 knob in percent; transition times and pulse shapes are scaled by 254. */
 float percentOf255 (double value) { return static_cast<float> (value / 255.0 * 100.0); }

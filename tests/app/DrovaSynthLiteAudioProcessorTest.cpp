@@ -236,6 +236,34 @@ TEST_F (ProcessorTest, PitchIsKeptAtEveryDeviceRate)
         EXPECT_NEAR (pitchAt (rate) / reference, 1.0, 0.001) << rate;
 }
 
+TEST_F (ProcessorTest, OutputStaysWithinFullScaleAtEveryDeviceRate)
+{
+    // Every parameter at an extreme and a loud chord: the engine drives full scale, and the
+    // resampler's filter would ring past it on every edge.
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        for (const float extreme : { 0.0f, 1.0f })
+        {
+            processor = std::make_unique<DrovaSynthLiteAudioProcessor>();
+            for (auto* parameter : processor->getParameters())
+                parameter->setValueNotifyingHost (extreme);
+            prepare (rate, 333);
+
+            juce::MidiBuffer chord;
+            for (const int note : { 36, 48, 55, 60, 64, 67, 72 })
+                chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+
+            float peak = 0.0f;
+            for (int block = 0; block < (int) rate / 333; ++block)
+            {
+                const auto output = process (333, block == 0 ? chord : juce::MidiBuffer());
+                peak = std::max (peak, output.getMagnitude (0, 333));
+            }
+            EXPECT_LE (peak, 1.0f) << rate << " Hz, parameters at " << extreme;
+        }
+    }
+}
+
 TEST_F (ProcessorTest, BassModeRoutesNotesToTheMonoPartAndBack)
 {
     prepare (48000.0, 256);

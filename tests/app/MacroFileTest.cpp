@@ -308,6 +308,9 @@ TEST (MacroFile, ReadsNumbersFromTheirLeadingDigitsAndDropsNonFiniteOnes)
         { "-1e39", -1, 0.0f },  // beyond a float
         { "99999999999", std::numeric_limits<int>::max(), 99999999999.0f },
         { "-99999999999", std::numeric_limits<int>::min(), -99999999999.0f },
+        { "1e99999999999", 1, 0.0f },  // an exponent beyond int: JUCE's own parser overflows
+        { "0.5e-99999999999", 0, 0.0f },
+        { "123456789012345678901234567890e-25", std::numeric_limits<int>::max(), 12345.678f },
     };
 
     for (const auto& c : cases)

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 namespace
 {
 using namespace vemto;
@@ -52,6 +58,38 @@ TEST (PresetLibrary, LinksBackIntoTheFolderNeitherHangTheListNorRepeatIt)
     ASSERT_TRUE (lead.createSymbolicLink (lead.getChildFile ("more"), false));
 
     EXPECT_EQ (fileNames (listLibraryPresets (folders, "lead")).joinIntoString (","), "Pad_" + uuidDigits + ".vemtopreset");
+}
+
+TEST (PresetLibrary, ListsEachRealFolderOnceAndOnlyRegularFilesWithReadableNames)
+{
+    ScratchFolder scratch;
+    const LibraryFolders folders (scratch.get());
+    const auto name = "Pad_" + uuidDigits + ".vemtopreset";
+    const auto lead = scratch.write ("Drovanix/Vemto/Presets/Lead/" + name).getParentDirectory();
+    const auto presets = lead.getParentDirectory();
+    scratch.write ("Drovanix/Vemto/Presets/Bass/Sub_" + uuidDigits + ".vemtopreset");
+
+    // Links back to an ancestor, and a second way into the same folder.
+    ASSERT_TRUE (presets.createSymbolicLink (lead.getChildFile ("presets0"), false));
+    ASSERT_TRUE (presets.createSymbolicLink (lead.getChildFile ("presets1"), false));
+    ASSERT_TRUE (lead.createSymbolicLink (presets.getChildFile ("Bass").getChildFile ("lead"), false));
+    // Not regular files, but named like presets.
+    ASSERT_EQ (mkfifo (lead.getChildFile ("fifo.vemtopreset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (lead.getChildFile ("zero.vemtopreset"), false));
+    ASSERT_TRUE (lead.getChildFile ("gone").createSymbolicLink (lead.getChildFile ("dangling.vemtopreset"), false));
+    ASSERT_TRUE (lead.getChildFile ("folder.vemtopreset").createDirectory());
+    // A name that is not UTF-8 (an overlong NUL), which JUCE's iterator would overflow on.
+    const auto badName = lead.getFullPathName().toStdString() + "/A\xc0\x80" + std::string (120, 'B') + ".vemtopreset";
+    const auto fd = open (badName.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE (fd, 0);
+    close (fd);
+
+    const auto listed = listLibraryPresets (folders, "lead");
+    // The Bass preset is reached through presets0 and presets1; the link to the Lead folder
+    // inside Bass leads nowhere new.
+    EXPECT_EQ (fileNames (listed).joinIntoString (","), name + ",Sub_" + uuidDigits + ".vemtopreset");
+    EXPECT_EQ (listLibraryPresets (folders, "bass").size(), 2);
+    unlink (badName.c_str()); // before the scratch folder goes through JUCE's iterator
 }
 
 TEST (PresetLibrary, NamesAreTakenByTheirDuplicateCheckName)

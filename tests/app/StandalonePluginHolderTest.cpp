@@ -167,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P (
         CorruptSettings { "audioSetup absurd values",
                           propertiesWith ("audioSetup", "<DEVICESETUP deviceType=\"Nope\" audioOutputDeviceName=\"Gone\" "
                                                         "audioDeviceRate=\"-5\" audioDeviceBufferSize=\"999999999\"/>") },
+        CorruptSettings { "audioSetup unparsable numbers",
+                          propertiesWith ("audioSetup", "<DEVICESETUP deviceType=\"Nope\" audioOutputDeviceName=\"Gone\" audioDeviceRate=\"1e99999999999\" "
+                                                        "audioDeviceBufferSize=\"-99999999999999999999\"/>") },
+        CorruptSettings { "audioSetup with an entity",
+                          propertiesWith ("audioSetup", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><DEVICESETUP x=\"&e;\"/>") },
+        CorruptSettings { "audioSetup nested deep",
+                          propertiesWith ("audioSetup", "<DEVICESETUP>" + juce::String::repeatedString ("<a>", 30000)) },
         CorruptSettings { "filterState absurd size", propertiesWith ("filterState", "2000000000.AAAA") },
         CorruptSettings { "filterState negative size", propertiesWith ("filterState", "-5.AAAA") },
         CorruptSettings { "filterState not base64", propertiesWith ("filterState", "3.!!!!") },

@@ -82,7 +82,7 @@ TEST (Oscillator, QuarterPulseAveragesAboutZeroThroughTheDcLoop)
     OscillatorFixture f (-16384, 0, 16384);
     setFrequency (f.osc, 220.0f);
     double sum = 0;
-    int peak = 0, high = 0, count = 0;
+    int peak = 0, count = 0;
     for (int block = 0; block < 1100; ++block)
     {
         renderPulse (f.osc, 0);
@@ -92,7 +92,6 @@ TEST (Oscillator, QuarterPulseAveragesAboutZeroThroughTheDcLoop)
         {
             sum += s;
             peak = std::max (peak, std::abs (int (s)));
-            high += s > 0 ? 1 : 0;
             ++count;
         }
     }

@@ -1,0 +1,38 @@
+# Shared by scripts/fuzz.sh and the test command: the fuzz targets, their build and options.
+# Expects env.sh to have been sourced.
+
+fuzz_targets=(fuzz_preset_file fuzz_macro_file fuzz_sound_preset fuzz_settings fuzz_library_listing
+              fuzz_engine_midi fuzz_processor)
+
+build_fuzz_targets() {
+    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
+    cmake --build "$top/build/fuzz" --parallel "$jobs" --target fuzz_targets
+}
+
+# libFuzzer options of a target: the XML readers get the dictionary of names they know and room
+# for whole documents (templates are about 30 kB); every run has a time limit per input (a hang
+# is a fault) and a memory limit.
+fuzz_options() { # target
+    local options="-timeout=10 -rss_limit_mb=2048"
+    case "$1" in
+        fuzz_preset_file|fuzz_macro_file|fuzz_settings) options+=" -max_len=65536 -dict=$top/tests/fuzz/xml.dict" ;;
+        *) options+=" -max_len=8192" ;;
+    esac
+    echo "$options"
+}
+
+# Replays every seed of a target (the files the project writes and every input that ever
+# failed), then fuzzes it for a short, fixed time from there.
+run_fuzz_target_briefly() { # target seconds
+    local target="$1" seconds="$2" binary="$top/build/fuzz/tests/fuzz/$1"
+    local seeds="$top/tests/fuzz/corpus/$target" work
+    work=$(mktemp -d)
+    (cd "$work" && "$binary" -runs=0 -timeout=10 -rss_limit_mb=2048 "$seeds") >"$work/replay.log" 2>&1 \
+        || { tail -40 "$work/replay.log"; echo "FAILED: $target on its seed corpus"; return 1; }
+    (cd "$work" && "$binary" $(fuzz_options "$target") -max_total_time="$seconds" -print_final_stats=1 "$work" "$seeds") \
+        >"$work/run.log" 2>&1 \
+        || { tail -60 "$work/run.log"; echo "FAILED: $target (input in $work)"; return 1; }
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/run.log" | awk '{print $2}') runs," \
+         "$(grep -oE 'cov: [0-9]+' "$work/run.log" | tail -1)"
+    rm -rf "$work"
+}

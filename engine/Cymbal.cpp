@@ -2,6 +2,7 @@
 
 #include "DecayTime.h"
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@ std::uint8_t noiseByte (const Cymbal& cymbal, int word) noexcept
     return cymbal.noise != nullptr ? static_cast<std::uint8_t> (cymbal.noise[word] & 0xff) : 0;
 }
 
+#if !defined(__SSE4_1__)
 /** Interpolated table read at a Q16 position, scaled to Q23 (x 65536 x 128). The index is clamped
     to the table, whatever the speed and jump positions do. */
 std::int32_t readTable (std::int32_t phase) noexcept
@@ -27,57 +29,100 @@ std::int32_t readTable (std::int32_t phase) noexcept
     const std::int32_t b = cymbalWaveTable[i + 1];
     return ((b - a) * fraction + a * 65536) * 128;
 }
+#endif
 
-/** The per-sample passes run on local copies of the record's state, so that nothing is
-    stored back inside the loops; the saturations on the filter recurrences are rare and take
-    a predicted branch (`clampRarely`, same results as sat32). */
-void renderSweptLowPass (Cymbal& cymbal, std::int16_t* samples) noexcept
+/** The table reads and the falling low-pass coefficient of the block's samples: neither
+    depends on the filter, so they are taken ahead of the recurrences, four samples a vector
+    where SSE4.1 is there (each position's two neighbouring entries one 16-bit load). */
+void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) noexcept
 {
+#if defined(__SSE4_1__)
+    const auto speed = static_cast<std::uint32_t> (cymbal.speed);
+    const auto step = static_cast<std::uint32_t> (cymbal.cutoffStep);
+    const __m128i ramp = _mm_setr_epi32 (0, 1, 2, 3);
+    __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (cymbal.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (speed))));
+    __m128i cutoffs = _mm_sub_epi32 (_mm_set1_epi32 (cymbal.cutoff), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (step))));
+    const __m128i phaseAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * speed));
+    const __m128i cutoffFall = _mm_set1_epi32 (static_cast<std::int32_t> (4u * step));
+    const __m128i lastIndex = _mm_set1_epi32 (lastReadIndex);
+    const __m128i fractionMask = _mm_set1_epi32 (0xffff);
+    const auto* table = reinterpret_cast<const unsigned char*> (cymbalWaveTable);
+
+    for (int k = 0; k < blockSize; k += 4)
+    {
+        const __m128i indices = _mm_min_epi32 (_mm_max_epi32 (_mm_srai_epi32 (phases, 16), _mm_setzero_si128()), lastIndex);
+        alignas (16) std::int32_t at[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
+        std::uint16_t pairs[4];
+        for (int n = 0; n < 4; ++n)
+            std::memcpy (&pairs[n], table + at[n], sizeof (std::uint16_t));
+        std::uint64_t packed;
+        std::memcpy (&packed, pairs, sizeof (packed));
+        // Lane n: entry at[n] in its low half, the next entry in its high half, both sign-extended.
+        const __m128i entries = _mm_cvtepi8_epi16 (_mm_cvtsi64_si128 (static_cast<long long> (packed)));
+        const __m128i a = _mm_srai_epi32 (_mm_slli_epi32 (entries, 16), 16);
+        const __m128i b = _mm_srai_epi32 (entries, 16);
+        const __m128i fraction = _mm_and_si128 (phases, fractionMask);
+        const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), _mm_slli_epi32 (a, 16));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads + k), _mm_slli_epi32 (x, 7));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (gains + k), _mm_srai_epi32 (cutoffs, 16));
+        phases = _mm_add_epi32 (phases, phaseAdvance);
+        cutoffs = _mm_sub_epi32 (cutoffs, cutoffFall);
+    }
+#else
     std::int32_t phase = cymbal.phase;
     std::int32_t cutoff = cymbal.cutoff;
-    std::int64_t lowpass = cymbal.lowpassState;
-    const std::int32_t speed = cymbal.speed;
-    const std::int32_t cutoffStep = cymbal.cutoffStep;
-
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int64_t x = readTable (phase);
-        lowpass = fx::clampRarely (lowpass + (cutoff >> 16) * ((x - lowpass) >> 16), INT32_MIN, INT32_MAX);
-        samples[k] = fx::wrap16 (lowpass >> 15);
-        phase = fx::wrapAdd (phase, speed);
-        cutoff = fx::wrapSub (cutoff, cutoffStep);
+        reads[k] = readTable (phase);
+        gains[k] = cutoff >> 16;
+        phase = fx::wrapAdd (phase, cymbal.speed);
+        cutoff = fx::wrapSub (cutoff, cymbal.cutoffStep);
     }
-
-    cymbal.phase = phase;
-    cymbal.cutoff = cutoff;
-    cymbal.lowpassState = static_cast<std::int32_t> (lowpass);
-    const std::int32_t nextStep = cutoffStep - (cutoffStep >> 10) - 1;
-    if (nextStep > 0)
-        cymbal.cutoffStep = nextStep;
+#endif
 }
 
-void renderHighPassAndLevel (Cymbal& cymbal, std::int16_t* samples) noexcept
+/** The swept low-pass and the two-stage high-pass, one sample at a time on local copies of
+    the record's state, so that nothing is stored back inside the loop; the saturations on the
+    recurrences are rare and take a predicted branch (`clampRarely`, same results as sat32).
+    Leaves the high-passed samples, each within 2^18, in `highs`. */
+void renderFilters (Cymbal& cymbal, std::int32_t* highs) noexcept
 {
-    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
-    std::int32_t amplitude = cymbal.amplitude;
+    std::int32_t reads[blockSize];
+    std::int32_t gains[blockSize];
+    readSweep (cymbal, reads, gains);
+
+    std::int64_t lowpass = cymbal.lowpassState;
     std::int64_t highpass1 = cymbal.highpassState1;
     std::int64_t highpass2 = cymbal.highpassState2;
-
-    // The recurrences alone first; the level, which depends on no other sample, follows in a
-    // pass that vectorises.
-    std::int32_t highs[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
-        const std::int64_t v = std::int64_t { samples[k] } * 65536 - highpass1;
+        lowpass = fx::clampRarely (lowpass + gains[k] * ((reads[k] - lowpass) >> 16), INT32_MIN, INT32_MAX);
+        const std::int64_t v = std::int64_t { fx::wrap16 (lowpass >> 15) } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
         highpass1 = fx::clampRarely (highpass1 + (v >> 4), INT32_MIN, INT32_MAX);
         highpass2 = fx::clampRarely (highpass2 + (w >> 4), INT32_MIN, INT32_MAX);
         highs[k] = static_cast<std::int32_t> (w >> 16); // |w| < 2^34
     }
+    cymbal.lowpassState = static_cast<std::int32_t> (lowpass);
+    cymbal.highpassState1 = static_cast<std::int32_t> (highpass1);
+    cymbal.highpassState2 = static_cast<std::int32_t> (highpass2);
 
-    // (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
-    // level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
-    // within 2^31. The level falls by the decay step each sample (n steps stay within 2^28).
+    cymbal.phase = fx::wrapAdd (cymbal.phase, fx::wrapMul (blockSize, cymbal.speed));
+    cymbal.cutoff = fx::wrapSub (cymbal.cutoff, fx::wrapMul (blockSize, cymbal.cutoffStep));
+    const std::int32_t nextStep = cymbal.cutoffStep - (cymbal.cutoffStep >> 10) - 1;
+    if (nextStep > 0)
+        cymbal.cutoffStep = nextStep;
+}
+
+/** (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
+    level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
+    within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
+    pass depends on no other sample and vectorises. */
+void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
+    const std::int32_t amplitude = cymbal.amplitude;
     for (int k = 0; k < blockSize; ++k)
     {
         const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
@@ -85,12 +130,9 @@ void renderHighPassAndLevel (Cymbal& cymbal, std::int16_t* samples) noexcept
         const std::int32_t h0 = highs[k] & 0xffff;
         samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
     }
-    amplitude -= blockSize * decayStep;
-
-    cymbal.highpassState1 = static_cast<std::int32_t> (highpass1);
-    cymbal.highpassState2 = static_cast<std::int32_t> (highpass2);
+    const std::int32_t left = amplitude - blockSize * decayStep;
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
-    cymbal.amplitude = amplitude < 0xffff || decayStep == 0 ? 0 : amplitude;
+    cymbal.amplitude = left < 0xffff || decayStep == 0 ? 0 : left;
 }
 
 void advanceJump (Cymbal& cymbal) noexcept
@@ -176,8 +218,9 @@ void reset (Cymbal& cymbal) noexcept
 void render (Cymbal& cymbal) noexcept
 {
     std::int16_t samples[blockSize];
-    renderSweptLowPass (cymbal, samples);
-    renderHighPassAndLevel (cymbal, samples);
+    std::int32_t highs[blockSize];
+    renderFilters (cymbal, highs);
+    applyLevel (cymbal, highs, samples);
     std::memcpy (cymbal.output, samples, sizeof (samples));
 
     if (cymbal.cutoff < lowestCutoff)

@@ -9,6 +9,64 @@ namespace
 enum class FilterMode { lowPass, highPass };
 enum class OutputForm { write, add };
 
+/** A filter's signal state in locals (y widened: it always holds a 32-bit value), so that
+    the recurrence y -> P -> q -> y is nothing but its arithmetic. */
+struct Recurrence
+{
+    std::int32_t f;
+    std::int32_t p2;
+    std::int64_t y;
+};
+
+Recurrence loadRecurrence (const ResonantFilter& filter) noexcept { return { filter.f, filter.p2, filter.y }; }
+
+/** Stores the state back and lands cutoff and resonance on their targets. */
+void storeRecurrence (ResonantFilter& filter, const Recurrence& state) noexcept
+{
+    filter.f = state.f;
+    filter.p2 = state.p2;
+    filter.y = static_cast<std::int32_t> (state.y);
+    filter.cutoff = filter.cutoffTarget;
+    filter.resonance = filter.resonanceTarget;
+}
+
+/** One sample of the filter at cutoff C and resonance R (Q31); returns the output before
+    saturation. The clamps on the recurrence are rare and take a predicted branch
+    (`clampRarely`), and q is summed with the term that does not wait on P first (integer
+    addition, exact in 64 bits in any order). */
+template <FilterMode mode>
+[[gnu::always_inline]] inline std::int64_t step (Recurrence& state, std::int32_t x, std::int32_t C, std::int32_t R) noexcept
+{
+    const std::int32_t gain = C >> 16;
+    const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (state.f >> 15), -32768, 32767));
+
+    // y holds a 32-bit value, so the product needs no narrowing first (same as mulr).
+    const auto P = static_cast<std::int32_t> ((std::int64_t { R } * state.y + (std::int64_t { 1 } << 31)) >> 32);
+    const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (R, state.p2)) - fx::mulr (P, C);
+    state.p2 = fx::wrapAdd (P, P);
+
+    state.f = fx::wrapAdd (state.f, o * gain);
+
+    std::int64_t yNext;
+    std::int64_t t;
+    const std::int64_t feedback = 2 * fx::clampRarely (q, -(1 << 27), (1 << 27) - 1);
+    if constexpr (mode == FilterMode::lowPass)
+    {
+        yNext = fx::clampRarely (std::int64_t { state.f >> 1 } + (state.f >> 5) - fx::mulr (R, state.f) + feedback, INT32_MIN, INT32_MAX);
+        t = yNext >> 15;
+    }
+    else
+    {
+        // o 2^14 + (o 2^14 >> 4) - mulr(o 2^15, R), exactly: the shift drops nothing, and the
+        // product's 2^15 cancels against the rounding shift.
+        const std::int64_t drive = std::int64_t { o } * 17408 - ((std::int64_t { o } * R + (1 << 16)) >> 17);
+        yNext = fx::clampRarely (drive + feedback, INT32_MIN, INT32_MAX);
+        t = ((std::int64_t { gain } * yNext) >> 16) >> 11;
+    }
+    state.y = yNext;
+    return t;
+}
+
 template <FilterMode mode, OutputForm form>
 void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept
 {
@@ -24,59 +82,41 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
     if constexpr (form == OutputForm::add)
         std::memcpy (out, output, sizeof (out));
 
-    // The states live in locals (y widened: it always holds a 32-bit value) so that the
-    // recurrence y -> P -> q -> y is nothing but its arithmetic: the clamps on it are rare
-    // and take a predicted branch (`clampRarely`), and q is summed with the term that does
-    // not wait on P first (integer addition, exact in 64 bits in any order).
-    std::int32_t f = filter.f;
-    std::int32_t p2 = filter.p2;
-    std::int64_t y = filter.y;
-
+    Recurrence state = loadRecurrence (filter);
     for (int j = 0; j < filterBlockSamples; ++j)
     {
-        const std::int32_t x = in[j];
         C = fx::wrapAdd (C, dC);
         R = fx::wrapAdd (R, dR);
-        const std::int32_t gain = C >> 16;
-
-        const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (f >> 15), -32768, 32767));
-
-        // y holds a 32-bit value, so the product needs no narrowing first (same as mulr).
-        const auto P = static_cast<std::int32_t> ((std::int64_t { R } * y + (std::int64_t { 1 } << 31)) >> 32);
-        const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (R, p2)) - fx::mulr (P, C);
-        p2 = fx::wrapAdd (P, P);
-
-        f = fx::wrapAdd (f, o * gain);
-
-        std::int64_t yNext;
-        std::int64_t t;
-        const std::int64_t feedback = 2 * fx::clampRarely (q, -(1 << 27), (1 << 27) - 1);
-        if constexpr (mode == FilterMode::lowPass)
-        {
-            yNext = fx::clampRarely (std::int64_t { f >> 1 } + (f >> 5) - fx::mulr (R, f) + feedback, INT32_MIN, INT32_MAX);
-            t = yNext >> 15;
-        }
-        else
-        {
-            const std::int32_t o14 = o * 16384;
-            yNext = fx::clampRarely (std::int64_t { o14 } + (o14 >> 4) - fx::mulr (o * 32768, R) + feedback, INT32_MIN, INT32_MAX);
-            t = ((std::int64_t { gain } * yNext) >> 16) >> 11;
-        }
-
+        const std::int64_t t = step<mode> (state, in[j], C, R);
         if constexpr (form == OutputForm::write)
             out[j] = fx::sat16 (t);
         else
             out[j] = fx::sat16 (out[j] + t);
-
-        y = yNext;
     }
     std::memcpy (output, out, sizeof (out));
+    storeRecurrence (filter, state);
+}
 
-    filter.f = f;
-    filter.p2 = p2;
-    filter.y = static_cast<std::int32_t> (y);
-    filter.cutoff = filter.cutoffTarget;
-    filter.resonance = filter.resonanceTarget;
+/** The block's cutoff and resonance of every sample (the glide of `renderBlock`), taken
+    ahead of a loop that runs more than one recurrence, so that the loop keeps only the
+    states in registers. */
+struct Glide
+{
+    std::int32_t C[filterBlockSamples];
+    std::int32_t R[filterBlockSamples];
+};
+
+void glideOf (const ResonantFilter& filter, Glide& glide) noexcept
+{
+    // Wrapping sums, as in `renderBlock`; the loops vectorise.
+    const auto C = static_cast<std::uint32_t> (fx::shl (filter.cutoff, 16));
+    const auto R = static_cast<std::uint32_t> (fx::shl (filter.resonance, 16));
+    const auto dC = static_cast<std::uint32_t> (fx::shl (filter.cutoffTarget - filter.cutoff, 11));
+    const auto dR = static_cast<std::uint32_t> (fx::shl (filter.resonanceTarget - filter.resonance, 11));
+    for (int j = 0; j < filterBlockSamples; ++j)
+        glide.C[j] = static_cast<std::int32_t> (C + static_cast<std::uint32_t> (j + 1) * dC);
+    for (int j = 0; j < filterBlockSamples; ++j)
+        glide.R[j] = static_cast<std::int32_t> (R + static_cast<std::uint32_t> (j + 1) * dR);
 }
 } // namespace
 
@@ -110,6 +150,27 @@ void renderHighPass (ResonantFilter& filter, const std::int16_t* input, std::int
 void renderHighPassAdd (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept
 {
     renderBlock<FilterMode::highPass, OutputForm::add> (filter, input, output);
+}
+
+void renderLowPassThenHighPass (ResonantFilter& lowPass, ResonantFilter& highPass, std::int16_t* samples) noexcept
+{
+    Glide low, high;
+    glideOf (lowPass, low);
+    glideOf (highPass, high);
+
+    std::int16_t block[filterBlockSamples];
+    std::memcpy (block, samples, sizeof (block));
+
+    Recurrence lowState = loadRecurrence (lowPass);
+    Recurrence highState = loadRecurrence (highPass);
+    for (int j = 0; j < filterBlockSamples; ++j)
+    {
+        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], low.C[j], low.R[j]));
+        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, high.C[j], high.R[j]));
+    }
+    std::memcpy (samples, block, sizeof (block));
+    storeRecurrence (lowPass, lowState);
+    storeRecurrence (highPass, highState);
 }
 
 void clearState (ResonantFilter& filter) noexcept

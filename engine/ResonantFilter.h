@@ -37,5 +37,9 @@ void renderLowPassAdd (ResonantFilter& filter, const std::int16_t* input, std::i
 void renderHighPass (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept;
 void renderHighPassAdd (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept;
 
+/** renderLowPass then renderHighPass on the same block in place, one sample of each at a
+    time (same output). */
+void renderLowPassThenHighPass (ResonantFilter& lowPass, ResonantFilter& highPass, std::int16_t* samples) noexcept;
+
 /** Clears the signal state (`f`, `p2`, `y`); cutoff and resonance are kept. */
 void clearState (ResonantFilter& filter) noexcept;

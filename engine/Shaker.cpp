@@ -1,6 +1,7 @@
 #include "Shaker.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <algorithm>
 
@@ -21,6 +22,51 @@ void advanceEnergyAndPressure (Shaker& shaker) noexcept
     if (pressure > target)
         --pressure;
     shaker.pressure = static_cast<std::int16_t> (pressure);
+}
+
+/** The grains and their crackle, the level gliding from d to m across the block. Every value
+    fits 32 bits: the level lies within -31..32767, the crackle within +-24544 (f below 512, the
+    grain gain within 0..16384), so their product stays below 2^30. */
+void renderCrackle (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
+{
+    const int levelStep = (m - d) >> 5;
+#if defined(__SSE4_1__)
+    // w >> (w & 31), four lanes at once: shifts of 16 and more give w's sign as 16 does
+    // (|w| <= 2^15), and w >> s is (w x 2^(16 - s)) >> 16, the power of two made as a float.
+    const __m128i maxShift = _mm_set1_epi32 (16);
+    const __m128i shiftMask = _mm_set1_epi32 (31);
+    const __m128i exponentOfOne = _mm_set1_epi32 (127 + 16);
+    const __m128i crackleGain = _mm_set1_epi32 (64 * f);
+    const __m128i grain = _mm_set1_epi32 (grainGain);
+    const __m128i levelAdvance = _mm_set1_epi32 (4 * levelStep);
+    __m128i level = _mm_add_epi32 (_mm_set1_epi32 (d), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (levelStep)));
+
+    const auto samplesOf = [&] (const std::int16_t* noise) noexcept {
+        const __m128i w = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (noise)));
+        const __m128i shift = _mm_min_epi32 (_mm_and_si128 (w, shiftMask), maxShift);
+        const __m128i power = _mm_cvttps_epi32 (_mm_castsi128_ps (_mm_slli_epi32 (_mm_sub_epi32 (exponentOfOne, shift), 23)));
+        const __m128i shifted = _mm_srai_epi32 (_mm_mullo_epi32 (w, power), 16);
+        const __m128i crackle = _mm_add_epi32 (_mm_srai_epi32 (_mm_mullo_epi32 (shifted, crackleGain), 16),
+                                               _mm_srai_epi32 (_mm_mullo_epi32 (w, grain), 16));
+        const __m128i samples = _mm_srai_epi32 (_mm_mullo_epi32 (level, crackle), 14);
+        level = _mm_add_epi32 (level, levelAdvance);
+        return samples;
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i low = samplesOf (shaker.noise + k);
+        const __m128i high = samplesOf (shaker.noise + k + 4);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (shaker.output + k), _mm_packs_epi32 (low, high));
+    }
+#else
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const int level = d + (k + 1) * levelStep;
+        const int w = shaker.noise[k];
+        const int crackle = (((w >> (w & 31)) * 64 * f) >> 16) + ((w * grainGain) >> 16);
+        shaker.output[k] = fx::sat16 ((level * crackle) >> 14);
+    }
+#endif
 }
 
 void silence (Shaker& shaker) noexcept
@@ -111,17 +157,8 @@ void render (Shaker& shaker) noexcept
     const int n = shaker.noise[12];
     const int grainGain = ((n * n) >> 16) > 0x4000 - ((f * m) >> 9) ? 0x8000 - 64 * f : 0;
 
-    const int d = shaker.previousLevel;
-    const int levelStep = (m - d) >> 5;
-    for (int k = 0; k < blockSize; ++k)
-    {
-        const std::int64_t level = d + (k + 1) * levelStep;
-        const int w = shaker.noise[k];
-        const std::int64_t crackle = (((w >> (w & 31)) * 64 * f) >> 16) + ((w * grainGain) >> 16);
-        shaker.output[k] = fx::sat16 ((level * crackle) >> 14);
-    }
+    renderCrackle (shaker, f, grainGain, shaker.previousLevel, m);
     shaker.previousLevel = static_cast<std::int16_t> (m);
 
-    renderLowPass (shaker.lowpass, shaker.output, shaker.output);
-    renderHighPass (shaker.highpass, shaker.output, shaker.output);
+    renderLowPassThenHighPass (shaker.lowpass, shaker.highpass, shaker.output);
 }

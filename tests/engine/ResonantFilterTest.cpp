@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -179,6 +180,44 @@ TEST (ResonantFilter, InPlaceEqualsOutOfPlaceAndAddFormAddsTheWriteForm)
             add.render (addedInPlace, ioSum.data(), ioSum.data());
             for (int j = 0; j < filterBlockSamples; ++j)
                 ASSERT_EQ (ioSum[j], std::clamp (input[j] + out[j], -32768, 32767)) << add.name << " in place";
+        }
+    }
+}
+
+TEST (ResonantFilter, LowPassThenHighPassInOneLoopEqualsTheTwoPasses)
+{
+    // Full-scale noise and targets that move every block, up to the highest resonance, so that
+    // the glides and the saturations on both recurrences are exercised.
+    ResonantFilter lowPass, highPass, fusedLowPass, fusedHighPass;
+    std::uint32_t random = 11;
+    for (int block = 0; block < 400; ++block)
+    {
+        const float cutoff = static_cast<float> ((block * 37) % 101) / 100.0f;
+        const float resonance = static_cast<float> ((block * 53) % 131) / 100.0f - 0.3f;
+        for (auto* filter : { &lowPass, &fusedLowPass })
+        {
+            setCutoff (*filter, cutoff);
+            setResonance (*filter, resonance);
+        }
+        for (auto* filter : { &highPass, &fusedHighPass })
+        {
+            setCutoff (*filter, 1.0f - cutoff);
+            setResonance (*filter, 1.0f - resonance);
+        }
+
+        Block twoPasses = noiseBlock (random);
+        Block oneLoop = twoPasses;
+        renderLowPass (lowPass, twoPasses.data(), twoPasses.data());
+        renderHighPass (highPass, twoPasses.data(), twoPasses.data());
+        renderLowPassThenHighPass (fusedLowPass, fusedHighPass, oneLoop.data());
+        ASSERT_EQ (oneLoop, twoPasses) << "block " << block;
+        for (const auto& [a, b] : { std::pair { &lowPass, &fusedLowPass }, std::pair { &highPass, &fusedHighPass } })
+        {
+            ASSERT_EQ (a->f, b->f);
+            ASSERT_EQ (a->p2, b->p2);
+            ASSERT_EQ (a->y, b->y);
+            ASSERT_EQ (a->cutoff, b->cutoff);
+            ASSERT_EQ (a->resonance, b->resonance);
         }
     }
 }

@@ -9,11 +9,11 @@ namespace
 enum class FilterMode { lowPass, highPass };
 enum class OutputForm { write, add };
 
-/** A filter's signal state in locals (y widened: it always holds a 32-bit value), so that
-    the recurrence y -> P -> q -> y is nothing but its arithmetic. */
+/** A filter's signal state in locals (f and y widened: they always hold 32-bit values), so
+    that the recurrence y -> P -> q -> y is nothing but its arithmetic. */
 struct Recurrence
 {
-    std::int32_t f;
+    std::int64_t f;
     std::int32_t p2;
     std::int64_t y;
 };
@@ -23,7 +23,7 @@ Recurrence loadRecurrence (const ResonantFilter& filter) noexcept { return { fil
 /** Stores the state back and lands cutoff and resonance on their targets. */
 void storeRecurrence (ResonantFilter& filter, const Recurrence& state) noexcept
 {
-    filter.f = state.f;
+    filter.f = static_cast<std::int32_t> (state.f);
     filter.p2 = state.p2;
     filter.y = static_cast<std::int32_t> (state.y);
     filter.cutoff = filter.cutoffTarget;
@@ -35,9 +35,8 @@ void storeRecurrence (ResonantFilter& filter, const Recurrence& state) noexcept
     (`clampRarely`), and q is summed with the term that does not wait on P first (integer
     addition, exact in 64 bits in any order). */
 template <FilterMode mode>
-[[gnu::always_inline]] inline std::int64_t step (Recurrence& state, std::int32_t x, std::int32_t C, std::int32_t R) noexcept
+[[gnu::always_inline]] inline std::int64_t step (Recurrence& state, std::int32_t x, std::int32_t C, std::int32_t gain, std::int32_t R) noexcept
 {
-    const std::int32_t gain = C >> 16;
     const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (state.f >> 15), -32768, 32767));
 
     // y holds a 32-bit value, so the product needs no narrowing first (same as mulr).
@@ -45,14 +44,16 @@ template <FilterMode mode>
     const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (R, state.p2)) - fx::mulr (P, C);
     state.p2 = fx::wrapAdd (P, P);
 
-    state.f = fx::wrapAdd (state.f, o * gain);
+    state.f = fx::wrapAdd (static_cast<std::int32_t> (state.f), o * gain);
 
     std::int64_t yNext;
     std::int64_t t;
     const std::int64_t feedback = 2 * fx::clampRarely (q, -(1 << 27), (1 << 27) - 1);
     if constexpr (mode == FilterMode::lowPass)
     {
-        yNext = fx::clampRarely (std::int64_t { state.f >> 1 } + (state.f >> 5) - fx::mulr (R, state.f) + feedback, INT32_MIN, INT32_MAX);
+        // f holds a 32-bit value: the shifts and the product (mulr) need no narrowing.
+        const std::int64_t drive = (state.f >> 1) + (state.f >> 5) - ((R * state.f + (std::int64_t { 1 } << 31)) >> 32);
+        yNext = fx::clampRarely (drive + feedback, INT32_MIN, INT32_MAX);
         t = yNext >> 15;
     }
     else
@@ -87,7 +88,7 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
     {
         C = fx::wrapAdd (C, dC);
         R = fx::wrapAdd (R, dR);
-        const std::int64_t t = step<mode> (state, in[j], C, R);
+        const std::int64_t t = step<mode> (state, in[j], C, C >> 16, R);
         if constexpr (form == OutputForm::write)
             out[j] = fx::sat16 (t);
         else
@@ -103,6 +104,7 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
 struct Glide
 {
     std::int32_t C[filterBlockSamples];
+    std::int32_t gain[filterBlockSamples]; // C >> 16
     std::int32_t R[filterBlockSamples];
 };
 
@@ -115,6 +117,8 @@ void glideOf (const ResonantFilter& filter, Glide& glide) noexcept
     const auto dR = static_cast<std::uint32_t> (fx::shl (filter.resonanceTarget - filter.resonance, 11));
     for (int j = 0; j < filterBlockSamples; ++j)
         glide.C[j] = static_cast<std::int32_t> (C + static_cast<std::uint32_t> (j + 1) * dC);
+    for (int j = 0; j < filterBlockSamples; ++j)
+        glide.gain[j] = glide.C[j] >> 16;
     for (int j = 0; j < filterBlockSamples; ++j)
         glide.R[j] = static_cast<std::int32_t> (R + static_cast<std::uint32_t> (j + 1) * dR);
 }
@@ -165,8 +169,8 @@ void renderLowPassThenHighPass (ResonantFilter& lowPass, ResonantFilter& highPas
     Recurrence highState = loadRecurrence (highPass);
     for (int j = 0; j < filterBlockSamples; ++j)
     {
-        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], low.C[j], low.R[j]));
-        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, high.C[j], high.R[j]));
+        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], low.C[j], low.gain[j], low.R[j]));
+        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, high.C[j], high.gain[j], high.R[j]));
     }
     std::memcpy (samples, block, sizeof (block));
     storeRecurrence (lowPass, lowState);

@@ -26,18 +26,11 @@ fail() {
     exit 1
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/app_window.sh"
+
 # Starts the application and waits for its window; sets pid, window, win_x, win_y, win_w.
 start_app() {
-    HOME="$home" "$app" >"$home/app.log" 2>&1 &
-    pid=$!
-    window=""
-    for _ in $(seq 1 150); do
-        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "the application exited at start"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the application window did not appear"
+    launch_app_and_wait_for_window
     sleep 0.5 # let it settle its size and position
     local info
     info=$(xwininfo -id "$window")

@@ -21,6 +21,8 @@ fail() {
     exit 1
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/app_window.sh"
+
 mkdir -p "$folder"
 {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'
@@ -30,16 +32,7 @@ mkdir -p "$folder"
 } >"$settings"
 original=$(sha256sum <"$settings")
 
-HOME="$home" "$app" >"$home/app.log" 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the application exited at start"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the application window did not appear"
+launch_app_and_wait_for_window
 
 kill -TERM "$pid"
 for _ in $(seq 1 500); do

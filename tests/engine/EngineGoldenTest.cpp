@@ -158,8 +158,13 @@ std::uint64_t renderGoldenScore (int segments, int blocksPerSegment)
             if (random.chance (1) && random.chance (20))
                 t->midi (random.between (0, 2), { 0xb0, 123, 0 }); // all notes off
             if (random.chance (1))
-                startClick (t->engine, static_cast<float> (random.between (0, 100)) * 0.01f,
-                            static_cast<std::uint8_t> (random.between (0, 1)));
+            {
+                // Drawn one statement at a time: the order in which a call's arguments are
+                // evaluated is unspecified, and the recorded score draws the tone first.
+                const auto tone = static_cast<std::uint8_t> (random.between (0, 1));
+                const float level = static_cast<float> (random.between (0, 100)) * 0.01f;
+                startClick (t->engine, level, tone);
+            }
             if (random.chance (1))
             {
                 // A live edit of one Lead byte, as the editor makes them, re-applied by the host.

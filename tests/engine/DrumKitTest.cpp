@@ -379,7 +379,7 @@ TEST (DrumKit, TailsFollowTheirLevelSumsAtEveryMagnitude)
                 kit.tailRates[d] = 0;
                 kit.tailDelays[d] = 0;
                 kit.tailLeft[d] = level;
-                kit.tailRight[d] = d % 2 == 0 ? level : -level / 3;
+                kit.tailRight[d] = d % 2 == 0 ? level : -(level / 3);
             }
             kit.previousTailLeft = previous;
             kit.previousTailRight = -previous / 2;
@@ -392,7 +392,7 @@ TEST (DrumKit, TailsFollowTheirLevelSumsAtEveryMagnitude)
                 // A steady level stays (rate 0), unless it is below one unit of 2^14.
                 const auto steady = [] (std::int32_t x) { return (x >> 14) == 0 ? 0 : x; };
                 sums[0] += steady (level);
-                sums[1] += steady (d % 2 == 0 ? level : -level / 3);
+                sums[1] += steady (d % 2 == 0 ? level : -(level / 3));
             }
             const std::int64_t previousOf[2] = { previous, -previous / 2 };
             std::int32_t noise[2] = { noiseLeftBefore, noiseRightBefore };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -40,12 +39,21 @@ void setSlotGains (DrumKit& kit, int slot, SlotGains gains) noexcept
     kit.slotSendGains[slot] = gains.send;
 }
 
-/** Frequency of a drum's pitch note: tuning x 2^((s - 9) / 12) x 2^o, o = ((n + 1) x 85) >> 10. */
+/** 2^((s - 9) / 12) for s = 0..11, each the double nearest the exact value: written out rather
+    than taken from the maths library, whose exp2 need not round the same way on every platform. */
+constexpr double semitoneRatios[12] = {
+    0x1.306fe0a31b715p-1, 0x1.428a2f98d728bp-1, 0x1.55b8108f0ec5ep-1, 0x1.6a09e667f3bcdp-1,
+    0x1.7f910d768cfb0p-1, 0x1.965fea53d6e3dp-1, 0x1.ae89f995ad3adp-1, 0x1.c823e074ec129p-1,
+    0x1.e3437e7101344p-1, 0x1.0000000000000p+0, 0x1.0f38f92d97963p+0, 0x1.1f59ac3c7d6c0p+0,
+};
+
+/** Frequency of a drum's pitch note (0..255): tuning x 2^((s - 9) / 12) x 2^o,
+    o = ((n + 1) x 85) >> 10, s = n - 12 o (always 0..11). */
 float drumFrequency (float tuning, int note) noexcept
 {
     const int octave = ((note + 1) * 85) >> 10;
     const int semitone = note - 12 * octave;
-    return static_cast<float> (tuning * std::exp2 ((semitone - 9) / 12.0) * std::exp2 (octave));
+    return static_cast<float> (tuning * semitoneRatios[semitone] * static_cast<double> (1 << octave));
 }
 
 /** The tail starts at the drum's start amplitude times tailLevel, each side cross-fed a quarter

@@ -89,6 +89,58 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurn)
     }
 }
 
+TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurnAtGainsThatCannotSaturate)
+{
+    // Gains whose largest magnitudes add up to at most 32767 with a drum gain of 0..32767 (the
+    // engine's usual case), at and past that limit, bus words and samples at their extremes:
+    // the one pass still gives exactly the words of the calls one after another.
+    std::uint32_t seed = 23;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, INT32_MAX - 1, INT32_MAX };
+    const std::int16_t samples[] = { -32768, -1, 0, 1, 32767 };
+    for (int round = 0; round < 600; ++round)
+    {
+        // Now and then past the limit, with every word and sample at an extreme so that
+        // saturation is likely there.
+        const bool pastTheLimit = round % 5 == 0;
+        Bus bus {};
+        PartBlock blocks[3] {};
+        for (auto& word : bus)
+            word = pastTheLimit || next() % 3 == 0 ? words[next() % 9] : static_cast<std::int32_t> (next());
+        for (auto& block : blocks)
+            for (auto& sample : block)
+                sample = pastTheLimit || next() % 3 == 0 ? samples[next() % 5] : static_cast<std::int16_t> (next() >> 16);
+        const int partCount = 1 + round % 3;
+        const int budget = pastTheLimit ? 32768 + static_cast<int> (next() % 8192) : 32767;
+        int left = budget;
+        PartGains gains[3] {};
+        for (int p = 0; p < partCount; ++p)
+        {
+            const int largest = p == partCount - 1 || next() % 4 == 0 ? std::min (left, 32767)
+                                                                  : static_cast<int> (next() % static_cast<std::uint32_t> (std::min (left, 32767) + 1));
+            left -= largest;
+            const auto signed16 = [&next] (int magnitude) {
+                return static_cast<std::int16_t> (next() % 2 == 0 ? magnitude : -magnitude);
+            };
+            const std::int16_t other = signed16 (static_cast<int> (next() % static_cast<std::uint32_t> (largest + 1)));
+            gains[p] = next() % 2 == 0 ? PartGains { signed16 (largest), other } : PartGains { other, signed16 (largest) };
+        }
+        const std::int16_t drumGains[] = { 0, 1, 16384, 32767, static_cast<std::int16_t> (next() >> 17), -1 };
+        const std::int16_t drumGain = drumGains[next() % 6];
+        const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
+
+        Bus expected = bus;
+        mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
+        for (int p = 1; p < partCount; ++p)
+            mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
+        mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
+        ASSERT_EQ (bus, expected) << "round " << round;
+    }
+}
+
 TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
 {
     Bus sends {};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -256,7 +257,8 @@ TEST (SendDecimator, FullScaleSaturatesWithoutOverflow)
 TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
 {
     // Over consecutive blocks (the last samples and gains carry over), with bus words at and
-    // near the limits so that the adds saturate, and gains gliding up and down.
+    // near the limits so that the adds saturate, or (every other block) just inside the reach
+    // of the two returns so that none can, and gains gliding up and down.
     std::uint32_t seed = 5;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -265,24 +267,61 @@ TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
     const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1000, 0, INT32_MAX - 1000, INT32_MAX };
     ReverbReturnMixer reverbInTurn, reverbTogether;
     DelayReturnState delayInTurn, delayTogether;
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < 400; ++block)
     {
+        const bool wideGains = block % 5 == 0;
+        const auto gainOf = [&] (std::int16_t (*fromLevel) (std::uint8_t)) {
+            return wideGains ? static_cast<std::int16_t> (next() >> 16) : fromLevel (static_cast<std::uint8_t> (next() >> 24));
+        };
+        const auto reverbGain = gainOf (reverbReturnGain);
+        const auto delayGain = gainOf (delayReturnGain);
+        const auto larger = [] (int a, int b) { return std::max (std::abs (a), std::abs (b)); };
+        const std::int64_t reach = 32768 * (std::int64_t { larger (reverbInTurn.previousGain, reverbGain) }
+                                            + larger (delayInTurn.previousGain, delayGain));
+        const auto inside = static_cast<std::int32_t> (std::max<std::int64_t> (0, INT32_MAX - reach));
+
         Bus inTurn {};
         for (auto& word : inTurn)
-            word = next() % 3 == 0 ? words[next() % 5] : static_cast<std::int32_t> (next()) >> (next() % 8);
+        {
+            if (block % 2 == 0)
+                word = next() % 3 == 0 ? words[next() % 5] : static_cast<std::int32_t> (next()) >> (next() % 8);
+            else
+                word = next() % 3 == 0 ? (next() % 2 == 0 ? inside : -inside) : static_cast<std::int32_t> (next() % (2u * static_cast<std::uint32_t> (inside) + 1u) - std::int64_t { inside });
+        }
         Bus together = inTurn;
         HalfBlock left {}, right {}, delay {};
         for (auto* samples : { &left, &right, &delay })
             for (auto& sample : *samples)
                 sample = next() % 4 == 0 ? std::int16_t { -32768 } : static_cast<std::int16_t> (next() >> 16);
-        const auto reverbGain = reverbReturnGain (static_cast<std::uint8_t> (next() >> 24));
-        const auto delayGain = delayReturnGain (static_cast<std::uint8_t> (next() >> 24));
 
         addReverbReturn (reverbInTurn, inTurn.data(), left.data(), right.data(), reverbGain);
         addDelayReturn (delayInTurn, inTurn.data(), delay.data(), delayGain);
         addEffectReturns (reverbTogether, delayTogether, together.data(), left.data(), right.data(), reverbGain,
                           delay.data(), delayGain);
         ASSERT_EQ (together, inTurn) << "block " << block;
+    }
+}
+
+TEST (EffectReturns, WordsAtAndJustPastTheReachOfBothReturnsSaturate)
+{
+    // Full-scale samples and steady gains give every word exactly 32768 x (2040 + 4080): a
+    // word up to that far below the limit takes it whole, one further saturates.
+    const std::int64_t reach = 32768 * (2040 + 4080);
+    for (const std::int64_t pastTheLimit : { 0, 1, 1000 })
+    {
+        ReverbReturnMixer reverbMixer { -32768, -32768, -2040 };
+        DelayReturnState delayState { -32768, -4080 };
+        HalfBlock fullScale {};
+        fullScale.fill (-32768);
+        Bus bus {};
+        for (int k = 0; k < busWords; ++k)
+            bus[k] = static_cast<std::int32_t> (INT32_MAX - reach - k % 2);
+        bus[busWords - 2] = static_cast<std::int32_t> (INT32_MAX - reach + pastTheLimit);
+        Bus expected = bus;
+        for (auto& word : expected)
+            word = static_cast<std::int32_t> (std::min<std::int64_t> (INT32_MAX, word + reach));
+        addEffectReturns (reverbMixer, delayState, bus.data(), fullScale.data(), fullScale.data(), -2040, fullScale.data(), -4080);
+        EXPECT_EQ (bus, expected) << pastTheLimit;
     }
 }
 

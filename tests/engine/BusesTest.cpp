@@ -164,8 +164,9 @@ TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
 
 TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
 {
-    // Bus words anywhere in 32 bits, over many blocks, and states set far outside their usual
-    // range now and then: each channel follows its recursion in 64 bits exactly.
+    // Bus words anywhere in 32 bits or within 2^30, over many blocks, and states set far
+    // outside their usual range now and then: each channel follows its recursion in 64 bits
+    // exactly.
     struct Channel
     {
         std::int32_t p = 0, previous1 = 0, previous2 = 0;
@@ -199,9 +200,18 @@ TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
             decimator.reverbPrevious1 = reverbChannel.previous1 = static_cast<std::int32_t> (next());
             decimator.delayPrevious2 = delayChannel.previous2 = -(1 << 28);
         }
+        // Every other block narrower, within 2^30 and at its edges (just past it now and then).
+        const bool narrow = block % 2 == 1;
+        const std::int32_t edge = block % 10 == 1 ? 1 << 30 : (1 << 30) - 1;
+        const std::int32_t narrowExtremes[] = { -edge, -edge + 1, -1, 0, 1, edge - 1, edge };
         Bus sends {};
         for (auto& word : sends)
-            word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
+        {
+            if (narrow)
+                word = next() % 4 == 0 ? narrowExtremes[next() % 7] : static_cast<std::int32_t> (next()) >> (2 + next() % 12);
+            else
+                word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
+        }
         HalfBlock reverb {}, delay {};
         decimateSends (decimator, sends.data(), reverb.data(), delay.data());
         for (int k = 0; k < halfRateSamples; ++k)

@@ -27,9 +27,64 @@ void resetRunningState (Reverb& reverb) noexcept
         reset (diffuser);
 }
 
+#if defined(__SSE4_1__)
+/** `runFeedback` with the integrator's recurrence alone in its serial loop: the oldest
+    samples are mixed in and the integrator's inputs formed four a vector before it, and the
+    feedback and the ring's new samples four a vector after it. */
+void runFeedbackInVectors (Reverb& reverb, const std::int16_t* input) noexcept
+{
+    std::int16_t* ring = reverb.ring + reverb.writePosition;
+    std::int32_t* out = reverb.tapOutput;
+    alignas (16) std::int32_t sums[reverbBlockSamples];
+    for (int k = 0; k < reverbBlockSamples; k += 4)
+    {
+        const auto at = [] (std::int32_t* values) { return reinterpret_cast<__m128i*> (values); };
+        const __m128i oldest = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (ring + k)));
+        _mm_storeu_si128 (at (out + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + k)), oldest));
+        _mm_storeu_si128 (at (out + 16 + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + 16 + k)), oldest));
+        _mm_store_si128 (at (sums + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + 32 + k)), oldest));
+    }
+
+    // The integrator in unsigned arithmetic: it wraps rather than overflows.
+    alignas (16) std::int32_t states[reverbBlockSamples];
+    auto state = static_cast<std::uint32_t> (reverb.feedbackState);
+    const std::uint32_t damping = reverb.damping;
+#pragma GCC unroll 16
+    for (int k = 0; k < reverbBlockSamples; ++k)
+    {
+        const std::uint32_t sum = static_cast<std::uint32_t> (sums[k]) + static_cast<std::uint32_t> (static_cast<std::int32_t> (state) >> 12);
+        state -= damping * sum;
+        states[k] = static_cast<std::int32_t> (state);
+    }
+    reverb.feedbackState = static_cast<std::int32_t> (state);
+
+    // state x decay lies within 2^46, so its >> 22 is within 2^24 and is bits 22..53 of the
+    // product; the sum with the input saturates to 16 bits in the pack.
+    const __m128i decay = _mm_set1_epi32 (reverb.decay);
+    for (int k = 0; k < reverbBlockSamples; k += 8)
+    {
+        __m128i samples[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m128i x = _mm_load_si128 (reinterpret_cast<const __m128i*> (states + k + 4 * half));
+            const __m128i even = _mm_srli_epi64 (_mm_mul_epi32 (x, decay), 22);
+            const __m128i odd = _mm_slli_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (x, 32), decay), 10);
+            const __m128i feedback = _mm_blend_epi16 (even, odd, 0xcc);
+            const __m128i in = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (input + k + 4 * half)));
+            samples[half] = _mm_add_epi32 (in, feedback);
+        }
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (ring + k), _mm_packs_epi32 (samples[0], samples[1]));
+    }
+}
+#endif
+
 /** Mixes the oldest ring samples into the outputs and writes the new ring samples. */
 void runFeedback (Reverb& reverb, const std::int16_t* input) noexcept
 {
+#if defined(__SSE4_1__)
+    runFeedbackInVectors (reverb, input);
+    return;
+#endif
     std::int16_t* ring = reverb.ring + reverb.writePosition;
     std::int32_t* out = reverb.tapOutput;
     for (int k = 0; k < reverbBlockSamples; ++k)

@@ -3,6 +3,8 @@
 #include "FixedPoint.h"
 #include "VectorLanes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 void mixPartOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int16_t* part,
@@ -81,6 +83,65 @@ void mixPartsInVectors (std::int32_t* bus, std::int16_t drumGain, const std::int
         }
     }
 }
+/** Whether no partial sum of the mix can leave 32 bits, so that no saturation acts and the
+    sums may be taken in any order: with a drum gain within 0..32767 the scaled kit word lies
+    within 2^30 - 2^15, and each part adds at most 32768 times the larger of its gains. */
+bool sumsFit32 (std::int16_t drumGain, const PartGains* gains, int partCount) noexcept
+{
+    int gainSum = 0;
+    for (int p = 0; p < partCount; ++p)
+        gainSum += std::max (std::abs (std::int32_t { gains[p].a }), std::abs (std::int32_t { gains[p].b }));
+    return drumGain >= 0 && gainSum <= 32767;
+}
+
+/** The mix where `sumsFit32` holds: parts two at a time in 16-bit pairs, so that one
+    multiply-add gives both products of a pair for a word; the kit word scaled as
+    drumGain x (its upper half) + (drumGain x its unsigned lower half) >> 16. Two frames (four
+    words) a vector. */
+template <int partCount>
+void mixPartsByPairs (std::int32_t* bus, std::int16_t drumGain, const std::int16_t* const* partList,
+                      const PartGains* gains) noexcept
+{
+    constexpr int pairCount = (partCount + 1) / 2;
+    const std::int16_t* parts[partCount]; // held locally: the bus writes cannot reach them
+    for (int p = 0; p < partCount; ++p)
+        parts[p] = partList[p];
+    const __m128i drumOnUpperHalves = _mm_set1_epi32 (drumGain << 16);
+    const __m128i drumOnLowerHalves = _mm_set1_epi32 (drumGain);
+    __m128i pairGains[pairCount];
+    for (int q = 0; q < pairCount; ++q)
+    {
+        const PartGains first = gains[2 * q];
+        const PartGains second = 2 * q + 1 < partCount ? gains[2 * q + 1] : PartGains { 0, 0 };
+        pairGains[q] = _mm_setr_epi16 (first.a, second.a, first.b, second.b, first.a, second.a, first.b, second.b);
+    }
+    for (int n = 0; n < busFrames; n += 8)
+    {
+        // Each lane one frame's pair of samples: frames n .. n + 3, then n + 4 .. n + 7.
+        __m128i pairs[pairCount][2];
+        for (int q = 0; q < pairCount; ++q)
+        {
+            const auto load = [n] (const std::int16_t* part) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (part + n)); };
+            const __m128i first = load (parts[2 * q]);
+            const __m128i second = 2 * q + 1 < partCount ? load (parts[2 * q + 1]) : first; // its gains are 0
+            pairs[q][0] = _mm_unpacklo_epi16 (first, second);
+            pairs[q][1] = _mm_unpackhi_epi16 (first, second);
+        }
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            auto* words = reinterpret_cast<__m128i*> (bus + 2 * n) + quarter;
+            const __m128i kit = _mm_loadu_si128 (words);
+            __m128i sum = _mm_add_epi32 (_mm_madd_epi16 (kit, drumOnUpperHalves), _mm_mulhi_epu16 (kit, drumOnLowerHalves));
+            for (int q = 0; q < pairCount; ++q)
+            {
+                const __m128i four = pairs[q][quarter / 2];
+                const __m128i two = quarter % 2 == 0 ? _mm_unpacklo_epi32 (four, four) : _mm_unpackhi_epi32 (four, four);
+                sum = _mm_add_epi32 (sum, _mm_madd_epi16 (two, pairGains[q]));
+            }
+            _mm_storeu_si128 (words, sum);
+        }
+    }
+}
 } // namespace
 #endif
 
@@ -88,6 +149,15 @@ void mixPartsOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int
                         const PartGains* gains, int partCount) noexcept
 {
 #if defined(__SSE4_1__)
+    if (partCount >= 1 && partCount <= 3 && sumsFit32 (drumGain, gains, partCount))
+    {
+        switch (partCount)
+        {
+            case 1: mixPartsByPairs<1> (bus, drumGain, parts, gains); return;
+            case 2: mixPartsByPairs<2> (bus, drumGain, parts, gains); return;
+            default: mixPartsByPairs<3> (bus, drumGain, parts, gains); return;
+        }
+    }
     switch (partCount)
     {
         case 1: mixPartsInVectors<1> (bus, drumGain, parts, gains); return;

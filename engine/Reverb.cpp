@@ -27,9 +27,64 @@ void resetRunningState (Reverb& reverb) noexcept
         reset (diffuser);
 }
 
+#if defined(__SSE4_1__)
+/** `runFeedback` with the integrator's recurrence alone in its serial loop: the oldest
+    samples are mixed in and the integrator's inputs formed four a vector before it, and the
+    feedback and the ring's new samples four a vector after it. */
+void runFeedbackInVectors (Reverb& reverb, const std::int16_t* input) noexcept
+{
+    std::int16_t* ring = reverb.ring + reverb.writePosition;
+    std::int32_t* out = reverb.tapOutput;
+    alignas (16) std::int32_t sums[reverbBlockSamples];
+    for (int k = 0; k < reverbBlockSamples; k += 4)
+    {
+        const auto at = [] (std::int32_t* values) { return reinterpret_cast<__m128i*> (values); };
+        const __m128i oldest = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (ring + k)));
+        _mm_storeu_si128 (at (out + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + k)), oldest));
+        _mm_storeu_si128 (at (out + 16 + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + 16 + k)), oldest));
+        _mm_store_si128 (at (sums + k), _mm_add_epi32 (_mm_loadu_si128 (at (out + 32 + k)), oldest));
+    }
+
+    // The integrator in unsigned arithmetic: it wraps rather than overflows.
+    alignas (16) std::int32_t states[reverbBlockSamples];
+    auto state = static_cast<std::uint32_t> (reverb.feedbackState);
+    const std::uint32_t damping = reverb.damping;
+#pragma GCC unroll 16
+    for (int k = 0; k < reverbBlockSamples; ++k)
+    {
+        const std::uint32_t sum = static_cast<std::uint32_t> (sums[k]) + static_cast<std::uint32_t> (static_cast<std::int32_t> (state) >> 12);
+        state -= damping * sum;
+        states[k] = static_cast<std::int32_t> (state);
+    }
+    reverb.feedbackState = static_cast<std::int32_t> (state);
+
+    // state x decay lies within 2^46, so its >> 22 is within 2^24 and is bits 22..53 of the
+    // product; the sum with the input saturates to 16 bits in the pack.
+    const __m128i decay = _mm_set1_epi32 (reverb.decay);
+    for (int k = 0; k < reverbBlockSamples; k += 8)
+    {
+        __m128i samples[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m128i x = _mm_load_si128 (reinterpret_cast<const __m128i*> (states + k + 4 * half));
+            const __m128i even = _mm_srli_epi64 (_mm_mul_epi32 (x, decay), 22);
+            const __m128i odd = _mm_slli_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (x, 32), decay), 10);
+            const __m128i feedback = _mm_blend_epi16 (even, odd, 0xcc);
+            const __m128i in = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (input + k + 4 * half)));
+            samples[half] = _mm_add_epi32 (in, feedback);
+        }
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (ring + k), _mm_packs_epi32 (samples[0], samples[1]));
+    }
+}
+#endif
+
 /** Mixes the oldest ring samples into the outputs and writes the new ring samples. */
 void runFeedback (Reverb& reverb, const std::int16_t* input) noexcept
 {
+#if defined(__SSE4_1__)
+    runFeedbackInVectors (reverb, input);
+    return;
+#endif
     std::int16_t* ring = reverb.ring + reverb.writePosition;
     std::int32_t* out = reverb.tapOutput;
     for (int k = 0; k < reverbBlockSamples; ++k)
@@ -175,8 +230,95 @@ void diffuseRun (std::int16_t* buffer, int position, std::int32_t* values, int f
 }
 } // namespace
 
+#if defined(__SSE4_1__)
+namespace
+{
+/** The held samples of one stage for four values, from `start` on in a buffer of `length`:
+    one load and one store, or where the four wrap past the end (once every few blocks),
+    gathered and scattered one by one. */
+struct HeldQuad
+{
+    std::int16_t* buffer;
+    int start, length;
+
+    bool wraps() const noexcept { return start + 4 > length; }
+    int at (int j) const noexcept { return start + j < length ? start + j : start + j - length; }
+
+    __m128i load() const noexcept
+    {
+        if (! wraps())
+            return _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (buffer + start)));
+        return _mm_setr_epi32 (buffer[at (0)], buffer[at (1)], buffer[at (2)], buffer[at (3)]);
+    }
+
+    /** Stores the low four int16 lanes of `packed`. */
+    void store (__m128i packed) const noexcept
+    {
+        if (! wraps())
+        {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (buffer + start), packed);
+            return;
+        }
+        buffer[at (0)] = static_cast<std::int16_t> (_mm_extract_epi16 (packed, 0));
+        buffer[at (1)] = static_cast<std::int16_t> (_mm_extract_epi16 (packed, 1));
+        buffer[at (2)] = static_cast<std::int16_t> (_mm_extract_epi16 (packed, 2));
+        buffer[at (3)] = static_cast<std::int16_t> (_mm_extract_epi16 (packed, 3));
+    }
+};
+
+/** One allpass stage on four values: d = sat16 ((v - held + 1) >> 1) is held, d + 2 held
+    goes on. Values beyond 2^20 in magnitude saturate d either way, so clamped there the
+    difference is exact in 32 bits; a first stage's output (within 2^17) needs no clamp. */
+template <bool clampFirst>
+__m128i diffuseQuad (const HeldQuad& held, __m128i v) noexcept
+{
+    const __m128i h = held.load();
+    if constexpr (clampFirst)
+    {
+        const __m128i limit = _mm_set1_epi32 (1 << 20);
+        v = _mm_min_epi32 (_mm_max_epi32 (v, _mm_sub_epi32 (_mm_setzero_si128(), limit)), limit);
+    }
+    const __m128i halfDifference = _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (v, h), _mm_set1_epi32 (1)), 1);
+    const __m128i d16 = _mm_packs_epi32 (halfDifference, halfDifference);
+    held.store (d16);
+    return _mm_add_epi32 (_mm_cvtepi16_epi32 (d16), _mm_add_epi32 (h, h));
+}
+
+/** One stage on the block's four vectors; returns the stage's next position. */
+template <bool clampFirst>
+int diffuseStage (std::int16_t* buffer, int start, int length, __m128i* v) noexcept
+{
+    for (int q = 0; q < reverbBlockSamples / 4; ++q)
+    {
+        v[q] = diffuseQuad<clampFirst> (HeldQuad { buffer, start, length }, v[q]);
+        start += 4;
+        if (start >= length)
+            start -= length;
+    }
+    return start;
+}
+} // namespace
+#endif
+
 void render (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept
 {
+#if defined(__SSE4_1__)
+    {
+        // Both stages four values a vector, the values kept in registers between them.
+        __m128i v[reverbBlockSamples / 4];
+        for (int q = 0; q < reverbBlockSamples / 4; ++q)
+            v[q] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + 4 * q));
+        std::int16_t* const buffer = diffuser.buffer;
+        const int firstLength = diffuser.lengths[0];
+        diffuser.positions[0] = static_cast<std::int16_t> (diffuseStage<true> (buffer, diffuser.positions[0], firstLength, v));
+        diffuser.positions[1] = static_cast<std::int16_t> (diffuseStage<false> (buffer + firstLength, diffuser.positions[1], diffuser.lengths[1], v));
+        for (int q = 0; q < reverbBlockSamples / 4; ++q)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (values + 4 * q), v[q]);
+        for (int q = 0; q < reverbBlockSamples / 4; q += 2)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4 * q), _mm_packs_epi32 (v[q], v[q + 1]));
+        return;
+    }
+#endif
     std::int16_t* buffer = diffuser.buffer;
     for (int stage = 0; stage < 2; ++stage)
     {

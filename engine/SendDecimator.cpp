@@ -76,6 +76,62 @@ void decimateInLanes (SendDecimator& d, const std::int32_t* sendBus, std::int16_
     d.reverbPrevious2 = _mm_cvtsi128_si32 (previous2);
     d.delayPrevious2 = _mm_extract_epi32 (previous2, 1);
 }
+/** Whether every send word and both pre-filters lie within 2^30: then each difference w - p
+    fits 32 bits, each pre-filter value stays within 2^30 (it lies between the previous one
+    and a word), and the sum of a frame pair's two values cannot saturate. */
+bool wordsFit31 (const SendDecimator& d, const std::int32_t* sendBus) noexcept
+{
+    const auto fits = [] (std::int32_t x) { return x > -(1 << 30) && x < (1 << 30); };
+    if (! fits (d.reverbPrefilter) || ! fits (d.delayPrefilter))
+        return false;
+    __m128i largest = _mm_setzero_si128();
+    for (int k = 0; k < busWords; k += 4)
+        largest = _mm_max_epu32 (largest, _mm_abs_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (sendBus + k))));
+    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0x4e));
+    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0xb1));
+    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (largest)) < (1u << 30);
+}
+
+/** `decimateInLanes` where `wordsFit31` holds as well: the pre-filter steps and the pair sums
+    in plain 32-bit arithmetic; the recursion's values are kept and turned into the two
+    outputs after the block. */
+void decimateNarrowInLanes (SendDecimator& d, const std::int32_t* sendBus, std::int16_t* reverbInput, std::int16_t* delayInput) noexcept
+{
+    __m128i p = _mm_setr_epi32 (d.reverbPrefilter, d.delayPrefilter, 0, 0);
+    __m128i previous1 = _mm_setr_epi32 (d.reverbPrevious1, d.delayPrevious1, 0, 0);
+    __m128i previous2 = _mm_setr_epi32 (d.reverbPrevious2, d.delayPrevious2, 0, 0);
+    alignas (16) std::int32_t values[2 * halfRateSamples]; // (reverb y, delay y) per step
+    for (int k = 0; k < halfRateSamples; ++k)
+    {
+        const __m128i words = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (sendBus + 4 * k));
+        const __m128i even = _mm_add_epi32 (p, _mm_srai_epi32 (_mm_sub_epi32 (words, p), 2));
+        const __m128i odd = _mm_add_epi32 (even, _mm_srai_epi32 (_mm_sub_epi32 (_mm_srli_si128 (words, 8), even), 2));
+        p = odd;
+        const __m128i y = _mm_sub_epi32 (_mm_sub_epi32 (_mm_srai_epi32 (_mm_add_epi32 (even, odd), 1), previous1), previous2);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (values + 2 * k), y);
+        previous2 = previous1;
+        previous1 = _mm_srai_epi32 (y, 3);
+    }
+    for (int k = 0; k < halfRateSamples; k += 8)
+    {
+        __m128i channels[2][2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto load = [&values] (int at) { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (values + at))); };
+            const __m128 a = load (2 * k + 8 * half), b = load (2 * k + 8 * half + 4);
+            channels[0][half] = _mm_srai_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, 0x88)), 12);
+            channels[1][half] = _mm_srai_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, 0xdd)), 12);
+        }
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reverbInput + k), _mm_packs_epi32 (channels[0][0], channels[0][1]));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayInput + k), _mm_packs_epi32 (channels[1][0], channels[1][1]));
+    }
+    d.reverbPrefilter = _mm_cvtsi128_si32 (p) + 1;
+    d.delayPrefilter = _mm_extract_epi32 (p, 1) + 1;
+    d.reverbPrevious1 = _mm_cvtsi128_si32 (previous1);
+    d.delayPrevious1 = _mm_extract_epi32 (previous1, 1);
+    d.reverbPrevious2 = _mm_cvtsi128_si32 (previous2);
+    d.delayPrevious2 = _mm_extract_epi32 (previous2, 1);
+}
 } // namespace
 #endif
 
@@ -83,6 +139,11 @@ void decimateSends (SendDecimator& decimator, const std::int32_t* sendBus,
                     std::int16_t* reverbInput, std::int16_t* delayInput) noexcept
 {
 #if defined(__SSE4_1__)
+    if (statesFit32 (decimator) && wordsFit31 (decimator, sendBus))
+    {
+        decimateNarrowInLanes (decimator, sendBus, reverbInput, delayInput);
+        return;
+    }
     if (statesFit32 (decimator))
     {
         decimateInLanes (decimator, sendBus, reverbInput, delayInput);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -89,6 +90,58 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurn)
     }
 }
 
+TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurnAtGainsThatCannotSaturate)
+{
+    // Gains whose largest magnitudes add up to at most 32767 with a drum gain of 0..32767 (the
+    // engine's usual case), at and past that limit, bus words and samples at their extremes:
+    // the one pass still gives exactly the words of the calls one after another.
+    std::uint32_t seed = 23;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, INT32_MAX - 1, INT32_MAX };
+    const std::int16_t samples[] = { -32768, -1, 0, 1, 32767 };
+    for (int round = 0; round < 600; ++round)
+    {
+        // Now and then past the limit, with every word and sample at an extreme so that
+        // saturation is likely there.
+        const bool pastTheLimit = round % 5 == 0;
+        Bus bus {};
+        PartBlock blocks[3] {};
+        for (auto& word : bus)
+            word = pastTheLimit || next() % 3 == 0 ? words[next() % 9] : static_cast<std::int32_t> (next());
+        for (auto& block : blocks)
+            for (auto& sample : block)
+                sample = pastTheLimit || next() % 3 == 0 ? samples[next() % 5] : static_cast<std::int16_t> (next() >> 16);
+        const int partCount = 1 + round % 3;
+        const int budget = pastTheLimit ? 32768 + static_cast<int> (next() % 8192) : 32767;
+        int left = budget;
+        PartGains gains[3] {};
+        for (int p = 0; p < partCount; ++p)
+        {
+            const int largest = p == partCount - 1 || next() % 4 == 0 ? std::min (left, 32767)
+                                                                  : static_cast<int> (next() % static_cast<std::uint32_t> (std::min (left, 32767) + 1));
+            left -= largest;
+            const auto signed16 = [&next] (int magnitude) {
+                return static_cast<std::int16_t> (next() % 2 == 0 ? magnitude : -magnitude);
+            };
+            const std::int16_t other = signed16 (static_cast<int> (next() % static_cast<std::uint32_t> (largest + 1)));
+            gains[p] = next() % 2 == 0 ? PartGains { signed16 (largest), other } : PartGains { other, signed16 (largest) };
+        }
+        const std::int16_t drumGains[] = { 0, 1, 16384, 32767, static_cast<std::int16_t> (next() >> 17), -1 };
+        const std::int16_t drumGain = drumGains[next() % 6];
+        const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
+
+        Bus expected = bus;
+        mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
+        for (int p = 1; p < partCount; ++p)
+            mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
+        mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
+        ASSERT_EQ (bus, expected) << "round " << round;
+    }
+}
+
 TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
 {
     Bus sends {};
@@ -111,8 +164,9 @@ TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
 
 TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
 {
-    // Bus words anywhere in 32 bits, over many blocks, and states set far outside their usual
-    // range now and then: each channel follows its recursion in 64 bits exactly.
+    // Bus words anywhere in 32 bits or within 2^30, over many blocks, and states set far
+    // outside their usual range now and then: each channel follows its recursion in 64 bits
+    // exactly.
     struct Channel
     {
         std::int32_t p = 0, previous1 = 0, previous2 = 0;
@@ -146,9 +200,18 @@ TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
             decimator.reverbPrevious1 = reverbChannel.previous1 = static_cast<std::int32_t> (next());
             decimator.delayPrevious2 = delayChannel.previous2 = -(1 << 28);
         }
+        // Every other block narrower, within 2^30 and at its edges (just past it now and then).
+        const bool narrow = block % 2 == 1;
+        const std::int32_t edge = block % 10 == 1 ? 1 << 30 : (1 << 30) - 1;
+        const std::int32_t narrowExtremes[] = { -edge, -edge + 1, -1, 0, 1, edge - 1, edge };
         Bus sends {};
         for (auto& word : sends)
-            word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
+        {
+            if (narrow)
+                word = next() % 4 == 0 ? narrowExtremes[next() % 7] : static_cast<std::int32_t> (next()) >> (2 + next() % 12);
+            else
+                word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
+        }
         HalfBlock reverb {}, delay {};
         decimateSends (decimator, sends.data(), reverb.data(), delay.data());
         for (int k = 0; k < halfRateSamples; ++k)
@@ -204,7 +267,8 @@ TEST (SendDecimator, FullScaleSaturatesWithoutOverflow)
 TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
 {
     // Over consecutive blocks (the last samples and gains carry over), with bus words at and
-    // near the limits so that the adds saturate, and gains gliding up and down.
+    // near the limits so that the adds saturate, or (every other block) just inside the reach
+    // of the two returns so that none can, and gains gliding up and down.
     std::uint32_t seed = 5;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -213,24 +277,61 @@ TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
     const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1000, 0, INT32_MAX - 1000, INT32_MAX };
     ReverbReturnMixer reverbInTurn, reverbTogether;
     DelayReturnState delayInTurn, delayTogether;
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < 400; ++block)
     {
+        const bool wideGains = block % 5 == 0;
+        const auto gainOf = [&] (std::int16_t (*fromLevel) (std::uint8_t)) {
+            return wideGains ? static_cast<std::int16_t> (next() >> 16) : fromLevel (static_cast<std::uint8_t> (next() >> 24));
+        };
+        const auto reverbGain = gainOf (reverbReturnGain);
+        const auto delayGain = gainOf (delayReturnGain);
+        const auto larger = [] (int a, int b) { return std::max (std::abs (a), std::abs (b)); };
+        const std::int64_t reach = 32768 * (std::int64_t { larger (reverbInTurn.previousGain, reverbGain) }
+                                            + larger (delayInTurn.previousGain, delayGain));
+        const auto inside = static_cast<std::int32_t> (std::max<std::int64_t> (0, INT32_MAX - reach));
+
         Bus inTurn {};
         for (auto& word : inTurn)
-            word = next() % 3 == 0 ? words[next() % 5] : static_cast<std::int32_t> (next()) >> (next() % 8);
+        {
+            if (block % 2 == 0)
+                word = next() % 3 == 0 ? words[next() % 5] : static_cast<std::int32_t> (next()) >> (next() % 8);
+            else
+                word = next() % 3 == 0 ? (next() % 2 == 0 ? inside : -inside) : static_cast<std::int32_t> (next() % (2u * static_cast<std::uint32_t> (inside) + 1u) - std::int64_t { inside });
+        }
         Bus together = inTurn;
         HalfBlock left {}, right {}, delay {};
         for (auto* samples : { &left, &right, &delay })
             for (auto& sample : *samples)
                 sample = next() % 4 == 0 ? std::int16_t { -32768 } : static_cast<std::int16_t> (next() >> 16);
-        const auto reverbGain = reverbReturnGain (static_cast<std::uint8_t> (next() >> 24));
-        const auto delayGain = delayReturnGain (static_cast<std::uint8_t> (next() >> 24));
 
         addReverbReturn (reverbInTurn, inTurn.data(), left.data(), right.data(), reverbGain);
         addDelayReturn (delayInTurn, inTurn.data(), delay.data(), delayGain);
         addEffectReturns (reverbTogether, delayTogether, together.data(), left.data(), right.data(), reverbGain,
                           delay.data(), delayGain);
         ASSERT_EQ (together, inTurn) << "block " << block;
+    }
+}
+
+TEST (EffectReturns, WordsAtAndJustPastTheReachOfBothReturnsSaturate)
+{
+    // Full-scale samples and steady gains give every word exactly 32768 x (2040 + 4080): a
+    // word up to that far below the limit takes it whole, one further saturates.
+    const std::int64_t reach = 32768 * (2040 + 4080);
+    for (const std::int64_t pastTheLimit : { 0, 1, 1000 })
+    {
+        ReverbReturnMixer reverbMixer { -32768, -32768, -2040 };
+        DelayReturnState delayState { -32768, -4080 };
+        HalfBlock fullScale {};
+        fullScale.fill (-32768);
+        Bus bus {};
+        for (int k = 0; k < busWords; ++k)
+            bus[k] = static_cast<std::int32_t> (INT32_MAX - reach - k % 2);
+        bus[busWords - 2] = static_cast<std::int32_t> (INT32_MAX - reach + pastTheLimit);
+        Bus expected = bus;
+        for (auto& word : expected)
+            word = static_cast<std::int32_t> (std::min<std::int64_t> (INT32_MAX, word + reach));
+        addEffectReturns (reverbMixer, delayState, bus.data(), fullScale.data(), fullScale.data(), -2040, fullScale.data(), -4080);
+        EXPECT_EQ (bus, expected) << pastTheLimit;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -175,3 +176,82 @@ TEST_F (DelayFixture, fullScaleFeedbackLoopStaysBounded)
     EXPECT_LT (std::abs (delay.highPassState), 1 << 30);
 }
 } // namespace
+
+TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
+{
+    // Stored blocks, filter states, settings and input anywhere in their range (states far
+    // outside their usual one now and then): the echo, the stored block and the states as the
+    // per-sample filters, feedback and block store give them.
+    std::uint32_t seed = 17;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (auto& mantissa : samples)
+        mantissa = static_cast<std::int8_t> (next() >> 24);
+    for (auto& exponent : exponents)
+        exponent = static_cast<std::int8_t> (next() % 9);
+    delay.filled = true;
+    const std::int16_t extremes[] = { -32768, -32767, -1, 0, 1, 32767 };
+    for (int block = 0; block < 2000; ++block)
+    {
+        if (block % 9 == 0)
+        {
+            patch.lowPass = static_cast<std::uint8_t> (next() >> 24);
+            patch.lowCut = static_cast<std::uint8_t> (next() >> 24);
+            patch.feedback = static_cast<std::uint8_t> (next() >> 24);
+            patch.time = static_cast<std::uint8_t> (next() >> 24);
+            setPatch (delay, &patch);
+        }
+        if (block % 50 == 0)
+        {
+            const std::int32_t states[] = { -(1 << 29), (1 << 29) - 1, 1 << 29, INT32_MIN / 4, static_cast<std::int32_t> (next()) >> 2 };
+            delay.lowPassState = states[next() % 5];
+            delay.highPassState = states[next() % 5];
+        }
+        std::array<std::int16_t, 16> input {};
+        const int scale = static_cast<int> (next() % 16);
+        for (auto& sample : input)
+            sample = next() % 5 == 0 ? extremes[next() % 6] : static_cast<std::int16_t> (static_cast<std::int16_t> (next() >> 16) >> scale);
+
+        // The expected block, from the state before the render.
+        const Delay before = delay;
+        std::array<std::int16_t, 16> expectedOutput {}, expectedInput = input;
+        std::int64_t lowPassState = before.lowPassState, highPassState = before.highPassState;
+        int readPosition = before.writePosition + before.readOffset;
+        readPosition -= readPosition >= delayNumBlocks ? delayNumBlocks : 0;
+        std::int16_t feedbackGain = before.quietBlocks > before.readOffset
+                                        ? (before.feedbackGain > 8191 ? static_cast<std::int16_t> (before.feedbackGain - (before.feedbackGain >> 12)) : before.feedbackGain)
+                                        : static_cast<std::int16_t> (patch.feedback * 120);
+        const std::int64_t lowPassSquared = patch.lowPass * patch.lowPass;
+        const std::int64_t lowPassCoefficient = (lowPassSquared >> 1) - (lowPassSquared >> 4) + 255;
+        const std::int64_t highPassCoefficient = ((patch.lowCut * patch.lowCut) >> 1) + 2;
+        const auto sat = [] (std::int64_t x, std::int64_t limit) { return std::max (-limit - 1, std::min (limit, x)); };
+        std::int32_t peak = 0;
+        for (int k = 0; k < 16; ++k)
+        {
+            const std::int64_t sample = std::int64_t { samples[static_cast<std::size_t> (readPosition * 16 + k)] } << (exponents[static_cast<std::size_t> (readPosition)] + 14);
+            lowPassState += ((sample - 2 * lowPassState) * lowPassCoefficient) >> 16;
+            const std::int64_t difference = lowPassState - highPassState;
+            expectedOutput[static_cast<std::size_t> (k)] = static_cast<std::int16_t> (sat ((difference + 8192) >> 14, 32767));
+            highPassState += (difference * highPassCoefficient) >> 16;
+            auto& in = expectedInput[static_cast<std::size_t> (k)];
+            in = static_cast<std::int16_t> (sat (in + ((expectedOutput[static_cast<std::size_t> (k)] * (std::int64_t { feedbackGain } * 4)) >> 16), 32767));
+            peak = std::max (peak, in ^ (in >> 31));
+        }
+        const int exponent = peak == 0 ? 0 : std::max (0, 31 - __builtin_clz (static_cast<unsigned> (peak)) - 6);
+        std::array<std::int8_t, 16> expectedStored {};
+        for (int k = 0; k < 16; ++k)
+            expectedStored[static_cast<std::size_t> (k)] = static_cast<std::int8_t> (sat ((expectedInput[static_cast<std::size_t> (k)] + (128 >> (8 - exponent))) >> exponent, 127));
+
+        std::array<std::int16_t, 16> output {};
+        render (delay, input.data(), output.data());
+        ASSERT_EQ (output, expectedOutput) << block;
+        ASSERT_EQ (input, expectedInput) << block;
+        ASSERT_EQ (delay.lowPassState, static_cast<std::int32_t> (lowPassState - 1)) << block;
+        ASSERT_EQ (delay.highPassState, static_cast<std::int32_t> (highPassState - 1)) << block;
+        ASSERT_EQ (exponents[static_cast<std::size_t> (before.writePosition)], exponent) << block;
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ (samples[static_cast<std::size_t> (before.writePosition * 16 + k)], expectedStored[static_cast<std::size_t> (k)]) << block << ", " << k;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -74,4 +75,51 @@ TEST (Limiter, SilenceLetsTheEnvelopeDecayByOne1024thPerFrame)
     EXPECT_NEAR (limiter.envelope, std::ldexp (std::pow (1.0 - 1.0 / 1024, 32), 20), 32);
     for (const auto word : bus)
         EXPECT_EQ (word, 0);
+}
+
+TEST (Limiter, StereoFollowsTheFrameByFrameArithmeticAtEveryLevel)
+{
+    // Bus words anywhere in 32 bits, the envelope and the threshold anywhere in their range
+    // now and then: every frame as the 64-bit arithmetic gives it, one frame after another.
+    std::uint32_t seed = 5;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int32_t extremes[] = { INT32_MIN, -(1 << 26) - 1, -(1 << 26), -1, 0, (1 << 26) - 1, 1 << 26, INT32_MAX };
+    Limiter limiter;
+    for (int block = 0; block < 3000; ++block)
+    {
+        if (next() % 50 == 0)
+            limiter.envelope = static_cast<std::int32_t> (next());
+        if (next() % 50 == 0)
+            limiter.threshold = static_cast<std::int16_t> (next() >> 16);
+        Bus bus;
+        const int scale = static_cast<int> (next() % 8);
+        for (auto& word : bus)
+            word = next() % 5 == 0 ? extremes[next() % 8] : static_cast<std::int32_t> (next()) >> (scale * 2);
+
+        Limiter expected = limiter;
+        Bus expectedBus = bus;
+        const std::int64_t T = std::int64_t { expected.threshold } << 15;
+        for (int n = 0; n < busFrames; ++n)
+        {
+            const auto expand = [] (std::int64_t x) { return static_cast<std::int32_t> (std::clamp<std::int64_t> (x, -(1 << 26), (1 << 26) - 1) * 32); };
+            const std::int32_t left = expand (bus[2 * n]), right = expand (bus[2 * n + 1]);
+            const auto sum = static_cast<std::int32_t> (std::clamp<std::int64_t> (std::int64_t { left } + right, INT32_MIN, INT32_MAX));
+            const std::int32_t a = sum ^ (sum >> 31);
+            const std::int64_t d = std::int64_t { a } - expected.envelope;
+            expected.envelope = static_cast<std::int32_t> (expected.envelope + (d >> 10));
+            if (a > expected.envelope)
+                expected.envelope = static_cast<std::int32_t> (expected.envelope + (d >> 6));
+            const std::int64_t over = std::clamp<std::int64_t> (expected.envelope - T, 0, (1 << 30) - 1);
+            const std::int64_t g = ((std::int64_t { 1 } << 31) - T - over) >> 16;
+            expectedBus[2 * n] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * left) >> 16, -(1 << 29), (1 << 29) - 1));
+            expectedBus[2 * n + 1] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * right) >> 16, -(1 << 29), (1 << 29) - 1));
+        }
+
+        renderStereo (limiter, bus.data());
+        ASSERT_EQ (bus, expectedBus) << "block " << block;
+        ASSERT_EQ (limiter.envelope, expected.envelope) << "block " << block;
+    }
 }

@@ -161,6 +161,72 @@ TEST_F (ReverbFixture, diffuserPassesAnImpulseThroughBothStages)
     }
 }
 
+TEST_F (ReverbFixture, feedbackFollowsThePerSampleArithmeticAtEveryLevel)
+{
+    // Ring, input and integrator anywhere in their range, decay and damping at any value of
+    // their fields now and then: the taps' outputs, the ring's new samples, the integrator and
+    // the block as the sample-by-sample feedback loop gives them.
+    std::uint32_t seed = 9;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    const std::int16_t extremes[] = { -32768, -32767, -1, 0, 1, 32767 };
+    const auto sample = [&] { return next() % 4 == 0 ? extremes[next() % 6] : static_cast<std::int16_t> (next() >> 16); };
+    for (int i = 0; i < reverbRingSize; ++i)
+        reverb.ring[i] = sample();
+    reverb.firstPass = false;
+    for (int block = 0; block < 600; ++block)
+    {
+        if (block % 7 == 0)
+        {
+            const std::int32_t states[] = { INT32_MIN, -1, 0, INT32_MAX, static_cast<std::int32_t> (next()) };
+            reverb.feedbackState = states[next() % 5];
+            reverb.decay = static_cast<std::int16_t> (next() % 3 == 0 ? next() >> 16 : 100 + next() % 511);
+            reverb.damping = static_cast<std::uint16_t> (next() % 3 == 0 ? next() >> 16 : next() % 4097);
+        }
+        std::array<std::int16_t, 32> input {};
+        for (int k = 0; k < 16; ++k)
+            input[static_cast<std::size_t> (k)] = sample();
+        const std::uint32_t random = next();
+
+        alignas (8) std::array<std::uint8_t, reverbMemoryBytes> expectedMemory = memory;
+        Reverb expected = reverb;
+        const auto moved = [&] (auto* pointer) {
+            return reinterpret_cast<decltype (pointer)> (expectedMemory.data() + (reinterpret_cast<std::uint8_t*> (pointer) - memory.data()));
+        };
+        expected.ring = moved (reverb.ring);
+        expected.tapOutput = moved (reverb.tapOutput);
+        for (auto& diffuser : expected.diffusers)
+            diffuser.buffer = moved (diffuser.buffer);
+        std::int32_t* out = expected.tapOutput;
+        readTap (expected.taps[0], expected.ring, expected.writePosition, out, static_cast<std::uint16_t> (random & 0xffffu));
+        readTap (expected.taps[1], expected.ring, expected.writePosition, out + 16, static_cast<std::uint16_t> (random >> 16));
+        readTap (expected.taps[2], expected.ring, expected.writePosition, out + 32, static_cast<std::uint16_t> ((random >> 8) & 0xffffu));
+        std::int16_t* ring = expected.ring + expected.writePosition;
+        for (int k = 0; k < 16; ++k)
+        {
+            const std::int32_t oldest = ring[k];
+            out[k] += oldest;
+            out[16 + k] += oldest;
+            const std::uint32_t sum = static_cast<std::uint32_t> (out[32 + k]) + static_cast<std::uint32_t> (expected.feedbackState >> 12)
+                                    + static_cast<std::uint32_t> (oldest);
+            expected.feedbackState = static_cast<std::int32_t> (static_cast<std::uint32_t> (expected.feedbackState) - expected.damping * sum);
+            const std::int64_t feedback = ((std::int64_t { expected.feedbackState } * expected.decay) >> 16) >> 6;
+            const std::int64_t next16 = input[static_cast<std::size_t> (k)] + feedback;
+            ring[k] = static_cast<std::int16_t> (next16 > 32767 ? 32767 : (next16 < -32768 ? -32768 : next16));
+        }
+        std::array<std::int16_t, 32> expectedBlock {};
+        render (expected.diffusers[0], out, expectedBlock.data());
+        render (expected.diffusers[1], out + 16, expectedBlock.data() + 16);
+
+        render (reverb, input.data(), random);
+        ASSERT_EQ (input, expectedBlock) << block;
+        ASSERT_EQ (memory, expectedMemory) << block;
+        ASSERT_EQ (reverb.feedbackState, expected.feedbackState) << block;
+    }
+}
+
 TEST_F (ReverbFixture, diffuserSaturatesAsTheSampleBySampleAllpassDoes)
 {
     // Values at the 32-bit limits, far beyond 16 bits and ordinary, over blocks enough for

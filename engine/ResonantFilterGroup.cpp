@@ -22,15 +22,6 @@ void renderOneByOne (FilterMode mode, const FilterGroup& group) noexcept
 }
 
 #if defined(__SSE4_1__)
-/** fx::mulr in each 32-bit lane: (a b + 2^31) >> 32, the products in 64 bits. */
-__m128i mulr4 (__m128i a, __m128i b) noexcept
-{
-    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (a, b), half);
-    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32)), half);
-    return _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
-}
-
 /** (a b) >> 27 in each 32-bit lane, the product in 64 bits; the result must fit 32 bits.
     The low word of a 64-bit value shifted right by 27 is its bits 27..58, whichever shift. */
 __m128i mulShift27 (__m128i a, __m128i b) noexcept
@@ -82,32 +73,38 @@ void accumulate (const __m128i* t, int count, std::int16_t* output, bool write) 
     }
 }
 
-/** The resonance feedback 2P - mulr(R, p2) - mulr(P, C), limited to -2^27 .. 2^27 - 1.
-    Its terms lie within 2^31, 2^30 and 2^29, so the exact sum lies within 2^32 - 2^27: a sum
-    that wraps in 32 bits to a value inside the limits is exact. Any other takes the exact,
-    rare, way. */
-__m128i limitedFeedback (__m128i P, __m128i M1, __m128i M2) noexcept
+/** Lanes 1 and 3 moved to 0 and 2, where the 64-bit multiply reads its operands. */
+[[gnu::always_inline]] inline __m128i oddLanes (__m128i a) noexcept
 {
-    const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (_mm_add_epi32 (P, P), M1), M2);
-    const __m128i outside = _mm_srli_epi32 (_mm_add_epi32 (q, _mm_set1_epi32 (1 << 27)), 28);
-    if (_mm_testz_si128 (outside, outside)) [[likely]]
-        return q;
-
-    alignas (16) std::int32_t p[4], m1[4], m2[4], limited[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (p), P);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (m1), M1);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (m2), M2);
-    for (int k = 0; k < 4; ++k)
-        limited[k] = fx::clamp (2 * std::int64_t { p[k] } - m1[k] - m2[k], -(1 << 27), (1 << 27) - 1);
-    return _mm_load_si128 (reinterpret_cast<const __m128i*> (limited));
+    return _mm_shuffle_epi32 (a, 0xf5);
 }
 
-/** One vector of four filters in the sample loop. */
+/** fx::mulr in each lane with the second operand's odd lanes given (see oddLanes). */
+[[gnu::always_inline]] inline __m128i mulr4 (__m128i a, __m128i b, __m128i bOdd) noexcept
+{
+    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (a, b), half);
+    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (oddLanes (a), bOdd), half);
+    return _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
+}
+
+/** The resonance feedback 2P - mulr(R, p2) - mulr(P, C) is limited to -2^27 .. 2^27 - 1.
+    Its terms lie within 2^31, 2^30 and 2^29, so the exact sum lies within 2^32 - 2^27: a sum
+    that wraps in 32 bits to a value inside the limits is exact, and the limit does not act.
+    The sample loop takes every sum so and flags the lanes of any other; a flagged block (rare)
+    is rendered again by the single filters. */
+[[gnu::always_inline]] inline bool anyOutsideLimits (__m128i outside) noexcept
+{
+    return ! _mm_testz_si128 (outside, _mm_set1_epi32 (-(1 << 28)));
+}
+
+/** One vector of four filters for a block: the state, the glides of cutoff and resonance, the
+    inputs and the lanes' outputs before they are summed. */
 struct LaneVector
 {
     __m128i f, p2, y, cutoff, resonance, cutoffStep, resonanceStep;
     __m128i x[filterBlockSamples];
-    __m128i t[filterBlockSamples]; // the lanes' outputs before they are summed
+    __m128i t[filterBlockSamples];
 };
 
 void loadLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs, LaneVector& v) noexcept
@@ -152,36 +149,49 @@ void storeLanes (const LaneVector& v, ResonantFilter* const* lanes) noexcept
     }
 }
 
-/** Sample j of the single-filter recurrence (see ResonantFilter.cpp) in four lanes. In the
-    low-pass the internal output stays below 2^31 whenever the resonance is not negative, and
-    in the high-pass always, so its limit to 32 bits never acts and the sums wrap-free in 32
-    bits. */
-template <FilterMode mode>
-void renderSample (LaneVector& v, int j) noexcept
+/** What the sample loop keeps in registers for one vector. */
+struct LaneState
 {
-    v.cutoff = _mm_add_epi32 (v.cutoff, v.cutoffStep);
-    v.resonance = _mm_add_epi32 (v.resonance, v.resonanceStep);
-    const __m128i gain = _mm_srai_epi32 (v.cutoff, 16);
-    const __m128i o = clamp16 (_mm_sub_epi32 (v.x[j], _mm_srai_epi32 (v.f, 15)));
+    __m128i f, p2, y, cutoff, resonance;
+};
 
-    const __m128i P = mulr4 (v.resonance, v.y);
-    const __m128i feedback = limitedFeedback (P, mulr4 (v.resonance, v.p2), mulr4 (P, v.cutoff));
-    v.p2 = _mm_add_epi32 (P, P);
-    v.f = _mm_add_epi32 (v.f, _mm_mullo_epi32 (o, gain));
+/** Sample j of the single-filter recurrence (see ResonantFilter.cpp) in four lanes, the
+    feedback unlimited (see anyOutsideLimits). In the low-pass the internal output stays below
+    2^31 whenever the resonance is not negative, and in the high-pass always, so its limit to
+    32 bits never acts and the sums wrap-free in 32 bits. */
+template <FilterMode mode>
+[[gnu::always_inline]] inline void renderSample (LaneVector& v, LaneState& s, __m128i& outside, int j) noexcept
+{
+    s.cutoff = _mm_add_epi32 (s.cutoff, v.cutoffStep);
+    s.resonance = _mm_add_epi32 (s.resonance, v.resonanceStep);
+    const __m128i R = s.resonance, ROdd = oddLanes (R);
 
+    const __m128i P = mulr4 (s.y, R, ROdd);
+    const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (_mm_add_epi32 (P, P), mulr4 (s.p2, R, ROdd)),
+                                     mulr4 (P, s.cutoff, oddLanes (s.cutoff)));
+    outside = _mm_or_si128 (outside, _mm_add_epi32 (q, _mm_set1_epi32 (1 << 27)));
+    s.p2 = _mm_add_epi32 (P, P);
+
+    const __m128i d = _mm_sub_epi32 (v.x[j], _mm_srai_epi32 (s.f, 15));
     if constexpr (mode == FilterMode::lowPass)
     {
-        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (v.f, 1), _mm_srai_epi32 (v.f, 5)),
-                                         mulr4 (v.resonance, v.f));
-        v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-        v.t[j] = _mm_srai_epi32 (v.y, 15);
+        // o = d limited to int16, in the high 16 bits of each lane with the low 16 clear: one
+        // 16-bit multiply-add with C forms o (C >> 16) exactly.
+        const __m128i oHigh = _mm_unpacklo_epi16 (_mm_setzero_si128(), _mm_packs_epi32 (d, d));
+        s.f = _mm_add_epi32 (s.f, _mm_madd_epi16 (oHigh, s.cutoff));
+        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (s.f, 1), _mm_srai_epi32 (s.f, 5)), mulr4 (s.f, R, ROdd));
+        s.y = _mm_add_epi32 (e, _mm_add_epi32 (q, q));
+        v.t[j] = _mm_srai_epi32 (s.y, 15);
     }
     else
     {
+        const __m128i o = clamp16 (d);
+        const __m128i gain = _mm_srai_epi32 (s.cutoff, 16);
+        s.f = _mm_add_epi32 (s.f, _mm_mullo_epi32 (o, gain));
         const __m128i o14 = _mm_slli_epi32 (o, 14);
-        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), v.resonance));
-        v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-        v.t[j] = mulShift27 (gain, v.y);
+        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), R, ROdd));
+        s.y = _mm_add_epi32 (e, _mm_add_epi32 (q, q));
+        v.t[j] = mulShift27 (gain, s.y);
     }
 }
 
@@ -204,26 +214,33 @@ void prepareLanes (const FilterGroup& group, LaneGroup& lanes) noexcept
     }
 }
 
-/** Up to two groups in one sample loop: their recurrences are independent, so the processor
-    overlaps the two chains of dependent multiplies. */
-template <FilterMode mode, int vectors>
-void renderVectors (const FilterGroup* const* groups) noexcept
+/** A group's filters in the lanes of one vector. The loop is throughput bound, not latency
+    bound: a second vector in the same loop would leave too few registers and gain nothing. */
+template <FilterMode mode>
+void renderLanes (const FilterGroup& group) noexcept
 {
-    LaneGroup lanes[vectors];
-    LaneVector v[vectors];
-    for (int g = 0; g < vectors; ++g)
+    LaneGroup lanes;
+    LaneVector v;
+    prepareLanes (group, lanes);
+    loadLanes (lanes.lanes, lanes.inputs, v);
+    LaneState s { v.f, v.p2, v.y, v.cutoff, v.resonance };
+
+    // Bits 28 to 31 of q + 2^27 of every sample and lane, or-ed.
+    __m128i outside = _mm_setzero_si128();
+    for (int j = 0; j < filterBlockSamples; j += 4)
+        for (int n = 0; n < 4; ++n)
+            renderSample<mode> (v, s, outside, j + n);
+    if (anyOutsideLimits (outside)) [[unlikely]]
     {
-        prepareLanes (*groups[g], lanes[g]);
-        loadLanes (lanes[g].lanes, lanes[g].inputs, v[g]);
+        // The filters and the output are as they were before the block.
+        renderOneByOne (mode, group);
+        return;
     }
-    for (int j = 0; j < filterBlockSamples; ++j)
-        for (int g = 0; g < vectors; ++g)
-            renderSample<mode> (v[g], j);
-    for (int g = 0; g < vectors; ++g)
-    {
-        storeLanes (v[g], lanes[g].lanes);
-        accumulate (v[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
-    }
+    v.f = s.f;
+    v.p2 = s.p2;
+    v.y = s.y;
+    storeLanes (v, lanes.lanes);
+    accumulate (v.t, group.count, group.output, group.write);
 }
 
 /** Whether the lanes can take the group: the low-pass needs resonances that are not negative
@@ -245,21 +262,15 @@ void renderGroups (const FilterGroup* groups, int groupCount) noexcept
 {
     groupCount = groupCount < maxFilterGroups ? groupCount : maxFilterGroups;
 #if defined(__SSE4_1__)
-    const FilterGroup* inLanes[maxFilterGroups];
-    int vectors = 0;
     for (int g = 0; g < groupCount; ++g)
     {
         if (groups[g].count <= 0)
             continue;
         if (lanesCanTake<mode> (groups[g]))
-            inLanes[vectors++] = &groups[g];
+            renderLanes<mode> (groups[g]);
         else
             renderOneByOne (mode, groups[g]);
     }
-    if (vectors == 2)
-        renderVectors<mode, 2> (inLanes);
-    else if (vectors == 1)
-        renderVectors<mode, 1> (inLanes);
 #else
     for (int g = 0; g < groupCount; ++g)
         renderOneByOne (mode, groups[g]);

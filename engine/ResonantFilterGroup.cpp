@@ -4,6 +4,9 @@
 
 #include "VectorLanes.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace
 {
 enum class FilterMode { lowPass, highPass };
@@ -57,20 +60,16 @@ void interleave (const std::int16_t* const* inputs, __m128i* x) noexcept
     }
 }
 
-/** Adds the lanes' blocks t (sample j of each in t[j]) to `output` one lane after another,
-    saturating after each, as the single filters would one after another. */
-void accumulate (const __m128i* t, int count, std::int16_t* output, bool write) noexcept
+/** Adds the lanes' samples t[0..3] (four samples, one vector each) to `sums` one lane after
+    another, saturating after each, as the single filters would one after another. */
+[[gnu::always_inline]] inline void addLanes (const __m128i* t, std::int16_t* sums) noexcept
 {
-    for (int j = 0; j < filterBlockSamples; j += 4)
-    {
-        __m128i blocks[4];
-        sse::transpose (t + j, blocks);
-        __m128i sum = write ? _mm_setzero_si128()
-                            : _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (output + j)));
-        for (int k = 0; k < count; ++k)
-            sum = clamp16 (_mm_add_epi32 (sum, blocks[k]));
-        sse::storeSaturated16 (output + j, sum);
-    }
+    __m128i blocks[4];
+    sse::transpose (t, blocks);
+    __m128i sum = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (sums)));
+    for (const __m128i block : blocks)
+        sum = clamp16 (_mm_add_epi32 (sum, block));
+    sse::storeSaturated16 (sums, sum);
 }
 
 /** Lanes 1 and 3 moved to 0 and 2, where the 64-bit multiply reads its operands. */
@@ -98,55 +97,57 @@ void accumulate (const __m128i* t, int count, std::int16_t* output, bool write) 
     return ! _mm_testz_si128 (outside, _mm_set1_epi32 (-(1 << 28)));
 }
 
-/** One vector of four filters for a block: the state, the glides of cutoff and resonance, the
-    inputs and the lanes' outputs before they are summed. */
+/** One vector of four filters for a block: the state, the glides of cutoff and resonance
+    and the inputs. */
 struct LaneVector
 {
     __m128i f, p2, y, cutoff, resonance, cutoffStep, resonanceStep;
     __m128i x[filterBlockSamples];
-    __m128i t[filterBlockSamples];
 };
+
+// The lanes read and write a filter as four 32-bit words (f, p2, y, cutoff | resonance << 16)
+// and a fifth (cutoffTarget | resonanceTarget << 16).
+static_assert (offsetof (ResonantFilter, f) == 0 && offsetof (ResonantFilter, p2) == 4 && offsetof (ResonantFilter, y) == 8
+               && offsetof (ResonantFilter, cutoff) == 12 && offsetof (ResonantFilter, resonance) == 14
+               && offsetof (ResonantFilter, cutoffTarget) == 16 && offsetof (ResonantFilter, resonanceTarget) == 18
+               && sizeof (ResonantFilter) == 20);
 
 void loadLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs, LaneVector& v) noexcept
 {
-    alignas (16) std::int32_t f[4], p2[4], y[4], C[4], R[4], dC[4], dR[4];
+    __m128i rows[4], columns[4];
+    std::int32_t targets[4];
     for (int k = 0; k < 4; ++k)
     {
-        const ResonantFilter& filter = *lanes[k];
-        f[k] = filter.f;
-        p2[k] = filter.p2;
-        y[k] = filter.y;
-        C[k] = fx::shl (filter.cutoff, 16);
-        R[k] = fx::shl (filter.resonance, 16);
-        dC[k] = fx::shl (filter.cutoffTarget - filter.cutoff, 11);
-        dR[k] = fx::shl (filter.resonanceTarget - filter.resonance, 11);
+        rows[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lanes[k]));
+        std::memcpy (&targets[k], &lanes[k]->cutoffTarget, sizeof (targets[k]));
     }
-    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
-    v.f = load (f);
-    v.p2 = load (p2);
-    v.y = load (y);
-    v.cutoff = load (C);
-    v.resonance = load (R);
-    v.cutoffStep = load (dC);
-    v.resonanceStep = load (dR);
+    sse::transpose (rows, columns);
+    v.f = columns[0];
+    v.p2 = columns[1];
+    v.y = columns[2];
+    // cutoff << 16 and resonance << 16, Q31; the steps (target - current) << 11 as the
+    // difference of the two shifted right by 5 (each exact).
+    const __m128i current = columns[3];
+    const __m128i target = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (targets));
+    const __m128i highHalf = _mm_set1_epi32 (static_cast<std::int32_t> (0xffff0000u));
+    v.cutoff = _mm_slli_epi32 (current, 16);
+    v.resonance = _mm_and_si128 (current, highHalf);
+    v.cutoffStep = _mm_sub_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (target, 16), 5), _mm_srai_epi32 (v.cutoff, 5));
+    v.resonanceStep = _mm_sub_epi32 (_mm_srai_epi32 (_mm_and_si128 (target, highHalf), 5), _mm_srai_epi32 (v.resonance, 5));
     interleave (inputs, v.x);
 }
 
-void storeLanes (const LaneVector& v, ResonantFilter* const* lanes) noexcept
+/** Stores the states and lands cutoff and resonance on their targets. */
+void storeLanes (__m128i f, __m128i p2, __m128i y, ResonantFilter* const* lanes) noexcept
 {
-    alignas (16) std::int32_t f[4], p2[4], y[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (f), v.f);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (p2), v.p2);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (y), v.y);
+    std::int32_t targets[4];
     for (int k = 0; k < 4; ++k)
-    {
-        ResonantFilter& filter = *lanes[k];
-        filter.f = f[k];
-        filter.p2 = p2[k];
-        filter.y = y[k];
-        filter.cutoff = filter.cutoffTarget;
-        filter.resonance = filter.resonanceTarget;
-    }
+        std::memcpy (&targets[k], &lanes[k]->cutoffTarget, sizeof (targets[k]));
+    const __m128i rows[4] = { f, p2, y, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (targets)) };
+    __m128i columns[4];
+    sse::transpose (rows, columns);
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lanes[k]), columns[k]);
 }
 
 /** What the sample loop keeps in registers for one vector. */
@@ -160,7 +161,7 @@ struct LaneState
     2^31 whenever the resonance is not negative, and in the high-pass always, so its limit to
     32 bits never acts and the sums wrap-free in 32 bits. */
 template <FilterMode mode>
-[[gnu::always_inline]] inline void renderSample (LaneVector& v, LaneState& s, __m128i& outside, int j) noexcept
+[[gnu::always_inline]] inline __m128i renderSample (const LaneVector& v, LaneState& s, __m128i& outside, int j) noexcept
 {
     s.cutoff = _mm_add_epi32 (s.cutoff, v.cutoffStep);
     s.resonance = _mm_add_epi32 (s.resonance, v.resonanceStep);
@@ -181,7 +182,7 @@ template <FilterMode mode>
         s.f = _mm_add_epi32 (s.f, _mm_madd_epi16 (oHigh, s.cutoff));
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (s.f, 1), _mm_srai_epi32 (s.f, 5)), mulr4 (s.f, R, ROdd));
         s.y = _mm_add_epi32 (e, _mm_add_epi32 (q, q));
-        v.t[j] = _mm_srai_epi32 (s.y, 15);
+        return _mm_srai_epi32 (s.y, 15);
     }
     else
     {
@@ -191,7 +192,7 @@ template <FilterMode mode>
         const __m128i o14 = _mm_slli_epi32 (o, 14);
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), R, ROdd));
         s.y = _mm_add_epi32 (e, _mm_add_epi32 (q, q));
-        v.t[j] = mulShift27 (gain, s.y);
+        return mulShift27 (gain, s.y);
     }
 }
 
@@ -215,7 +216,9 @@ void prepareLanes (const FilterGroup& group, LaneGroup& lanes) noexcept
 }
 
 /** A group's filters in the lanes of one vector. The loop is throughput bound, not latency
-    bound: a second vector in the same loop would leave too few registers and gain nothing. */
+    bound: a second vector in the same loop would leave too few registers and gain nothing.
+    The lanes' outputs are summed four samples at a time; the spare lanes' are 0 (a silent
+    filter with a clear state stays silent), so every lane is added. */
 template <FilterMode mode>
 void renderLanes (const FilterGroup& group) noexcept
 {
@@ -225,22 +228,29 @@ void renderLanes (const FilterGroup& group) noexcept
     loadLanes (lanes.lanes, lanes.inputs, v);
     LaneState s { v.f, v.p2, v.y, v.cutoff, v.resonance };
 
+    alignas (16) std::int16_t sums[filterBlockSamples];
+    if (group.write)
+        std::memset (sums, 0, sizeof (sums));
+    else
+        std::memcpy (sums, group.output, sizeof (sums));
+
     // Bits 28 to 31 of q + 2^27 of every sample and lane, or-ed.
     __m128i outside = _mm_setzero_si128();
     for (int j = 0; j < filterBlockSamples; j += 4)
+    {
+        __m128i t[4];
         for (int n = 0; n < 4; ++n)
-            renderSample<mode> (v, s, outside, j + n);
+            t[n] = renderSample<mode> (v, s, outside, j + n);
+        addLanes (t, sums + j);
+    }
     if (anyOutsideLimits (outside)) [[unlikely]]
     {
         // The filters and the output are as they were before the block.
         renderOneByOne (mode, group);
         return;
     }
-    v.f = s.f;
-    v.p2 = s.p2;
-    v.y = s.y;
-    storeLanes (v, lanes.lanes);
-    accumulate (v.t, group.count, group.output, group.write);
+    storeLanes (s.f, s.p2, s.y, lanes.lanes);
+    std::memcpy (group.output, sums, sizeof (sums));
 }
 
 /** Whether the lanes can take the group: the low-pass needs resonances that are not negative

@@ -124,18 +124,6 @@ void glideOf (const ResonantFilter& filter, Glide& glide) noexcept
 }
 } // namespace
 
-void setCutoff (ResonantFilter& filter, float x) noexcept
-{
-    const float v = x > 1.0f ? 1.0f : (x >= 0.0f ? x : 0.0f); // NaN falls to 0
-    filter.cutoffTarget = static_cast<std::int16_t> (8 + fx::truncSat32 (32755.0f * v * v * v));
-}
-
-void setResonance (ResonantFilter& filter, float x) noexcept
-{
-    const std::int64_t target = 20000 + std::int64_t { fx::truncSat32 (12750.0f * x) };
-    filter.resonanceTarget = static_cast<std::int16_t> (fx::clamp (target, 0, 32600));
-}
-
 void renderLowPass (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept
 {
     renderBlock<FilterMode::lowPass, OutputForm::write> (filter, input, output);

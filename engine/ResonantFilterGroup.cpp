@@ -90,11 +90,19 @@ void interleave (const std::int16_t* const* inputs, __m128i* x) noexcept
 /** The resonance feedback 2P - mulr(R, p2) - mulr(P, C) is limited to -2^27 .. 2^27 - 1.
     Its terms lie within 2^31, 2^30 and 2^29, so the exact sum lies within 2^32 - 2^27: a sum
     that wraps in 32 bits to a value inside the limits is exact, and the limit does not act.
-    The sample loop takes every sum so and flags the lanes of any other; a flagged block (rare)
-    is rendered again by the single filters. */
-[[gnu::always_inline]] inline bool anyOutsideLimits (__m128i outside) noexcept
+    The sample loop takes every sum so and keeps each lane's lowest and highest; a block where
+    one lies outside the limits (rare) is rendered again by the single filters. */
+struct FeedbackRange
 {
-    return ! _mm_testz_si128 (outside, _mm_set1_epi32 (-(1 << 28)));
+    __m128i lowest = _mm_set1_epi32 (0), highest = _mm_set1_epi32 (0);
+};
+
+[[gnu::always_inline]] inline bool anyOutsideLimits (const FeedbackRange& range) noexcept
+{
+    const __m128i below = _mm_cmplt_epi32 (range.lowest, _mm_set1_epi32 (-(1 << 27)));
+    const __m128i above = _mm_cmpgt_epi32 (range.highest, _mm_set1_epi32 ((1 << 27) - 1));
+    const __m128i outside = _mm_or_si128 (below, above);
+    return ! _mm_testz_si128 (outside, outside);
 }
 
 /** One vector of four filters for a block: the state, the glides of cutoff and resonance
@@ -161,7 +169,7 @@ struct LaneState
     2^31 whenever the resonance is not negative, and in the high-pass always, so its limit to
     32 bits never acts and the sums wrap-free in 32 bits. */
 template <FilterMode mode>
-[[gnu::always_inline]] inline __m128i renderSample (const LaneVector& v, LaneState& s, __m128i& outside, int j) noexcept
+[[gnu::always_inline]] inline __m128i renderSample (const LaneVector& v, LaneState& s, FeedbackRange& range, int j) noexcept
 {
     s.cutoff = _mm_add_epi32 (s.cutoff, v.cutoffStep);
     s.resonance = _mm_add_epi32 (s.resonance, v.resonanceStep);
@@ -170,15 +178,17 @@ template <FilterMode mode>
     const __m128i P = mulr4 (s.y, R, ROdd);
     const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (_mm_add_epi32 (P, P), mulr4 (s.p2, R, ROdd)),
                                      mulr4 (P, s.cutoff, oddLanes (s.cutoff)));
-    outside = _mm_or_si128 (outside, _mm_add_epi32 (q, _mm_set1_epi32 (1 << 27)));
+    range.lowest = _mm_min_epi32 (range.lowest, q);
+    range.highest = _mm_max_epi32 (range.highest, q);
     s.p2 = _mm_add_epi32 (P, P);
 
     const __m128i d = _mm_sub_epi32 (v.x[j], _mm_srai_epi32 (s.f, 15));
     if constexpr (mode == FilterMode::lowPass)
     {
-        // o = d limited to int16, in the high 16 bits of each lane with the low 16 clear: one
-        // 16-bit multiply-add with C forms o (C >> 16) exactly.
-        const __m128i oHigh = _mm_unpacklo_epi16 (_mm_setzero_si128(), _mm_packs_epi32 (d, d));
+        // o = d limited to int16 (a saturating pack), in the high 16 bits of each lane with the
+        // low 16 clear: one 16-bit multiply-add with C forms o (C >> 16) exactly.
+        const __m128i o16 = _mm_packs_epi32 (d, d);
+        const __m128i oHigh = _mm_slli_epi32 (_mm_unpacklo_epi16 (o16, o16), 16);
         s.f = _mm_add_epi32 (s.f, _mm_madd_epi16 (oHigh, s.cutoff));
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (s.f, 1), _mm_srai_epi32 (s.f, 5)), mulr4 (s.f, R, ROdd));
         s.y = _mm_add_epi32 (e, _mm_add_epi32 (q, q));
@@ -234,16 +244,15 @@ void renderLanes (const FilterGroup& group) noexcept
     else
         std::memcpy (sums, group.output, sizeof (sums));
 
-    // Bits 28 to 31 of q + 2^27 of every sample and lane, or-ed.
-    __m128i outside = _mm_setzero_si128();
+    FeedbackRange range;
     for (int j = 0; j < filterBlockSamples; j += 4)
     {
         __m128i t[4];
         for (int n = 0; n < 4; ++n)
-            t[n] = renderSample<mode> (v, s, outside, j + n);
+            t[n] = renderSample<mode> (v, s, range, j + n);
         addLanes (t, sums + j);
     }
-    if (anyOutsideLimits (outside)) [[unlikely]]
+    if (anyOutsideLimits (range)) [[unlikely]]
     {
         // The filters and the output are as they were before the block.
         renderOneByOne (mode, group);

@@ -6,9 +6,10 @@
 
 // The filters of the polyphonic parts, run side by side. Each filter's recurrence is a chain
 // of dependent multiplies, so one filter alone keeps the processor waiting; four of them in
-// the lanes of one vector cost little more than one. The results are exactly those of running
-// the single-filter functions one after another; where the processor has no suitable vector
-// unit, that is what happens.
+// the lanes of one vector cost little more than one, and two parts' vectors in one loop let
+// the processor overlap their chains. The results are exactly those of running the
+// single-filter functions one after another; where the processor has no suitable vector unit,
+// that is what happens.
 
 constexpr int maxFilterGroup = 4;
 constexpr int maxFilterGroups = 2;

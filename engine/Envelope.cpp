@@ -78,31 +78,23 @@ void release (Envelope& envelope, float v) noexcept
     envelope.stage = EnvelopeStage::release;
 }
 
-float step (Envelope& envelope) noexcept
+void enterNextStage (Envelope& envelope) noexcept
 {
-    if (envelope.count > 0)
+    switch (++envelope.stage)
     {
-        envelope.level += envelope.increment;
-        if (--envelope.count == 0)
-        {
-            switch (++envelope.stage)
-            {
-                case EnvelopeStage::decay:
-                    enterDecay (envelope);
-                    break;
-                case EnvelopeStage::sustain:
-                    // Exactly on target: a sustain of 0 must give an output of exactly 0.
-                    envelope.increment = 0.0f;
-                    envelope.level = envelope.sustainTarget;
-                    break;
-                default: // past the release
-                    envelope.increment = 0.0f;
-                    envelope.stage = EnvelopeStage::idle;
-                    break;
-            }
-        }
+        case EnvelopeStage::decay:
+            enterDecay (envelope);
+            break;
+        case EnvelopeStage::sustain:
+            // Exactly on target: a sustain of 0 must give an output of exactly 0.
+            envelope.increment = 0.0f;
+            envelope.level = envelope.sustainTarget;
+            break;
+        default: // past the release
+            envelope.increment = 0.0f;
+            envelope.stage = EnvelopeStage::idle;
+            break;
     }
-    return envelope.stage == EnvelopeStage::attack ? envelope.level : envelope.level * envelope.level;
 }
 
 void reset (Envelope& envelope) noexcept
@@ -149,18 +141,10 @@ void release (GatedEnvelope& envelope, float v) noexcept
     }
 }
 
-float step (GatedEnvelope& envelope) noexcept
+void endGateRamp (GatedEnvelope& envelope) noexcept
 {
-    if (envelope.gateCount > 0)
-    {
-        envelope.gate += envelope.gateIncrement;
-        if (--envelope.gateCount == 0)
-        {
-            envelope.gate = envelope.gateIncrement > 0.0f ? 1.0f : 0.0f;
-            envelope.gateIncrement = 0.0f;
-        }
-    }
-    return step (static_cast<Envelope&> (envelope));
+    envelope.gate = envelope.gateIncrement > 0.0f ? 1.0f : 0.0f;
+    envelope.gateIncrement = 0.0f;
 }
 
 void reset (GatedEnvelope& envelope) noexcept

@@ -60,8 +60,21 @@ void start (Envelope& envelope, float v) noexcept;
 /** Enters the release from the current output; v is the release velocity factor. */
 void release (Envelope& envelope, float v) noexcept;
 
-/** Advances one block and returns the output. */
-float step (Envelope& envelope) noexcept;
+/** The move to the next stage when the current one's count runs out. */
+void enterNextStage (Envelope& envelope) noexcept;
+
+/** Advances one block and returns the output. Inline: every voice steps three envelopes
+    every block, and most blocks only add. */
+inline float step (Envelope& envelope) noexcept
+{
+    if (envelope.count > 0)
+    {
+        envelope.level += envelope.increment;
+        if (--envelope.count == 0)
+            enterNextStage (envelope);
+    }
+    return envelope.stage == EnvelopeStage::attack ? envelope.level : envelope.level * envelope.level;
+}
 
 /** Clears the state to idle; the parameter pointer stays. */
 void reset (Envelope& envelope) noexcept;
@@ -69,5 +82,18 @@ void reset (Envelope& envelope) noexcept;
 /** As for `Envelope`, but the attack always starts from silence, and the gate ramps. */
 void start (GatedEnvelope& envelope, float v) noexcept;
 void release (GatedEnvelope& envelope, float v) noexcept;
-float step (GatedEnvelope& envelope) noexcept;
+
+/** The gate's landing on 1 or 0 when its ramp runs out. */
+void endGateRamp (GatedEnvelope& envelope) noexcept;
+
+inline float step (GatedEnvelope& envelope) noexcept
+{
+    if (envelope.gateCount > 0)
+    {
+        envelope.gate += envelope.gateIncrement;
+        if (--envelope.gateCount == 0)
+            endGateRamp (envelope);
+    }
+    return step (static_cast<Envelope&> (envelope));
+}
 void reset (GatedEnvelope& envelope) noexcept;

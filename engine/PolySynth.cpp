@@ -106,11 +106,22 @@ void renderSignals (PartBlock& block) noexcept
 {
     for (int k = 0; k < block.count; ++k)
     {
+        // The mixer and the waveguide's signal run in the block's own buffers for this block
+        // instead of the shared work buffer, so that nothing has to be copied in or set aside.
         SynthVoice& voice = *block.voices[k];
-        std::memcpy (voice.osc1.output, block.oscillatorOutputs[k][0], sizeof (block.oscillatorOutputs[k][0]));
-        std::memcpy (voice.osc2.output, block.oscillatorOutputs[k][1], sizeof (block.oscillatorOutputs[k][1]));
+        VoiceMixer& mixer = voice.mixer;
+        const std::int16_t* const linkedOscillator1 = mixer.oscillator1;
+        const std::int16_t* const linkedOscillator2 = mixer.oscillator2;
+        std::int16_t* const linkedOutput = mixer.output;
+        std::int16_t* const linkedIo = voice.waveguide.io;
+        mixer.oscillator1 = block.oscillatorOutputs[k][0];
+        mixer.oscillator2 = block.oscillatorOutputs[k][1];
+        mixer.output = voice.waveguide.io = block.filterInputs[k];
         block.waveguideLevels[k] = mixIntoWaveguide (voice);
-        std::memcpy (block.filterInputs[k], voice.waveguide.io, sizeof (block.filterInputs[k]));
+        mixer.oscillator1 = linkedOscillator1;
+        mixer.oscillator2 = linkedOscillator2;
+        mixer.output = linkedOutput;
+        voice.waveguide.io = linkedIo;
         block.inputs[k] = block.filterInputs[k];
         block.filters[k] = &voice.filter;
     }

@@ -23,12 +23,22 @@ struct ResonantFilter
     std::int16_t resonanceTarget = 21275;
 };
 
-/** x in 0..1 (clamped) sets the cutoff target on a cubic curve: 8 + trunc(32755 x^3). */
-void setCutoff (ResonantFilter& filter, float x) noexcept;
+/** x in 0..1 (clamped) sets the cutoff target on a cubic curve: 8 + trunc(32755 x^3). Inline:
+    the voices set it every block. */
+inline void setCutoff (ResonantFilter& filter, float x) noexcept
+{
+    const float v = x > 1.0f ? 1.0f : (x >= 0.0f ? x : 0.0f); // NaN falls to 0
+    filter.cutoffTarget = static_cast<std::int16_t> (8 + static_cast<std::int32_t> (32755.0f * v * v * v));
+}
 
 /** Resonance target 20000 + trunc(12750 x), held within 0..32600 (clamped before the
-    float is converted, so any x, NaN included, is safe). */
-void setResonance (ResonantFilter& filter, float x) noexcept;
+    float is converted, so any x is safe; NaN counts as 0). */
+inline void setResonance (ResonantFilter& filter, float x) noexcept
+{
+    const float p = 12750.0f * x;
+    const float limited = p > 12600.0f ? 12600.0f : (p >= -20000.0f ? p : (p == p ? -20000.0f : 0.0f));
+    filter.resonanceTarget = static_cast<std::int16_t> (20000 + static_cast<std::int32_t> (limited));
+}
 
 /** One block. `input` and `output` may be the same buffer (in-place filtering).
     The "Add" forms add the filtered block to what `output` already holds, saturating. */

@@ -4,6 +4,7 @@
 #include "NoiseGenerator.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -43,6 +44,16 @@ float lfoValue (const SynthVoice& voice) noexcept
 {
     const float t = 2.0f * std::fabs (voice.lfoPhase) - 1.0f;
     return 2.0f * t - t * std::fabs (t);
+}
+
+/** Whether any destination is marked, as two 8-byte words that between them cover the flags. */
+bool anyDestinationDirty (const SynthVoice& voice) noexcept
+{
+    static_assert (numModDestinations > 8 && numModDestinations <= 16);
+    std::uint64_t first = 0, last = 0;
+    std::memcpy (&first, voice.destinationDirty, 8);
+    std::memcpy (&last, voice.destinationDirty + numModDestinations - 8, 8);
+    return (first | last) != 0;
 }
 
 /** |x| as the engine forms it (ones' complement for negatives), widened so sums cannot overflow. */
@@ -165,10 +176,7 @@ void setPatch (SynthVoice& voice, const SynthPatch* patch) noexcept
 void updateModulation (SynthVoice& voice) noexcept
 {
     // Most blocks have nothing to recompute: one test of all the flags, not one per destination.
-    std::uint8_t anyDirty = 0;
-    for (const std::uint8_t flag : voice.destinationDirty)
-        anyDirty |= flag;
-    if (anyDirty == 0 || voice.patch == nullptr)
+    if (! anyDestinationDirty (voice) || voice.patch == nullptr)
         return;
     const SynthPatch& p = *voice.patch;
     for (int i = 0; i < numModDestinations; ++i)
@@ -265,7 +273,8 @@ bool renderControls (SynthVoice& voice) noexcept
     const SynthPatch& p = *voice.patch;
     const float* dest = voice.destinationValues;
 
-    updateModulation (voice);
+    if (anyDestinationDirty (voice))
+        updateModulation (voice);
 
     // LFO phase runs over -1..1 and wraps at both ends, so a negative modulated rate is safe.
     voice.lfoPhase += dest[ModDestination::lfoRate] * lfoPhasePerHz;

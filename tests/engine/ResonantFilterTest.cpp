@@ -1,5 +1,7 @@
 #include "ResonantFilter.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,43 @@ Block noiseBlock (std::uint32_t& state)
         s = static_cast<std::int16_t> (state >> 16);
     }
     return b;
+}
+
+/** The low-pass recurrence written as plainly as it can be: 64-bit sums, every limit applied
+    where it stands. `add` adds the block to `out`, saturating. Returns whether the feedback's
+    limit acted. */
+bool plainLowPass (ResonantFilter& filter, const Block& in, Block& out, bool add)
+{
+    const auto mulr = [] (std::int64_t a, std::int64_t b) { return (a * b + (std::int64_t { 1 } << 31)) >> 32; };
+    const auto clamp = [] (std::int64_t x, std::int64_t lo, std::int64_t hi) { return std::min (std::max (x, lo), hi); };
+    auto C = static_cast<std::uint32_t> (filter.cutoff) << 16;
+    auto R = static_cast<std::uint32_t> (filter.resonance) << 16;
+    const auto dC = static_cast<std::uint32_t> ((filter.cutoffTarget - filter.cutoff) * 2048);
+    const auto dR = static_cast<std::uint32_t> ((filter.resonanceTarget - filter.resonance) * 2048);
+    std::int64_t f = filter.f, p2 = filter.p2, y = filter.y;
+    bool limited = false;
+    for (int j = 0; j < filterBlockSamples; ++j)
+    {
+        C += dC;
+        R += dR;
+        const auto c = static_cast<std::int32_t> (C), r = static_cast<std::int32_t> (R);
+        const std::int64_t o = clamp (in[j] - (f >> 15), -32768, 32767);
+        const std::int64_t P = mulr (r, y);
+        const std::int64_t q = 2 * P - mulr (r, p2) - mulr (P, c);
+        p2 = 2 * P;
+        f = static_cast<std::int32_t> (static_cast<std::uint32_t> (f + o * (c >> 16)));
+        const std::int64_t drive = (f >> 1) + (f >> 5) - mulr (r, f);
+        limited = limited || q != clamp (q, -(1 << 27), (1 << 27) - 1);
+        y = clamp (drive + 2 * clamp (q, -(1 << 27), (1 << 27) - 1), INT32_MIN, INT32_MAX);
+        const std::int64_t t = y >> 15;
+        out[j] = static_cast<std::int16_t> (clamp ((add ? out[j] : 0) + t, -32768, 32767));
+    }
+    filter.f = static_cast<std::int32_t> (f);
+    filter.p2 = static_cast<std::int32_t> (p2);
+    filter.y = static_cast<std::int32_t> (y);
+    filter.cutoff = filter.cutoffTarget;
+    filter.resonance = filter.resonanceTarget;
+    return limited;
 }
 
 ResonantFilter filterAt (std::int16_t cutoff, std::int16_t resonance)
@@ -105,6 +144,54 @@ TEST (ResonantFilter, SilenceInGivesSilenceOut)
         EXPECT_EQ (filter.p2, 0);
         EXPECT_EQ (filter.y, 0);
     }
+}
+
+// Any state at all: large states drive the feedback into its limit (where the quick form
+// gives the block back to the exact one) and, with a negative resonance, the internal output
+// into its own; small ones keep both clear.
+TEST (ResonantFilter, LowPassMatchesThePlainRecurrenceFromAnyState)
+{
+    enginetest::TestRandom random { 0x10a9a55u };
+    int limitedBlocks = 0;
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const bool add = trial % 2 == 1;
+        const bool small = trial % 3 != 0;
+        const bool largeIntegrator = trial % 5 == 1; // with a small feedback: only the output limit acts
+        ResonantFilter filter;
+        filter.f = small && ! largeIntegrator ? random.any32() >> 12 : random.any32();
+        filter.p2 = small ? random.any32() >> 12 : random.any32();
+        filter.y = small ? random.any32() >> 12 : random.any32();
+        filter.cutoff = random.any16();
+        filter.resonance = static_cast<std::int16_t> (random.oneIn (largeIntegrator ? 2 : 8) ? random.any16() : random.below (32601));
+        if (trial < 8) // a full integrator against the most negative resonance
+        {
+            filter.f = trial % 2 == 0 ? INT32_MAX - trial : INT32_MIN + trial;
+            filter.p2 = filter.y = 0;
+            filter.cutoff = 8;
+            filter.resonance = static_cast<std::int16_t> (-32768 + trial);
+        }
+        ResonantFilter plain = filter;
+        Block out {}, plainOut {};
+        for (int block = 0; block < 3; ++block)
+        {
+            filter.cutoffTarget = plain.cutoffTarget = trial < 8 ? filter.cutoff : random.any16();
+            filter.resonanceTarget = plain.resonanceTarget = static_cast<std::int16_t> (
+                trial < 8 ? filter.resonance : (random.oneIn (8) ? random.any16() : random.below (32601)));
+            Block in {};
+            for (auto& s : in)
+                s = random.any16();
+            for (int j = 0; j < filterBlockSamples; ++j)
+                out[j] = plainOut[j] = random.any16();
+            (add ? renderLowPassAdd : renderLowPass) (filter, in.data(), out.data());
+            limitedBlocks += plainLowPass (plain, in, plainOut, add) ? 1 : 0;
+            ASSERT_EQ (out, plainOut) << "trial " << trial << ", block " << block;
+            ASSERT_EQ (filter.f, plain.f);
+            ASSERT_EQ (filter.p2, plain.p2);
+            ASSERT_EQ (filter.y, plain.y);
+        }
+    }
+    EXPECT_GT (limitedBlocks, 0);
 }
 
 TEST (ResonantFilter, TargetsAreReachedAtTheEndOfTheBlock)

@@ -64,6 +64,45 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noe
     wg.dcState = dc;
 }
 
+#if defined(__SSE4_1__)
+/** The feedback and crossfade eight samples a vector in 16-bit lanes, for blocks without the
+    fade-in, with |t| < 65536, a main mix other than -32768 and the block's loop segment in one
+    piece. With t = low + 65536 high (low an int16, high -1..1), (o t) >> 16 is
+    mulhi(o, low) + o high, and lies in int16 as |t| < 65536. Only the crossfade's low 16 bits
+    are kept, so its sum m o - m n - m n + 2^15 may wrap in 32 bits: the bits it keeps do not
+    change. Returns the sum of |delayed|. */
+std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t) noexcept
+{
+    std::int16_t* const segment = wg.loop + wg.writePosition;
+    std::int16_t* const io = wg.io;
+    const std::int16_t mainMix = wg.mainMix;
+    const auto low = static_cast<std::int16_t> (t);
+    const __m128i gainLow = _mm_set1_epi16 (low);
+    const __m128i gainHigh = _mm_set1_epi16 (static_cast<std::int16_t> ((t - low) / 65536));
+    const __m128i mainPair = _mm_unpacklo_epi16 (_mm_set1_epi16 (mainMix), _mm_set1_epi16 (static_cast<std::int16_t> (-mainMix)));
+    const __m128i dryPair = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (-mainMix)), _mm_set1_epi16 (2));
+    const __m128i half = _mm_set1_epi16 (16384); // x 2: the rounding 2^15
+    const __m128i ones = _mm_set1_epi16 (1);
+    __m128i sums = _mm_setzero_si128();
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (segment + j));
+        const __m128i n = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (io + j));
+        const __m128i fedBack = _mm_add_epi16 (_mm_mulhi_epi16 (o, gainLow), _mm_mullo_epi16 (o, gainHigh));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segment + j), _mm_adds_epi16 (n, fedBack));
+        sums = _mm_add_epi32 (sums, _mm_madd_epi16 (_mm_xor_si128 (o, _mm_srai_epi16 (o, 15)), ones));
+        const __m128i mixLow = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (o, n), mainPair),
+                                              _mm_madd_epi16 (_mm_unpacklo_epi16 (n, half), dryPair));
+        const __m128i mixHigh = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (o, n), mainPair),
+                                               _mm_madd_epi16 (_mm_unpackhi_epi16 (n, half), dryPair));
+        const __m128i mix = _mm_packs_epi32 (_mm_srai_epi32 (mixLow, 16), _mm_srai_epi32 (mixHigh, 16));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (io + j), _mm_add_epi16 (n, mix));
+    }
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
+    return _mm_cvtsi128_si32 (sums);
+}
+#else
 /** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
     Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
     the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
@@ -80,29 +119,6 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     std::int16_t fedBack[waveguideBlockSamples], mixed[waveguideBlockSamples];
     std::int32_t sum = 0;
     std::int32_t tooLarge = 0;
-#if defined(__SSE4_1__)
-    // Four samples a vector, the same 32-bit arithmetic lane by lane. Every sample's mix fits
-    // 16 bits after its wrap, so the saturating pack leaves it as it is.
-    const __m128i gain = _mm_set1_epi32 (t), main = _mm_set1_epi32 (mainMix);
-    const __m128i limit = _mm_set1_epi32 (65535);
-    __m128i sums = _mm_setzero_si128(), outside = _mm_setzero_si128();
-    for (int j = 0; j < waveguideBlockSamples; j += 4)
-    {
-        const __m128i o = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (looped + j)));
-        const __m128i n = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (io + j)));
-        const __m128i v = _mm_sub_epi32 (o, _mm_add_epi32 (n, n));
-        outside = _mm_or_si128 (outside, _mm_or_si128 (_mm_cmpgt_epi32 (v, limit),
-                                                       _mm_cmplt_epi32 (v, _mm_sub_epi32 (_mm_setzero_si128(), limit))));
-        sse::storeSaturated16 (fedBack + j, _mm_add_epi32 (n, _mm_srai_epi32 (_mm_mullo_epi32 (o, gain), 16)));
-        sums = _mm_add_epi32 (sums, _mm_xor_si128 (o, _mm_srai_epi32 (o, 31)));
-        const __m128i mix = _mm_srai_epi32 (_mm_add_epi32 (_mm_mullo_epi32 (main, v), _mm_set1_epi32 (32768)), 16);
-        sse::storeSaturated16 (mixed + j, sse::wrap16 (_mm_add_epi32 (n, mix)));
-    }
-    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
-    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
-    sum = _mm_cvtsi128_si32 (sums);
-    tooLarge = _mm_movemask_ps (_mm_castsi128_ps (outside));
-#else
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t o = looped[j];
@@ -115,7 +131,6 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
         // overflow on the way; for every v in range they are the plain products and sums.
         mixed[j] = fx::wrap16 (n + (fx::wrapAdd (fx::wrapMul (mainMix, v), 32768) >> 16));
     }
-#endif
     if (tooLarge != 0)
         return false;
 
@@ -124,6 +139,7 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     level = sum;
     return true;
 }
+#endif
 
 /** Feeds the input plus the damped sample times the loop gain back into the loop and
     crossfades the block from dry to delayed. Returns the sum of |delayed|. */
@@ -139,9 +155,14 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     const int writePosition = wg.writePosition;
     const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
     std::int32_t level = 0;
-    if (! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment
-        && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+    const bool narrow = ! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment;
+#if defined(__SSE4_1__)
+    if (narrow)
+        return mixAndFeedBackLanes (wg, static_cast<std::int32_t> (t));
+#else
+    if (narrow && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
         return level;
+#endif
 
     std::int16_t* const loop = wg.loop;
     std::int16_t io[waveguideBlockSamples];
@@ -276,6 +297,63 @@ void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::i
         index = _mm_add_epi32 (index, four);
     }
 }
+
+/** addTapRun eight samples a vector in 16-bit lanes, for a tap mix of 0 or more. With
+    q = p - 65536 (j + lowestOffset), the read's distance past run[j] (0 .. 2^17), the read is
+    one sample further on where q >= 65536, and its fraction is q's low 16 bits. Over the block q
+    moves by less than a sample, so q - qMin stays within 16 bits. With d = b - a, the read
+    v = 65536 a + d f has high half a + (d f >> 16) and low half d f mod 2^16, and
+    mulr(v, tapMix) = (high tapMix + (low tapMix >> 16) + 2^15) >> 16 as in addModulatedTap.
+    Returns false, changing nothing, when some d does not fit 16 bits. */
+bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::int32_t p0, std::int32_t step) noexcept
+{
+    const std::int32_t glide = step - 65536;
+    const std::int32_t q0 = p0 + step - 65536 * lowestOffset;
+    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
+    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
+    const std::int32_t threshold = 65536 - qMin < 65535 ? 65536 - qMin : 65535;
+
+    const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (static_cast<std::uint16_t> (x & 0xffff)); };
+    const __m128i laneGlides = _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7));
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin)), laneGlides); // q - qMin
+    const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
+    const __m128i minimum = _mm_set1_epi16 (word (qMin));
+    const __m128i further = _mm_set1_epi16 (word (threshold));
+    const __m128i tapMix = _mm_set1_epi16 (wg.tapMix);
+    const __m128i tapPair = _mm_unpacklo_epi16 (tapMix, _mm_set1_epi16 (1));
+    const __m128i rounding = _mm_set1_epi32 (32768);
+
+    const auto load = [run] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + at)); };
+    __m128i taps[waveguideBlockSamples / 8];
+    __m128i fits = _mm_set1_epi32 (-1);
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i later = _mm_cmpeq_epi16 (_mm_max_epu16 (past, further), past);
+        const __m128i fraction = _mm_add_epi16 (past, minimum);
+        const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
+        const __m128i a = _mm_blendv_epi8 (r0, r1, later);
+        const __m128i b = _mm_blendv_epi8 (r1, r2, later);
+        const __m128i d = _mm_sub_epi16 (b, a);
+        fits = _mm_and_si128 (fits, _mm_cmpeq_epi16 (d, _mm_subs_epi16 (b, a)));
+        // mulhi takes the fraction as signed: where it is 2^15 or more, d 2^16 is missing.
+        const __m128i dHigh = _mm_add_epi16 (_mm_mulhi_epi16 (d, fraction), _mm_and_si128 (d, _mm_srai_epi16 (fraction, 15)));
+        const __m128i high = _mm_add_epi16 (a, dHigh);
+        const __m128i lowTimesMix = _mm_mulhi_epu16 (_mm_mullo_epi16 (d, fraction), tapMix);
+        const __m128i sumLow = _mm_madd_epi16 (_mm_unpacklo_epi16 (high, lowTimesMix), tapPair);
+        const __m128i sumHigh = _mm_madd_epi16 (_mm_unpackhi_epi16 (high, lowTimesMix), tapPair);
+        taps[j / 8] = _mm_packs_epi32 (_mm_srai_epi32 (_mm_add_epi32 (sumLow, rounding), 16),
+                                      _mm_srai_epi32 (_mm_add_epi32 (sumHigh, rounding), 16));
+        past = _mm_add_epi16 (past, pastStep);
+    }
+    if (_mm_movemask_epi8 (fits) != 0xffff)
+        return false;
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        auto* io = reinterpret_cast<__m128i*> (wg.io + j);
+        _mm_storeu_si128 (io, _mm_adds_epi16 (_mm_loadu_si128 (io), taps[j / 8]));
+    }
+    return true;
+}
 #endif
 
 /** Adds the modulated second read of the loop to the block.
@@ -302,9 +380,19 @@ void addModulatedTap (Waveguide& wg) noexcept
     const int base = lowestOffset & loopMask;
     const bool oneRun = glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
 #if defined(__SSE4_1__)
-    if (oneRun)
+    if (glide > -2048 && glide < 2048)
     {
-        addTapRun (wg, loop + base, lowestOffset, p0, step);
+        // A run across the end of the loop is gathered into one piece first.
+        std::int16_t gathered[waveguideBlockSamples + 2];
+        const std::int16_t* run = loop + base;
+        if (! oneRun)
+        {
+            for (int k = 0; k < waveguideBlockSamples + 2; ++k)
+                gathered[k] = loop[(base + k) & loopMask];
+            run = gathered;
+        }
+        if (tapMix < 0 || ! addTapRunNarrow (wg, run, lowestOffset, p0, step))
+            addTapRun (wg, run, lowestOffset, p0, step);
         return;
     }
 #endif

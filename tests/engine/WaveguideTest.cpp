@@ -288,7 +288,9 @@ TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
 
 // The modulated tap reads the loop at the gliding depth; however its reads are gathered
 // (one run for slow glides, sample by sample otherwise, across the end of the loop or not),
-// each sample must be the interpolated read x tap mix, rounded, added with saturation.
+// each sample must be the interpolated read x tap mix, rounded, added with saturation. Half
+// the loops are quiet enough that neighbouring samples differ by less than 2^15, the other
+// half are not; a few tap mixes are negative.
 TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
 {
     std::uint32_t state = 12345;
@@ -301,10 +303,11 @@ TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
     {
         WaveguideFixture f;
         for (auto& s : f.loop)
-            s = static_cast<std::int16_t> (next());
+            s = static_cast<std::int16_t> (static_cast<std::int16_t> (next()) >> (trial % 2 == 0 ? 0 : 2));
         f.wg.flags = 0;
         f.wg.mainMix = 0; // the crossfade then passes the input unchanged
-        f.wg.tapMix = static_cast<std::int16_t> (next() % 32768);
+        const std::int32_t tapMix = static_cast<std::int32_t> (next() % 32768);
+        f.wg.tapMix = static_cast<std::int16_t> (trial % 7 == 6 ? -1 - tapMix : tapMix);
         f.wg.writePosition = static_cast<std::int16_t> (32 * (trial % 16));
         f.wg.currentDepth = 0x200000 + static_cast<std::int32_t> (next() % 0x1e00000);
         f.wg.targetDepth = f.wg.currentDepth + 32 * glides[trial % std::size (glides)] + static_cast<std::int32_t> (next() % 32);

@@ -24,15 +24,16 @@ std::int32_t magnitude (std::int32_t x) noexcept
     return x ^ (x >> 31);
 }
 
-/** Writes the damped, DC-blocked loop read into loop[writePosition ..].
+/** Writes the damped, DC-blocked loop read into loop[writePosition ..], from the block's delayed
+    read `delayed` (see readDelayed), or reading the loop sample by sample where it is null.
     The record's fields are copied into locals first: the loop stores are int16, which the
     compiler must otherwise assume could change the record's own int16 fields.
     `coefficientsInRange`: every coefficient of the block lies in 0..32767. The low-pass then
     moves its state towards x by less than the whole distance, so the state stays between its
     old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
     recurrence. */
-template <bool coefficientsInRange>
-void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noexcept
+template <bool coefficientsInRange, bool readAhead>
+void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, const std::int32_t* delayed) noexcept
 {
     const std::int32_t readStep = 16384 + lengthSlope (wg);
 
@@ -46,10 +47,19 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noe
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
-        const int i = (r >> 14) & loopMask;
-        const std::int32_t a = loop[i];
-        const std::int32_t b = loop[(i + 1) & loopMask];
-        const std::int32_t x = a * 16384 + (b - a) * (r & 0x3fff);
+        std::int32_t x;
+        if constexpr (readAhead)
+        {
+            x = delayed[j];
+        }
+        else
+        {
+            const int i = (r >> 14) & loopMask;
+            const std::int32_t a = loop[i];
+            const std::int32_t b = loop[(i + 1) & loopMask];
+            x = a * 16384 + (b - a) * (r & 0x3fff);
+            r += readStep;
+        }
 
         // (2 (x - lowpass) c) >> 16 is (x - lowpass) c >> 15: the doubling only moves the
         // binary point. The state is kept widened from its 32-bit value.
@@ -58,13 +68,49 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noe
             lowpass = static_cast<std::int32_t> (lowpass);
         loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
         dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
-        r += readStep;
     }
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
     wg.dcState = dc;
 }
 
 #if defined(__SSE4_1__)
+/** Length glides below this (Q14 samples per sample) move the delayed read by less than a
+    sample over the block (31 x 527 < 16384), so that the block reads one run of the loop. */
+constexpr std::int32_t maxRunGlide = 528;
+
+/** The delayed reads of a block that reads one run: read j lies q_j = q0 + j glide (Q14, in
+    0 .. 2 x 16384) past run[j], and is run[j] and run[j + 1], or one sample further on where
+    q_j reaches a sample; its fraction is q_j's low 14 bits. q_j - qMin stays within 15 bits.
+    a 16384 + (b - a) f is formed as a (16384 - f) + b f: both weights fit 16 bits. */
+void readRun (const std::int16_t* run, std::int32_t q0, std::int32_t glide, std::int32_t* delayed) noexcept
+{
+    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
+    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
+    const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (x); };
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin)),
+                                  _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
+    const __m128i nearer = _mm_set1_epi16 (word (16383 - qMin)); // past beyond this: one sample further on
+    const __m128i minimum = _mm_set1_epi16 (word (qMin));
+    const __m128i fractionBits = _mm_set1_epi16 (0x3fff);
+    const __m128i whole = _mm_set1_epi16 (16384);
+    const auto load = [run] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + at)); };
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i later = _mm_cmpgt_epi16 (past, nearer);
+        const __m128i fraction = _mm_and_si128 (_mm_add_epi16 (past, minimum), fractionBits);
+        const __m128i weight = _mm_sub_epi16 (whole, fraction);
+        const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
+        const __m128i a = _mm_blendv_epi8 (r0, r1, later);
+        const __m128i b = _mm_blendv_epi8 (r1, r2, later);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j),
+                          _mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), _mm_unpacklo_epi16 (weight, fraction)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j + 4),
+                          _mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), _mm_unpackhi_epi16 (weight, fraction)));
+        past = _mm_add_epi16 (past, pastStep);
+    }
+}
+
 /** The feedback and crossfade eight samples a vector in 16-bit lanes, for blocks without the
     fade-in, with |t| < 65536, a main mix other than -32768 and the block's loop segment in one
     piece. With t = low + 65536 high (low an int16, high -1..1), (o t) >> 16 is
@@ -446,6 +492,90 @@ void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
 }
 } // namespace
 
+bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
+{
+    const std::int32_t readStep = 16384 + lengthSlope (wg);
+    const std::int16_t* const loop = wg.loop;
+    const int writePosition = wg.writePosition;
+    const std::int32_t r0 = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
+
+    // At a steady length (no glide) the reads are the consecutive samples from i0 on, all at
+    // one fraction; unless they wrap around the end of the loop they are read as one run.
+    const int i0 = r0 >> 14;
+    if (readStep == 16384 && i0 + waveguideBlockSamples < waveguideLoopSamples)
+    {
+        const int distance = (writePosition - i0) & loopMask;
+        if (distance != 0 && distance <= waveguideBlockSamples)
+            return false;
+        const std::int16_t* const run = loop + i0;
+        const std::int32_t fraction = r0 & 0x3fff;
+#if defined(__SSE4_1__)
+        // a 16384 + (b - a) f as a (16384 - f) + b f: both weights fit 16 bits.
+        const __m128i weights = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (16384 - fraction)),
+                                                    _mm_set1_epi16 (static_cast<std::int16_t> (fraction)));
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + j + 1));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j), _mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), weights));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j + 4), _mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), weights));
+        }
+#else
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+            delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
+#endif
+        return true;
+    }
+
+#if defined(__SSE4_1__)
+    const std::int32_t glide = readStep - 16384;
+    if (glide > -maxRunGlide && glide < maxRunGlide)
+    {
+        const int firstOffset = r0 >> 14;
+        const int lastOffset = ((r0 + (waveguideBlockSamples - 1) * readStep) >> 14) - (waveguideBlockSamples - 1);
+        const int lowestOffset = firstOffset < lastOffset ? firstOffset : lastOffset;
+        // Read j takes run[j] and run[j + 1] or one sample further on, so its distance behind
+        // the write is one of two: a test for both is a test for every read.
+        const int distance = (writePosition - lowestOffset) & loopMask;
+        const int furtherDistance = (distance - 1) & loopMask;
+        if ((distance != 0 && distance <= waveguideBlockSamples) || (furtherDistance != 0 && furtherDistance <= waveguideBlockSamples))
+            return false;
+        const int base = lowestOffset & loopMask;
+        std::int16_t gathered[waveguideBlockSamples + 2];
+        const std::int16_t* run = loop + base;
+        if (base + waveguideBlockSamples + 1 >= waveguideLoopSamples)
+        {
+            for (int k = 0; k < waveguideBlockSamples + 2; ++k)
+                gathered[k] = loop[(base + k) & loopMask];
+            run = gathered;
+        }
+        readRun (run, r0 - 16384 * lowestOffset, glide, delayed);
+        return true;
+    }
+#endif
+
+    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
+    int overwritten = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int32_t r = r0 + j * readStep;
+        const int i = (r >> 14) & loopMask;
+        a[j] = loop[i];
+        b[j] = loop[(i + 1) & loopMask];
+        fraction[j] = r & 0x3fff;
+        // Samples 1..j behind the one written now have been written already; the read takes
+        // the samples 0 and 1 ahead of `distance` behind it.
+        const int distance = (writePosition + j - i) & loopMask;
+        overwritten |= static_cast<int> (distance != 0 && distance <= j + 1);
+    }
+    if (overwritten != 0)
+        return false;
+
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        delayed[j] = a[j] * 16384 + (b[j] - a[j]) * fraction[j];
+    return true;
+}
+
 void dampLoop (Waveguide& wg) noexcept
 {
     const std::int32_t c0 = wg.currentCoefficient;
@@ -455,10 +585,24 @@ void dampLoop (Waveguide& wg) noexcept
 
     // The glide passes only values between c0 and the target, or down to 31 below the lower
     // end (the step is rounded down): ends of 31 or more keep every coefficient in range.
+    // The reads are taken ahead of the serial filters unless some read sees a sample the block
+    // writes first.
+    std::int32_t delayed[waveguideBlockSamples];
+    const bool readAhead = readDelayed (wg, delayed);
     if (c0 >= 31 && target >= 31)
-        dampLoop<true> (wg, c0, coefficientStep);
+    {
+        if (readAhead)
+            dampLoop<true, true> (wg, c0, coefficientStep, delayed);
+        else
+            dampLoop<true, false> (wg, c0, coefficientStep, nullptr);
+    }
     else
-        dampLoop<false> (wg, c0, coefficientStep);
+    {
+        if (readAhead)
+            dampLoop<false, true> (wg, c0, coefficientStep, delayed);
+        else
+            dampLoop<false, false> (wg, c0, coefficientStep, nullptr);
+    }
 }
 
 void setFrequency (Waveguide& wg, float hz) noexcept

@@ -82,3 +82,10 @@ void endFillingWhenFull (Waveguide& waveguide) noexcept;
 bool isFilling (const Waveguide& waveguide) noexcept;
 bool isShorterThanBlock (const Waveguide& waveguide) noexcept;
 void dampLoop (Waveguide& waveguide) noexcept;
+
+/** The block's delayed read (the damping's input, Q14 relative to the samples) into `delayed`
+    (waveguideBlockSamples values), as `dampLoop` forms it sample by sample. False, with
+    `delayed` undefined, when some read would reach a sample the block writes before that read
+    (loops shorter than about a block, or longer than the loop memory): only the
+    sample-by-sample damping sees those. */
+bool readDelayed (const Waveguide& waveguide, std::int32_t* delayed) noexcept;

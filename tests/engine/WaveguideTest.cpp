@@ -459,3 +459,65 @@ TEST (Waveguide, AFortySampleLoopRendersAsRecorded)
     }
     EXPECT_EQ (hash, 0x25baba75d649f9cbull);
 }
+
+// The damping's input is read ahead of the damping for a whole block where no read sees a
+// sample the block writes first: every read must be the loop interpolated at its gliding
+// distance, and the damped block the same as damping sample by sample, for steady lengths and
+// glides, runs across the end of the loop or not, and loops up to a little longer than the
+// loop memory (whose reads come up to the block's samples from ahead). A loop between 34 and
+// 478 samples never reads the block's own samples, so its reads are always taken ahead.
+TEST (Waveguide, TheDelayedReadIsTheInterpolatedLoop)
+{
+    enginetest::TestRandom random { 0xde1a };
+    const std::int32_t slopes[] = { 0, 1, -1, 300, -300, 527, -527, 528, -528, 2000, -2000, 32767, -32768 };
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        WaveguideFixture f;
+        for (auto& s : f.loop)
+            s = random.any16();
+        Waveguide& wg = f.wg;
+        wg.flags = 0;
+        wg.writePosition = static_cast<std::int16_t> (32 * random.below (16));
+        wg.currentLength = (trial % 3 == 0 ? 470 + random.below (50) : 1 + random.below (520)) * 16384 + random.below (16384);
+        const std::int64_t slope = slopes[trial % std::size (slopes)];
+        wg.targetLength = static_cast<std::int32_t> (wg.currentLength + 32 * slope + random.below (32));
+        wg.currentCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.targetCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.lowpassState = random.any32() >> 3;
+        wg.dcState = random.any32() >> 3;
+        const std::int64_t lastLength = wg.currentLength - 31 * slope;
+        const bool clear = std::min<std::int64_t> (wg.currentLength, lastLength) >= 34 * 16384
+                        && std::max<std::int64_t> (wg.currentLength, lastLength) <= 478 * 16384;
+
+        auto loop = f.loop;
+        std::int64_t lowpass = wg.lowpassState, dc = wg.dcState;
+        std::int32_t expected[waveguideBlockSamples];
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            const std::int64_t r = ((wg.writePosition + j) * std::int64_t { 16384 } - (wg.currentLength - j * slope)) & 0x7fffff;
+            const std::int64_t a = f.loop[(r >> 14) & 511], b = f.loop[((r >> 14) + 1) & 511];
+            expected[j] = static_cast<std::int32_t> (a * 16384 + (b - a) * (r & 0x3fff));
+            const std::int64_t aNow = loop[(r >> 14) & 511], bNow = loop[((r >> 14) + 1) & 511];
+            const std::int64_t x = aNow * 16384 + (bNow - aNow) * (r & 0x3fff);
+            const std::int64_t coefficient = static_cast<std::int16_t> (wg.currentCoefficient + (j + 1) * ((wg.targetCoefficient - wg.currentCoefficient) >> 5));
+            lowpass = static_cast<std::int32_t> (lowpass + (((x - lowpass) * coefficient) >> 15));
+            loop[(wg.writePosition + j) & 511] = static_cast<std::int16_t> (std::clamp<std::int64_t> ((lowpass - dc) >> 14, -32768, 32767));
+            dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+        }
+
+        std::int32_t delayed[waveguideBlockSamples];
+        if (readDelayed (wg, delayed))
+        {
+            for (int j = 0; j < waveguideBlockSamples; ++j)
+                ASSERT_EQ (delayed[j], expected[j]) << "trial " << trial << ", sample " << j;
+        }
+        else
+        {
+            ASSERT_FALSE (clear) << "trial " << trial;
+        }
+        dampLoop (wg);
+        ASSERT_EQ (f.loop, loop) << "trial " << trial << ", length " << wg.currentLength / 16384.0;
+        ASSERT_EQ (wg.lowpassState, lowpass) << "trial " << trial;
+        ASSERT_EQ (wg.dcState, dc) << "trial " << trial;
+    }
+}

@@ -610,13 +610,20 @@ void setFrequency (Waveguide& wg, float hz) noexcept
     if (! (hz > 0.0f))
         return; // also NaN: the folding loop below must always end
 
-    std::int32_t a = fx::truncSat32 (48000.0f / hz * 16384.0f);
-    if (a <= 0)
-        return;
-    while (a > 0x800000)
-        a = static_cast<std::int32_t> (static_cast<std::uint32_t> (a) >> 1);
-    while (a < 0x40000)
-        a *= 2;
+    // A held note sets the same frequency block after block: its folded length is kept.
+    std::int32_t a = wg.foldedLength;
+    if (hz != wg.foldedFrequency)
+    {
+        a = fx::truncSat32 (48000.0f / hz * 16384.0f);
+        if (a <= 0)
+            return;
+        while (a > 0x800000)
+            a = static_cast<std::int32_t> (static_cast<std::uint32_t> (a) >> 1);
+        while (a < 0x40000)
+            a *= 2;
+        wg.foldedFrequency = hz;
+        wg.foldedLength = a;
+    }
 
     // The compensation of a heavily damped loop can exceed a short loop: the read must stay
     // behind the write.
@@ -648,24 +655,6 @@ void reset (Waveguide& wg) noexcept
     if (wg.loop != nullptr)
         std::memset (wg.loop, 0, waveguideBlockSamples * sizeof (std::int16_t));
     wg.writePosition = waveguideBlockSamples;
-}
-
-void endFillingWhenFull (Waveguide& wg) noexcept
-{
-    if (std::int64_t { wg.writePosition } * 16384 >= wg.currentLength)
-        wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::loopFilling);
-}
-
-bool isFilling (const Waveguide& wg) noexcept
-{
-    return (wg.flags & WaveguideFlag::loopFilling) != 0;
-}
-
-bool isShorterThanBlock (const Waveguide& wg) noexcept
-{
-    const std::int64_t blockLength = std::int64_t { waveguideBlockSamples } * oneSample;
-    const std::int64_t lastLength = std::int64_t { wg.currentLength } - (waveguideBlockSamples - 1) * std::int64_t { lengthSlope (wg) };
-    return wg.currentLength < blockLength || lastLength < blockLength;
 }
 
 void startBlock (Waveguide& wg) noexcept

@@ -149,6 +149,32 @@ TEST (Waveguide, FrequenciesWithoutALengthChangeNothing)
     }
 }
 
+// A frequency set again, after other frequencies or a change of damping in between, gives
+// what it gives set once on a fresh waveguide with that damping.
+TEST (Waveguide, AFrequencySetAgainGivesItsLengthForTheCurrentDamping)
+{
+    struct Step
+    {
+        float hz;
+        int damping;
+    };
+    const Step steps[] = { { 440.0f, 0 }, { 440.0f, 0 }, { 440.0f, 160 }, { 97.0f, 160 }, { 440.0f, 160 },
+                           { 440.0f, 0 }, { 0.0f, 0 }, { 440.0f, 0 }, { 1.0e30f, 40 }, { 440.0f, 40 } };
+    Waveguide wg;
+    for (const Step& step : steps)
+    {
+        setDamping (wg, step.damping);
+        setFrequency (wg, step.hz);
+        if (! (step.hz > 0.0f) || step.hz > 1.0e20f)
+            continue;
+        Waveguide fresh;
+        setDamping (fresh, step.damping);
+        setFrequency (fresh, step.hz);
+        EXPECT_EQ (wg.targetLength, fresh.targetLength) << step.hz << " Hz, damping " << step.damping;
+        EXPECT_EQ (wg.targetCoefficient, fresh.targetCoefficient) << step.hz << " Hz, damping " << step.damping;
+    }
+}
+
 TEST (Waveguide, ModulationDepthIsClamped)
 {
     const struct { float x; std::int32_t depth; } cases[] = {

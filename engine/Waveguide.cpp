@@ -24,6 +24,23 @@ std::int32_t magnitude (std::int32_t x) noexcept
     return x ^ (x >> 31);
 }
 
+/** The damped block saturated into loop[writePosition ..]; a segment in one piece eight samples a
+    vector. */
+void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePosition) noexcept
+{
+#if defined(__SSE4_1__)
+    if (writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples)
+    {
+        const auto load = [damped] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (damped + at)); };
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (loop + writePosition + j), _mm_packs_epi32 (load (j), load (j + 4)));
+        return;
+    }
+#endif
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        loop[(writePosition + j) & loopMask] = fx::sat16 (damped[j]);
+}
+
 /** Writes the damped, DC-blocked loop read into loop[writePosition ..], from the block's delayed
     read `delayed` (see readDelayed), or reading the loop sample by sample where it is null.
     The record's fields are copied into locals first: the loop stores are int16, which the
@@ -44,6 +61,7 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
     std::int32_t r = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
     std::int64_t lowpass = wg.lowpassState;
     std::int32_t dc = wg.dcState;
+    std::int32_t damped[waveguideBlockSamples];
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
@@ -66,14 +84,34 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
         lowpass += ((x - lowpass) * coefficient) >> 15;
         if constexpr (! coefficientsInRange)
             lowpass = static_cast<std::int32_t> (lowpass);
-        loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
+        if constexpr (readAhead)
+            damped[j] = static_cast<std::int32_t> ((lowpass - dc) >> 14); // within 2^19
+        else
+            loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
         dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
     }
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
     wg.dcState = dc;
+    if constexpr (readAhead)
+        storeSaturated (damped, loop, writePosition);
 }
 
 #if defined(__SSE4_1__)
+/** The samples a block's run of reads spans: a block and one more, each read with its successor. */
+constexpr int runSamples = waveguideBlockSamples + 2;
+
+/** The run of the loop from `base` on: in place, or gathered into `gathered` where it crosses the
+    end of the loop. */
+const std::int16_t* runAt (const std::int16_t* loop, int base, std::int16_t* gathered) noexcept
+{
+    if (base + runSamples <= waveguideLoopSamples)
+        return loop + base;
+    const int beforeEnd = waveguideLoopSamples - base;
+    std::memcpy (gathered, loop + base, static_cast<std::size_t> (beforeEnd) * sizeof (std::int16_t));
+    std::memcpy (gathered + beforeEnd, loop, static_cast<std::size_t> (runSamples - beforeEnd) * sizeof (std::int16_t));
+    return gathered;
+}
+
 /** Length glides below this (Q14 samples per sample) move the delayed read by less than a
     sample over the block (31 x 527 < 16384), so that the block reads one run of the loop. */
 constexpr std::int32_t maxRunGlide = 528;
@@ -428,15 +466,8 @@ void addModulatedTap (Waveguide& wg) noexcept
 #if defined(__SSE4_1__)
     if (glide > -2048 && glide < 2048)
     {
-        // A run across the end of the loop is gathered into one piece first.
-        std::int16_t gathered[waveguideBlockSamples + 2];
-        const std::int16_t* run = loop + base;
-        if (! oneRun)
-        {
-            for (int k = 0; k < waveguideBlockSamples + 2; ++k)
-                gathered[k] = loop[(base + k) & loopMask];
-            run = gathered;
-        }
+        std::int16_t gathered[runSamples];
+        const std::int16_t* const run = runAt (loop, base, gathered);
         if (tapMix < 0 || ! addTapRunNarrow (wg, run, lowestOffset, p0, step))
             addTapRun (wg, run, lowestOffset, p0, step);
         return;
@@ -541,14 +572,8 @@ bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
         if ((distance != 0 && distance <= waveguideBlockSamples) || (furtherDistance != 0 && furtherDistance <= waveguideBlockSamples))
             return false;
         const int base = lowestOffset & loopMask;
-        std::int16_t gathered[waveguideBlockSamples + 2];
-        const std::int16_t* run = loop + base;
-        if (base + waveguideBlockSamples + 1 >= waveguideLoopSamples)
-        {
-            for (int k = 0; k < waveguideBlockSamples + 2; ++k)
-                gathered[k] = loop[(base + k) & loopMask];
-            run = gathered;
-        }
+        std::int16_t gathered[runSamples];
+        const std::int16_t* const run = runAt (loop, base, gathered);
         readRun (run, r0 - 16384 * lowestOffset, glide, delayed);
         return true;
     }

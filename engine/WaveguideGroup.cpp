@@ -7,7 +7,6 @@
 namespace
 {
 #if defined(__SSE4_1__)
-constexpr int loopMask = waveguideLoopSamples - 1;
 constexpr std::int32_t stateLimit = 1 << 29;
 
 /** A waveguide in a lane, with the block's delayed read (the damping's input). */

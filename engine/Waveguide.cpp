@@ -24,15 +24,33 @@ std::int32_t magnitude (std::int32_t x) noexcept
     return x ^ (x >> 31);
 }
 
-/** Writes the damped, DC-blocked loop read into loop[writePosition ..].
+/** The damped block saturated into loop[writePosition ..]; a segment in one piece eight samples a
+    vector. */
+void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePosition) noexcept
+{
+#if defined(__SSE4_1__)
+    if (writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples)
+    {
+        const auto load = [damped] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (damped + at)); };
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (loop + writePosition + j), _mm_packs_epi32 (load (j), load (j + 4)));
+        return;
+    }
+#endif
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        loop[(writePosition + j) & loopMask] = fx::sat16 (damped[j]);
+}
+
+/** Writes the damped, DC-blocked loop read into loop[writePosition ..], from the block's delayed
+    read `delayed` (see readDelayed), or reading the loop sample by sample where it is null.
     The record's fields are copied into locals first: the loop stores are int16, which the
     compiler must otherwise assume could change the record's own int16 fields.
     `coefficientsInRange`: every coefficient of the block lies in 0..32767. The low-pass then
     moves its state towards x by less than the whole distance, so the state stays between its
     old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
     recurrence. */
-template <bool coefficientsInRange>
-void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noexcept
+template <bool coefficientsInRange, bool readAhead>
+void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, const std::int32_t* delayed) noexcept
 {
     const std::int32_t readStep = 16384 + lengthSlope (wg);
 
@@ -43,27 +61,132 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep) noe
     std::int32_t r = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
     std::int64_t lowpass = wg.lowpassState;
     std::int32_t dc = wg.dcState;
+    std::int32_t damped[waveguideBlockSamples];
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
-        const int i = (r >> 14) & loopMask;
-        const std::int32_t a = loop[i];
-        const std::int32_t b = loop[(i + 1) & loopMask];
-        const std::int32_t x = a * 16384 + (b - a) * (r & 0x3fff);
+        std::int32_t x;
+        if constexpr (readAhead)
+        {
+            x = delayed[j];
+        }
+        else
+        {
+            const int i = (r >> 14) & loopMask;
+            const std::int32_t a = loop[i];
+            const std::int32_t b = loop[(i + 1) & loopMask];
+            x = a * 16384 + (b - a) * (r & 0x3fff);
+            r += readStep;
+        }
 
         // (2 (x - lowpass) c) >> 16 is (x - lowpass) c >> 15: the doubling only moves the
         // binary point. The state is kept widened from its 32-bit value.
         lowpass += ((x - lowpass) * coefficient) >> 15;
         if constexpr (! coefficientsInRange)
             lowpass = static_cast<std::int32_t> (lowpass);
-        loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
+        if constexpr (readAhead)
+            damped[j] = static_cast<std::int32_t> ((lowpass - dc) >> 14); // within 2^19
+        else
+            loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
         dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
-        r += readStep;
     }
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
     wg.dcState = dc;
+    if constexpr (readAhead)
+        storeSaturated (damped, loop, writePosition);
 }
 
+#if defined(__SSE4_1__)
+/** The samples a block's run of reads spans: a block and one more, each read with its successor. */
+constexpr int runSamples = waveguideBlockSamples + 2;
+
+/** The run of the loop from `base` on: in place, or gathered into `gathered` where it crosses the
+    end of the loop. */
+const std::int16_t* runAt (const std::int16_t* loop, int base, std::int16_t* gathered) noexcept
+{
+    if (base + runSamples <= waveguideLoopSamples)
+        return loop + base;
+    const int beforeEnd = waveguideLoopSamples - base;
+    std::memcpy (gathered, loop + base, static_cast<std::size_t> (beforeEnd) * sizeof (std::int16_t));
+    std::memcpy (gathered + beforeEnd, loop, static_cast<std::size_t> (runSamples - beforeEnd) * sizeof (std::int16_t));
+    return gathered;
+}
+
+/** Length glides below this (Q14 samples per sample) move the delayed read by less than a
+    sample over the block (31 x 527 < 16384), so that the block reads one run of the loop. */
+constexpr std::int32_t maxRunGlide = 528;
+
+/** The delayed reads of a block that reads one run: read j lies q_j = q0 + j glide (Q14, in
+    0 .. 2 x 16384) past run[j], and is run[j] and run[j + 1], or one sample further on where
+    q_j reaches a sample; its fraction is q_j's low 14 bits. q_j - qMin stays within 15 bits.
+    a 16384 + (b - a) f is formed as a (16384 - f) + b f: both weights fit 16 bits. */
+void readRun (const std::int16_t* run, std::int32_t q0, std::int32_t glide, std::int32_t* delayed) noexcept
+{
+    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
+    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
+    const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (x); };
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin)),
+                                  _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
+    const __m128i nearer = _mm_set1_epi16 (word (16383 - qMin)); // past beyond this: one sample further on
+    const __m128i minimum = _mm_set1_epi16 (word (qMin));
+    const __m128i fractionBits = _mm_set1_epi16 (0x3fff);
+    const __m128i whole = _mm_set1_epi16 (16384);
+    const auto load = [run] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + at)); };
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i later = _mm_cmpgt_epi16 (past, nearer);
+        const __m128i fraction = _mm_and_si128 (_mm_add_epi16 (past, minimum), fractionBits);
+        const __m128i weight = _mm_sub_epi16 (whole, fraction);
+        const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
+        const __m128i a = _mm_blendv_epi8 (r0, r1, later);
+        const __m128i b = _mm_blendv_epi8 (r1, r2, later);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j),
+                          _mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), _mm_unpacklo_epi16 (weight, fraction)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j + 4),
+                          _mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), _mm_unpackhi_epi16 (weight, fraction)));
+        past = _mm_add_epi16 (past, pastStep);
+    }
+}
+
+/** The feedback and crossfade eight samples a vector in 16-bit lanes, for blocks without the
+    fade-in, with |t| < 65536, a main mix other than -32768 and the block's loop segment in one
+    piece. With t = low + 65536 high (low an int16, high -1..1), (o t) >> 16 is
+    mulhi(o, low) + o high, and lies in int16 as |t| < 65536. Only the crossfade's low 16 bits
+    are kept, so its sum m o - m n - m n + 2^15 may wrap in 32 bits: the bits it keeps do not
+    change. Returns the sum of |delayed|. */
+std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t) noexcept
+{
+    std::int16_t* const segment = wg.loop + wg.writePosition;
+    std::int16_t* const io = wg.io;
+    const std::int16_t mainMix = wg.mainMix;
+    const auto low = static_cast<std::int16_t> (t);
+    const __m128i gainLow = _mm_set1_epi16 (low);
+    const __m128i gainHigh = _mm_set1_epi16 (static_cast<std::int16_t> ((t - low) / 65536));
+    const __m128i mainPair = _mm_unpacklo_epi16 (_mm_set1_epi16 (mainMix), _mm_set1_epi16 (static_cast<std::int16_t> (-mainMix)));
+    const __m128i dryPair = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (-mainMix)), _mm_set1_epi16 (2));
+    const __m128i half = _mm_set1_epi16 (16384); // x 2: the rounding 2^15
+    const __m128i ones = _mm_set1_epi16 (1);
+    __m128i sums = _mm_setzero_si128();
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (segment + j));
+        const __m128i n = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (io + j));
+        const __m128i fedBack = _mm_add_epi16 (_mm_mulhi_epi16 (o, gainLow), _mm_mullo_epi16 (o, gainHigh));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segment + j), _mm_adds_epi16 (n, fedBack));
+        sums = _mm_add_epi32 (sums, _mm_madd_epi16 (_mm_xor_si128 (o, _mm_srai_epi16 (o, 15)), ones));
+        const __m128i mixLow = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (o, n), mainPair),
+                                              _mm_madd_epi16 (_mm_unpacklo_epi16 (n, half), dryPair));
+        const __m128i mixHigh = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (o, n), mainPair),
+                                               _mm_madd_epi16 (_mm_unpackhi_epi16 (n, half), dryPair));
+        const __m128i mix = _mm_packs_epi32 (_mm_srai_epi32 (mixLow, 16), _mm_srai_epi32 (mixHigh, 16));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (io + j), _mm_add_epi16 (n, mix));
+    }
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
+    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
+    return _mm_cvtsi128_si32 (sums);
+}
+#else
 /** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
     Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
     the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
@@ -80,29 +203,6 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     std::int16_t fedBack[waveguideBlockSamples], mixed[waveguideBlockSamples];
     std::int32_t sum = 0;
     std::int32_t tooLarge = 0;
-#if defined(__SSE4_1__)
-    // Four samples a vector, the same 32-bit arithmetic lane by lane. Every sample's mix fits
-    // 16 bits after its wrap, so the saturating pack leaves it as it is.
-    const __m128i gain = _mm_set1_epi32 (t), main = _mm_set1_epi32 (mainMix);
-    const __m128i limit = _mm_set1_epi32 (65535);
-    __m128i sums = _mm_setzero_si128(), outside = _mm_setzero_si128();
-    for (int j = 0; j < waveguideBlockSamples; j += 4)
-    {
-        const __m128i o = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (looped + j)));
-        const __m128i n = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (io + j)));
-        const __m128i v = _mm_sub_epi32 (o, _mm_add_epi32 (n, n));
-        outside = _mm_or_si128 (outside, _mm_or_si128 (_mm_cmpgt_epi32 (v, limit),
-                                                       _mm_cmplt_epi32 (v, _mm_sub_epi32 (_mm_setzero_si128(), limit))));
-        sse::storeSaturated16 (fedBack + j, _mm_add_epi32 (n, _mm_srai_epi32 (_mm_mullo_epi32 (o, gain), 16)));
-        sums = _mm_add_epi32 (sums, _mm_xor_si128 (o, _mm_srai_epi32 (o, 31)));
-        const __m128i mix = _mm_srai_epi32 (_mm_add_epi32 (_mm_mullo_epi32 (main, v), _mm_set1_epi32 (32768)), 16);
-        sse::storeSaturated16 (mixed + j, sse::wrap16 (_mm_add_epi32 (n, mix)));
-    }
-    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
-    sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
-    sum = _mm_cvtsi128_si32 (sums);
-    tooLarge = _mm_movemask_ps (_mm_castsi128_ps (outside));
-#else
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
         const std::int32_t o = looped[j];
@@ -115,7 +215,6 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
         // overflow on the way; for every v in range they are the plain products and sums.
         mixed[j] = fx::wrap16 (n + (fx::wrapAdd (fx::wrapMul (mainMix, v), 32768) >> 16));
     }
-#endif
     if (tooLarge != 0)
         return false;
 
@@ -124,6 +223,7 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     level = sum;
     return true;
 }
+#endif
 
 /** Feeds the input plus the damped sample times the loop gain back into the loop and
     crossfades the block from dry to delayed. Returns the sum of |delayed|. */
@@ -139,9 +239,14 @@ std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
     const int writePosition = wg.writePosition;
     const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
     std::int32_t level = 0;
-    if (! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment
-        && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+    const bool narrow = ! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment;
+#if defined(__SSE4_1__)
+    if (narrow)
+        return mixAndFeedBackLanes (wg, static_cast<std::int32_t> (t));
+#else
+    if (narrow && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
         return level;
+#endif
 
     std::int16_t* const loop = wg.loop;
     std::int16_t io[waveguideBlockSamples];
@@ -276,6 +381,63 @@ void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::i
         index = _mm_add_epi32 (index, four);
     }
 }
+
+/** addTapRun eight samples a vector in 16-bit lanes, for a tap mix of 0 or more. With
+    q = p - 65536 (j + lowestOffset), the read's distance past run[j] (0 .. 2^17), the read is
+    one sample further on where q >= 65536, and its fraction is q's low 16 bits. Over the block q
+    moves by less than a sample, so q - qMin stays within 16 bits. With d = b - a, the read
+    v = 65536 a + d f has high half a + (d f >> 16) and low half d f mod 2^16, and
+    mulr(v, tapMix) = (high tapMix + (low tapMix >> 16) + 2^15) >> 16 as in addModulatedTap.
+    Returns false, changing nothing, when some d does not fit 16 bits. */
+bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::int32_t p0, std::int32_t step) noexcept
+{
+    const std::int32_t glide = step - 65536;
+    const std::int32_t q0 = p0 + step - 65536 * lowestOffset;
+    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
+    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
+    const std::int32_t threshold = 65536 - qMin < 65535 ? 65536 - qMin : 65535;
+
+    const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (static_cast<std::uint16_t> (x & 0xffff)); };
+    const __m128i laneGlides = _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7));
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin)), laneGlides); // q - qMin
+    const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
+    const __m128i minimum = _mm_set1_epi16 (word (qMin));
+    const __m128i further = _mm_set1_epi16 (word (threshold));
+    const __m128i tapMix = _mm_set1_epi16 (wg.tapMix);
+    const __m128i tapPair = _mm_unpacklo_epi16 (tapMix, _mm_set1_epi16 (1));
+    const __m128i rounding = _mm_set1_epi32 (32768);
+
+    const auto load = [run] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + at)); };
+    __m128i taps[waveguideBlockSamples / 8];
+    __m128i fits = _mm_set1_epi32 (-1);
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        const __m128i later = _mm_cmpeq_epi16 (_mm_max_epu16 (past, further), past);
+        const __m128i fraction = _mm_add_epi16 (past, minimum);
+        const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
+        const __m128i a = _mm_blendv_epi8 (r0, r1, later);
+        const __m128i b = _mm_blendv_epi8 (r1, r2, later);
+        const __m128i d = _mm_sub_epi16 (b, a);
+        fits = _mm_and_si128 (fits, _mm_cmpeq_epi16 (d, _mm_subs_epi16 (b, a)));
+        // mulhi takes the fraction as signed: where it is 2^15 or more, d 2^16 is missing.
+        const __m128i dHigh = _mm_add_epi16 (_mm_mulhi_epi16 (d, fraction), _mm_and_si128 (d, _mm_srai_epi16 (fraction, 15)));
+        const __m128i high = _mm_add_epi16 (a, dHigh);
+        const __m128i lowTimesMix = _mm_mulhi_epu16 (_mm_mullo_epi16 (d, fraction), tapMix);
+        const __m128i sumLow = _mm_madd_epi16 (_mm_unpacklo_epi16 (high, lowTimesMix), tapPair);
+        const __m128i sumHigh = _mm_madd_epi16 (_mm_unpackhi_epi16 (high, lowTimesMix), tapPair);
+        taps[j / 8] = _mm_packs_epi32 (_mm_srai_epi32 (_mm_add_epi32 (sumLow, rounding), 16),
+                                      _mm_srai_epi32 (_mm_add_epi32 (sumHigh, rounding), 16));
+        past = _mm_add_epi16 (past, pastStep);
+    }
+    if (_mm_movemask_epi8 (fits) != 0xffff)
+        return false;
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+    {
+        auto* io = reinterpret_cast<__m128i*> (wg.io + j);
+        _mm_storeu_si128 (io, _mm_adds_epi16 (_mm_loadu_si128 (io), taps[j / 8]));
+    }
+    return true;
+}
 #endif
 
 /** Adds the modulated second read of the loop to the block.
@@ -302,9 +464,12 @@ void addModulatedTap (Waveguide& wg) noexcept
     const int base = lowestOffset & loopMask;
     const bool oneRun = glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
 #if defined(__SSE4_1__)
-    if (oneRun)
+    if (glide > -2048 && glide < 2048)
     {
-        addTapRun (wg, loop + base, lowestOffset, p0, step);
+        std::int16_t gathered[runSamples];
+        const std::int16_t* const run = runAt (loop, base, gathered);
+        if (tapMix < 0 || ! addTapRunNarrow (wg, run, lowestOffset, p0, step))
+            addTapRun (wg, run, lowestOffset, p0, step);
         return;
     }
 #endif
@@ -358,6 +523,84 @@ void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
 }
 } // namespace
 
+bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
+{
+    const std::int32_t readStep = 16384 + lengthSlope (wg);
+    const std::int16_t* const loop = wg.loop;
+    const int writePosition = wg.writePosition;
+    const std::int32_t r0 = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
+
+    // At a steady length (no glide) the reads are the consecutive samples from i0 on, all at
+    // one fraction; unless they wrap around the end of the loop they are read as one run.
+    const int i0 = r0 >> 14;
+    if (readStep == 16384 && i0 + waveguideBlockSamples < waveguideLoopSamples)
+    {
+        const int distance = (writePosition - i0) & loopMask;
+        if (distance != 0 && distance <= waveguideBlockSamples)
+            return false;
+        const std::int16_t* const run = loop + i0;
+        const std::int32_t fraction = r0 & 0x3fff;
+#if defined(__SSE4_1__)
+        // a 16384 + (b - a) f as a (16384 - f) + b f: both weights fit 16 bits.
+        const __m128i weights = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (16384 - fraction)),
+                                                    _mm_set1_epi16 (static_cast<std::int16_t> (fraction)));
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + j + 1));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j), _mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), weights));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j + 4), _mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), weights));
+        }
+#else
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+            delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
+#endif
+        return true;
+    }
+
+#if defined(__SSE4_1__)
+    const std::int32_t glide = readStep - 16384;
+    if (glide > -maxRunGlide && glide < maxRunGlide)
+    {
+        const int firstOffset = r0 >> 14;
+        const int lastOffset = ((r0 + (waveguideBlockSamples - 1) * readStep) >> 14) - (waveguideBlockSamples - 1);
+        const int lowestOffset = firstOffset < lastOffset ? firstOffset : lastOffset;
+        // Read j takes run[j] and run[j + 1] or one sample further on, so its distance behind
+        // the write is one of two: a test for both is a test for every read.
+        const int distance = (writePosition - lowestOffset) & loopMask;
+        const int furtherDistance = (distance - 1) & loopMask;
+        if ((distance != 0 && distance <= waveguideBlockSamples) || (furtherDistance != 0 && furtherDistance <= waveguideBlockSamples))
+            return false;
+        const int base = lowestOffset & loopMask;
+        std::int16_t gathered[runSamples];
+        const std::int16_t* const run = runAt (loop, base, gathered);
+        readRun (run, r0 - 16384 * lowestOffset, glide, delayed);
+        return true;
+    }
+#endif
+
+    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
+    int overwritten = 0;
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int32_t r = r0 + j * readStep;
+        const int i = (r >> 14) & loopMask;
+        a[j] = loop[i];
+        b[j] = loop[(i + 1) & loopMask];
+        fraction[j] = r & 0x3fff;
+        // Samples 1..j behind the one written now have been written already; the read takes
+        // the samples 0 and 1 ahead of `distance` behind it.
+        const int distance = (writePosition + j - i) & loopMask;
+        overwritten |= static_cast<int> (distance != 0 && distance <= j + 1);
+    }
+    if (overwritten != 0)
+        return false;
+
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+        delayed[j] = a[j] * 16384 + (b[j] - a[j]) * fraction[j];
+    return true;
+}
+
 void dampLoop (Waveguide& wg) noexcept
 {
     const std::int32_t c0 = wg.currentCoefficient;
@@ -367,10 +610,24 @@ void dampLoop (Waveguide& wg) noexcept
 
     // The glide passes only values between c0 and the target, or down to 31 below the lower
     // end (the step is rounded down): ends of 31 or more keep every coefficient in range.
+    // The reads are taken ahead of the serial filters unless some read sees a sample the block
+    // writes first.
+    std::int32_t delayed[waveguideBlockSamples];
+    const bool readAhead = readDelayed (wg, delayed);
     if (c0 >= 31 && target >= 31)
-        dampLoop<true> (wg, c0, coefficientStep);
+    {
+        if (readAhead)
+            dampLoop<true, true> (wg, c0, coefficientStep, delayed);
+        else
+            dampLoop<true, false> (wg, c0, coefficientStep, nullptr);
+    }
     else
-        dampLoop<false> (wg, c0, coefficientStep);
+    {
+        if (readAhead)
+            dampLoop<false, true> (wg, c0, coefficientStep, delayed);
+        else
+            dampLoop<false, false> (wg, c0, coefficientStep, nullptr);
+    }
 }
 
 void setFrequency (Waveguide& wg, float hz) noexcept
@@ -378,13 +635,20 @@ void setFrequency (Waveguide& wg, float hz) noexcept
     if (! (hz > 0.0f))
         return; // also NaN: the folding loop below must always end
 
-    std::int32_t a = fx::truncSat32 (48000.0f / hz * 16384.0f);
-    if (a <= 0)
-        return;
-    while (a > 0x800000)
-        a = static_cast<std::int32_t> (static_cast<std::uint32_t> (a) >> 1);
-    while (a < 0x40000)
-        a *= 2;
+    // A held note sets the same frequency block after block: its folded length is kept.
+    std::int32_t a = wg.foldedLength;
+    if (hz != wg.foldedFrequency)
+    {
+        a = fx::truncSat32 (48000.0f / hz * 16384.0f);
+        if (a <= 0)
+            return;
+        while (a > 0x800000)
+            a = static_cast<std::int32_t> (static_cast<std::uint32_t> (a) >> 1);
+        while (a < 0x40000)
+            a *= 2;
+        wg.foldedFrequency = hz;
+        wg.foldedLength = a;
+    }
 
     // The compensation of a heavily damped loop can exceed a short loop: the read must stay
     // behind the write.
@@ -416,24 +680,6 @@ void reset (Waveguide& wg) noexcept
     if (wg.loop != nullptr)
         std::memset (wg.loop, 0, waveguideBlockSamples * sizeof (std::int16_t));
     wg.writePosition = waveguideBlockSamples;
-}
-
-void endFillingWhenFull (Waveguide& wg) noexcept
-{
-    if (std::int64_t { wg.writePosition } * 16384 >= wg.currentLength)
-        wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::loopFilling);
-}
-
-bool isFilling (const Waveguide& wg) noexcept
-{
-    return (wg.flags & WaveguideFlag::loopFilling) != 0;
-}
-
-bool isShorterThanBlock (const Waveguide& wg) noexcept
-{
-    const std::int64_t blockLength = std::int64_t { waveguideBlockSamples } * oneSample;
-    const std::int64_t lastLength = std::int64_t { wg.currentLength } - (waveguideBlockSamples - 1) * std::int64_t { lengthSlope (wg) };
-    return wg.currentLength < blockLength || lastLength < blockLength;
 }
 
 void startBlock (Waveguide& wg) noexcept

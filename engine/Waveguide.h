@@ -44,6 +44,8 @@ struct Waveguide
     std::int16_t writePosition = 0;         // 0..511, a multiple of 32
     std::int16_t regeneration = 0;
     std::uint8_t flags = 0;                 // WaveguideFlag bits
+    float foldedFrequency = 0.0f;           // the last frequency setFrequency folded (0: none)
+    std::int32_t foldedLength = 0;          // its length, folded into 16..512 samples (Q14)
 };
 
 /** Target loop length for a pitch, folded by octaves into 16..512 samples, less the
@@ -78,7 +80,31 @@ std::int32_t finishBlock (Waveguide& waveguide) noexcept;
 /** The parts of `startBlock`: the end of the filling, whether it is still filling, whether
     some read of the block lies less than a block behind its write (the damping then waits for
     `finishBlock`), and the damping of the delayed read into the block's loop segment. */
-void endFillingWhenFull (Waveguide& waveguide) noexcept;
-bool isFilling (const Waveguide& waveguide) noexcept;
-bool isShorterThanBlock (const Waveguide& waveguide) noexcept;
+inline void endFillingWhenFull (Waveguide& waveguide) noexcept
+{
+    if (std::int64_t { waveguide.writePosition } * 16384 >= waveguide.currentLength)
+        waveguide.flags &= static_cast<std::uint8_t> (~WaveguideFlag::loopFilling);
+}
+
+inline bool isFilling (const Waveguide& waveguide) noexcept
+{
+    return (waveguide.flags & WaveguideFlag::loopFilling) != 0;
+}
+
+inline bool isShorterThanBlock (const Waveguide& waveguide) noexcept
+{
+    // The read gains on the write by the length's change over the block, per sample (Q14).
+    const std::int64_t change = (std::int64_t { waveguide.targetLength } - waveguide.currentLength) >> 5;
+    const std::int64_t slope = change < -32768 ? -32768 : (change > 32767 ? 32767 : change);
+    const std::int64_t blockLength = std::int64_t { waveguideBlockSamples } * 16384;
+    return waveguide.currentLength < blockLength || waveguide.currentLength - (waveguideBlockSamples - 1) * slope < blockLength;
+}
+
 void dampLoop (Waveguide& waveguide) noexcept;
+
+/** The block's delayed read (the damping's input, Q14 relative to the samples) into `delayed`
+    (waveguideBlockSamples values), as `dampLoop` forms it sample by sample. False, with
+    `delayed` undefined, when some read would reach a sample the block writes before that read
+    (loops shorter than about a block, or longer than the loop memory): only the
+    sample-by-sample damping sees those. */
+bool readDelayed (const Waveguide& waveguide, std::int32_t* delayed) noexcept;

@@ -7,7 +7,6 @@
 namespace
 {
 #if defined(__SSE4_1__)
-constexpr int loopMask = waveguideLoopSamples - 1;
 constexpr std::int32_t stateLimit = 1 << 29;
 
 /** A waveguide in a lane, with the block's delayed read (the damping's input). */
@@ -29,54 +28,6 @@ bool lanesCanDamp (const Waveguide& wg) noexcept
         && wg.lowpassState <= stateLimit && wg.dcState >= -stateLimit && wg.dcState <= stateLimit
         && wg.writePosition >= 0 && wg.writePosition <= waveguideLoopSamples - waveguideBlockSamples
         && (wg.writePosition & (waveguideBlockSamples - 1)) == 0;
-}
-
-/** The block's delayed read, as `dampLoop` forms it sample by sample. False when some read
-    would reach a sample the block writes before that read (loops shorter than about a
-    block): only the sample-by-sample loop sees those. */
-bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
-{
-    const std::int32_t slope = fx::clamp ((std::int64_t { wg.targetLength } - wg.currentLength) >> 5, -32768, 32767);
-    const std::int32_t readStep = 16384 + slope;
-    const std::int16_t* const loop = wg.loop;
-    const int writePosition = wg.writePosition;
-    const std::int32_t r0 = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
-
-    // At a steady length (no glide) the reads are the consecutive samples from i0 on, all at
-    // one fraction; unless they wrap around the end of the loop they are read as one run.
-    const int i0 = r0 >> 14;
-    if (readStep == 16384 && i0 + waveguideBlockSamples < waveguideLoopSamples)
-    {
-        const int distance = (writePosition - i0) & loopMask;
-        if (distance != 0 && distance <= waveguideBlockSamples)
-            return false;
-        const std::int16_t* const run = loop + i0;
-        const std::int32_t fraction = r0 & 0x3fff;
-        for (int j = 0; j < waveguideBlockSamples; ++j)
-            delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
-        return true;
-    }
-
-    std::int32_t a[waveguideBlockSamples], b[waveguideBlockSamples], fraction[waveguideBlockSamples];
-    int overwritten = 0;
-    for (int j = 0; j < waveguideBlockSamples; ++j)
-    {
-        const std::int32_t r = r0 + j * readStep;
-        const int i = (r >> 14) & loopMask;
-        a[j] = loop[i];
-        b[j] = loop[(i + 1) & loopMask];
-        fraction[j] = r & 0x3fff;
-        // Samples 1..j behind the one written now have been written already; the read takes
-        // the samples 0 and 1 ahead of `distance` behind it.
-        const int distance = (writePosition + j - i) & loopMask;
-        overwritten |= static_cast<int> (distance != 0 && distance <= j + 1);
-    }
-    if (overwritten != 0)
-        return false;
-
-    for (int j = 0; j < waveguideBlockSamples; ++j)
-        delayed[j] = a[j] * 16384 + (b[j] - a[j]) * fraction[j];
-    return true;
 }
 
 /** One vector of four lanes in the sample loop. */
@@ -104,11 +55,11 @@ void loadLanes (Lane* const* lanes, LaneVector& v) noexcept
     v.coefficientStep = load (coefficientStep);
 }
 
-/** Sample j of `dampLoop` in four lanes. (x - s) c >> 15 is formed from the halves of x - s:
-    with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15), each part in 32 bits. */
-void dampSample (Lane* const* lanes, LaneVector& v, int j) noexcept
+/** Sample j of `dampLoop` in four lanes, from its delayed reads x. (x - s) c >> 15 is formed
+    from the halves of x - s: with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15),
+    each part in 32 bits. */
+void dampSample (LaneVector& v, __m128i x, int j) noexcept
 {
-    const __m128i x = _mm_setr_epi32 (lanes[0]->delayed[j], lanes[1]->delayed[j], lanes[2]->delayed[j], lanes[3]->delayed[j]);
     v.coefficient = _mm_add_epi32 (v.coefficient, v.coefficientStep); // within 0..32767 (lanesCanDamp): no int16 wrap
     const __m128i c = v.coefficient;
     const __m128i d = _mm_sub_epi32 (x, v.lowpass);
@@ -120,29 +71,38 @@ void dampSample (Lane* const* lanes, LaneVector& v, int j) noexcept
     v.dc = _mm_add_epi32 (v.dc, _mm_srai_epi32 (e, 8));
 }
 
-/** Stores the states and the damped block of the first `laneCount` lanes. */
+/** Stores the states and the damped block of the first `laneCount` lanes. Eight samples at a
+    time, the four lanes' values are saturated to 16 bits two samples a vector and turned so
+    that each lane's eight samples make one vector. */
 void storeLanes (const LaneVector& v, Lane* const* lanes, int laneCount) noexcept
 {
     alignas (16) std::int32_t lowpass[4], dc[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (lowpass), v.lowpass);
     _mm_store_si128 (reinterpret_cast<__m128i*> (dc), v.dc);
+    std::int16_t* segments[4];
     for (int k = 0; k < laneCount; ++k)
     {
         Waveguide& wg = *lanes[k]->waveguide;
         wg.lowpassState = lowpass[k];
         wg.dcState = dc[k];
         wg.currentCoefficient = wg.targetCoefficient;
+        segments[k] = wg.loop + wg.writePosition;
     }
 
-    for (int j = 0; j < waveguideBlockSamples; j += 4)
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
     {
-        __m128i samples[4];
-        sse::transpose (v.out + j, samples);
+        // pairs[n]: samples j + 2n and j + 2n + 1 of lanes 0..3.
+        const __m128i pairs[4] = { _mm_packs_epi32 (v.out[j], v.out[j + 1]), _mm_packs_epi32 (v.out[j + 2], v.out[j + 3]),
+                                   _mm_packs_epi32 (v.out[j + 4], v.out[j + 5]), _mm_packs_epi32 (v.out[j + 6], v.out[j + 7]) };
+        // Samples 0, 2 / 1, 3 (and 4, 6 / 5, 7) of each lane side by side, then 0..3 (4..7) of lanes 0, 1 / 2, 3.
+        const __m128i even0 = _mm_unpacklo_epi16 (pairs[0], pairs[1]), odd0 = _mm_unpackhi_epi16 (pairs[0], pairs[1]);
+        const __m128i even1 = _mm_unpacklo_epi16 (pairs[2], pairs[3]), odd1 = _mm_unpackhi_epi16 (pairs[2], pairs[3]);
+        const __m128i first01 = _mm_unpacklo_epi16 (even0, odd0), first23 = _mm_unpackhi_epi16 (even0, odd0);
+        const __m128i second01 = _mm_unpacklo_epi16 (even1, odd1), second23 = _mm_unpackhi_epi16 (even1, odd1);
+        const __m128i samples[4] = { _mm_unpacklo_epi64 (first01, second01), _mm_unpackhi_epi64 (first01, second01),
+                                     _mm_unpacklo_epi64 (first23, second23), _mm_unpackhi_epi64 (first23, second23) };
         for (int k = 0; k < laneCount; ++k)
-        {
-            Waveguide& wg = *lanes[k]->waveguide;
-            sse::storeSaturated16 (wg.loop + wg.writePosition + j, samples[k]);
-        }
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (segments[k] + j), samples[k]);
     }
 }
 
@@ -154,9 +114,21 @@ void dampLanes (Lane* const* lanes, int laneCount) noexcept
     LaneVector v[vectors];
     for (int g = 0; g < vectors; ++g)
         loadLanes (lanes + 4 * g, v[g]);
-    for (int j = 0; j < waveguideBlockSamples; ++j)
+    for (int j = 0; j < waveguideBlockSamples; j += 4)
+    {
+        // Four samples of the lanes' delayed reads, turned into one vector a sample.
+        __m128i x[vectors][4];
         for (int g = 0; g < vectors; ++g)
-            dampSample (lanes + 4 * g, v[g], j);
+        {
+            __m128i rows[4];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lanes[4 * g + k]->delayed + j));
+            sse::transpose (rows, x[g]);
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int g = 0; g < vectors; ++g)
+                dampSample (v[g], x[g][i], j + i);
+    }
     for (int g = 0; g < vectors; ++g)
     {
         const int kept = laneCount - 4 * g;

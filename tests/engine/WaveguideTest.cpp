@@ -149,6 +149,32 @@ TEST (Waveguide, FrequenciesWithoutALengthChangeNothing)
     }
 }
 
+// A frequency set again, after other frequencies or a change of damping in between, gives
+// what it gives set once on a fresh waveguide with that damping.
+TEST (Waveguide, AFrequencySetAgainGivesItsLengthForTheCurrentDamping)
+{
+    struct Step
+    {
+        float hz;
+        int damping;
+    };
+    const Step steps[] = { { 440.0f, 0 }, { 440.0f, 0 }, { 440.0f, 160 }, { 97.0f, 160 }, { 440.0f, 160 },
+                           { 440.0f, 0 }, { 0.0f, 0 }, { 440.0f, 0 }, { 1.0e30f, 40 }, { 440.0f, 40 } };
+    Waveguide wg;
+    for (const Step& step : steps)
+    {
+        setDamping (wg, step.damping);
+        setFrequency (wg, step.hz);
+        if (! (step.hz > 0.0f) || step.hz > 1.0e20f)
+            continue;
+        Waveguide fresh;
+        setDamping (fresh, step.damping);
+        setFrequency (fresh, step.hz);
+        EXPECT_EQ (wg.targetLength, fresh.targetLength) << step.hz << " Hz, damping " << step.damping;
+        EXPECT_EQ (wg.targetCoefficient, fresh.targetCoefficient) << step.hz << " Hz, damping " << step.damping;
+    }
+}
+
 TEST (Waveguide, ModulationDepthIsClamped)
 {
     const struct { float x; std::int32_t depth; } cases[] = {
@@ -288,7 +314,9 @@ TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
 
 // The modulated tap reads the loop at the gliding depth; however its reads are gathered
 // (one run for slow glides, sample by sample otherwise, across the end of the loop or not),
-// each sample must be the interpolated read x tap mix, rounded, added with saturation.
+// each sample must be the interpolated read x tap mix, rounded, added with saturation. Half
+// the loops are quiet enough that neighbouring samples differ by less than 2^15, the other
+// half are not; a few tap mixes are negative.
 TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
 {
     std::uint32_t state = 12345;
@@ -301,10 +329,11 @@ TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
     {
         WaveguideFixture f;
         for (auto& s : f.loop)
-            s = static_cast<std::int16_t> (next());
+            s = static_cast<std::int16_t> (static_cast<std::int16_t> (next()) >> (trial % 2 == 0 ? 0 : 2));
         f.wg.flags = 0;
         f.wg.mainMix = 0; // the crossfade then passes the input unchanged
-        f.wg.tapMix = static_cast<std::int16_t> (next() % 32768);
+        const std::int32_t tapMix = static_cast<std::int32_t> (next() % 32768);
+        f.wg.tapMix = static_cast<std::int16_t> (trial % 7 == 6 ? -1 - tapMix : tapMix);
         f.wg.writePosition = static_cast<std::int16_t> (32 * (trial % 16));
         f.wg.currentDepth = 0x200000 + static_cast<std::int32_t> (next() % 0x1e00000);
         f.wg.targetDepth = f.wg.currentDepth + 32 * glides[trial % std::size (glides)] + static_cast<std::int32_t> (next() % 32);
@@ -455,4 +484,66 @@ TEST (Waveguide, AFortySampleLoopRendersAsRecorded)
         }
     }
     EXPECT_EQ (hash, 0x25baba75d649f9cbull);
+}
+
+// The damping's input is read ahead of the damping for a whole block where no read sees a
+// sample the block writes first: every read must be the loop interpolated at its gliding
+// distance, and the damped block the same as damping sample by sample, for steady lengths and
+// glides, runs across the end of the loop or not, and loops up to a little longer than the
+// loop memory (whose reads come up to the block's samples from ahead). A loop between 34 and
+// 478 samples never reads the block's own samples, so its reads are always taken ahead.
+TEST (Waveguide, TheDelayedReadIsTheInterpolatedLoop)
+{
+    enginetest::TestRandom random { 0xde1a };
+    const std::int32_t slopes[] = { 0, 1, -1, 300, -300, 527, -527, 528, -528, 2000, -2000, 32767, -32768 };
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        WaveguideFixture f;
+        for (auto& s : f.loop)
+            s = random.any16();
+        Waveguide& wg = f.wg;
+        wg.flags = 0;
+        wg.writePosition = static_cast<std::int16_t> (32 * random.below (16));
+        wg.currentLength = (trial % 3 == 0 ? 470 + random.below (50) : 1 + random.below (520)) * 16384 + random.below (16384);
+        const std::int64_t slope = slopes[trial % std::size (slopes)];
+        wg.targetLength = static_cast<std::int32_t> (wg.currentLength + 32 * slope + random.below (32));
+        wg.currentCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.targetCoefficient = static_cast<std::int16_t> (random.below (32768));
+        wg.lowpassState = random.any32() >> 3;
+        wg.dcState = random.any32() >> 3;
+        const std::int64_t lastLength = wg.currentLength - 31 * slope;
+        const bool clear = std::min<std::int64_t> (wg.currentLength, lastLength) >= 34 * 16384
+                        && std::max<std::int64_t> (wg.currentLength, lastLength) <= 478 * 16384;
+
+        auto loop = f.loop;
+        std::int64_t lowpass = wg.lowpassState, dc = wg.dcState;
+        std::int32_t expected[waveguideBlockSamples];
+        for (int j = 0; j < waveguideBlockSamples; ++j)
+        {
+            const std::int64_t r = ((wg.writePosition + j) * std::int64_t { 16384 } - (wg.currentLength - j * slope)) & 0x7fffff;
+            const std::int64_t a = f.loop[(r >> 14) & 511], b = f.loop[((r >> 14) + 1) & 511];
+            expected[j] = static_cast<std::int32_t> (a * 16384 + (b - a) * (r & 0x3fff));
+            const std::int64_t aNow = loop[(r >> 14) & 511], bNow = loop[((r >> 14) + 1) & 511];
+            const std::int64_t x = aNow * 16384 + (bNow - aNow) * (r & 0x3fff);
+            const std::int64_t coefficient = static_cast<std::int16_t> (wg.currentCoefficient + (j + 1) * ((wg.targetCoefficient - wg.currentCoefficient) >> 5));
+            lowpass = static_cast<std::int32_t> (lowpass + (((x - lowpass) * coefficient) >> 15));
+            loop[(wg.writePosition + j) & 511] = static_cast<std::int16_t> (std::clamp<std::int64_t> ((lowpass - dc) >> 14, -32768, 32767));
+            dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+        }
+
+        std::int32_t delayed[waveguideBlockSamples];
+        if (readDelayed (wg, delayed))
+        {
+            for (int j = 0; j < waveguideBlockSamples; ++j)
+                ASSERT_EQ (delayed[j], expected[j]) << "trial " << trial << ", sample " << j;
+        }
+        else
+        {
+            ASSERT_FALSE (clear) << "trial " << trial;
+        }
+        dampLoop (wg);
+        ASSERT_EQ (f.loop, loop) << "trial " << trial << ", length " << wg.currentLength / 16384.0;
+        ASSERT_EQ (wg.lowpassState, lowpass) << "trial " << trial;
+        ASSERT_EQ (wg.dcState, dc) << "trial " << trial;
+    }
 }

@@ -260,10 +260,8 @@ void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, 
     }
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 /** `shapeLanes` on eight lanes. */
-inline __m256i shapeWideLanes (__m256i ph, __m256i c1, __m256i c2, __m256i c3, bool sync) noexcept
+[[gnu::target ("avx2")]] inline __m256i shapeWideLanes (__m256i ph, __m256i c1, __m256i c2, __m256i c3, bool sync) noexcept
 {
     const __m256i h = _mm256_srai_epi32 (ph, 16);
     const __m256i tri = _mm256_sub_epi32 (_mm256_srai_epi32 (_mm256_xor_si256 (h, ph), 15), _mm256_set1_epi32 (32768));
@@ -281,14 +279,14 @@ inline __m256i shapeWideLanes (__m256i ph, __m256i c1, __m256i c2, __m256i c3, b
     return _mm256_add_epi32 (_mm256_mullo_epi32 (t, c3), l);
 }
 
-inline __m256i loadWide (const std::int32_t* lanes) noexcept
+[[gnu::target ("avx2")]] inline __m256i loadWide (const std::int32_t* lanes) noexcept
 {
     return _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes));
 }
 
 /** `runJobBlock` on eight lanes, for processors with 256-bit integer vectors: the same
     arithmetic lane by lane, half the instructions per oscillator. */
-void runJobBlock (JobBlock<8>& b) noexcept
+[[gnu::target ("avx2")]] void runJobBlock (JobBlock<8>& b) noexcept
 {
     __m256i c1 = loadWide (b.position[0]), c2 = loadWide (b.position[1]), c3 = loadWide (b.position[2]);
     const __m256i c1Step = loadWide (b.positionStep[0]), c2Step = loadWide (b.positionStep[1]), c3Step = loadWide (b.positionStep[2]);
@@ -327,7 +325,6 @@ void runJobBlock (JobBlock<8>& b) noexcept
     }
     _mm256_store_si256 (reinterpret_cast<__m256i*> (b.d), d);
 }
-#pragma GCC pop_options
 
 bool processorHasWideLanes() noexcept
 {

@@ -4,6 +4,12 @@
 
 #include "VectorLanes.h"
 
+#include <atomic>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 #if defined(__SSE4_1__)
@@ -103,46 +109,42 @@ void renderVectors (Oscillator* const* oscillators, const OscillatorShapes* cons
     }
 }
 
-/** Four jobs of one shape in the lanes of a vector: their control positions, increment and
-    phase at sample 0, DC states, and the samples (one vector a sample). */
-struct JobLanes
+/** The jobs of one vector, one lane each (`lanes` 4 or 8): their control positions and steps,
+    increment, slope and phase at sample 0 and DC states in, the DC states and samples (one row
+    of lanes a sample) out. */
+template <int lanes>
+struct JobBlock
 {
-    __m128i position[3], positionStep[3];
-    __m128i increment, slope, phase, d;
+    alignas (32) std::int32_t position[3][lanes];
+    alignas (32) std::int32_t positionStep[3][lanes];
+    alignas (32) std::int32_t increment[lanes];
+    alignas (32) std::int32_t slope[lanes];
+    alignas (32) std::int32_t phase[lanes];
+    alignas (32) std::int32_t d[lanes];
+    alignas (32) std::int32_t samples[oscillatorBlockSamples][lanes];
     bool sync;
-    __m128i samples[oscillatorBlockSamples];
 };
 
-void loadJobLanes (const OscillatorJob* const* jobs, JobLanes& v) noexcept
+template <int lanes>
+void loadJobBlock (const OscillatorJob* const* jobs, JobBlock<lanes>& b) noexcept
 {
-    alignas (16) std::int32_t position[3][4], positionStep[3][4], increment[4], slope[4], phase[4], d[4];
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < lanes; ++k)
     {
         const OscillatorJob& job = *jobs[k];
         const Oscillator& osc = *job.oscillator;
         const auto s = static_cast<std::uint32_t> (job.slope);
         for (int c = 0; c < 3; ++c)
         {
-            position[c][k] = static_cast<std::int32_t> (job.lines.base[c] + job.lines.slope[c]);
-            positionStep[c][k] = static_cast<std::int32_t> (job.lines.slope[c]);
+            b.position[c][k] = static_cast<std::int32_t> (job.lines.base[c] + job.lines.slope[c]);
+            b.positionStep[c][k] = static_cast<std::int32_t> (job.lines.slope[c]);
         }
         // Sample 0: the increment and phase at n = 1 (see shapeBlock).
-        increment[k] = static_cast<std::int32_t> (static_cast<std::uint32_t> (osc.increment) + s);
-        phase[k] = static_cast<std::int32_t> (osc.phase + static_cast<std::uint32_t> (osc.increment) + s);
-        slope[k] = job.slope;
-        d[k] = osc.dcState;
+        b.increment[k] = static_cast<std::int32_t> (static_cast<std::uint32_t> (osc.increment) + s);
+        b.phase[k] = static_cast<std::int32_t> (osc.phase + static_cast<std::uint32_t> (osc.increment) + s);
+        b.slope[k] = job.slope;
+        b.d[k] = osc.dcState;
     }
-    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
-    for (int c = 0; c < 3; ++c)
-    {
-        v.position[c] = load (position[c]);
-        v.positionStep[c] = load (positionStep[c]);
-    }
-    v.increment = load (increment);
-    v.slope = load (slope);
-    v.phase = load (phase);
-    v.d = load (d);
-    v.sync = jobs[0]->sync;
+    b.sync = jobs[0]->sync;
 }
 
 /** The shaped samples of the four lanes (as `shapeSample` forms them) from their phases and
@@ -163,55 +165,43 @@ __m128i shapeLanes (__m128i ph, __m128i c1, __m128i c2, __m128i c3, bool sync) n
     return _mm_add_epi32 (_mm_mullo_epi32 (t, c3), l);
 }
 
-/** The exact samples of a step where some lane's d + d or mixed - 2d overflowed; rare, so
-    out of line, and on a copy of the states so that they stay in registers otherwise. */
+/** The exact samples of a step where some lane's d + d or mixed - 2d overflowed, lane by lane
+    as `correctDC` saturates them; rare, so out of line. */
+[[gnu::noinline]] void saturatedLanes (const std::int32_t* mixed, const std::int32_t* frequency, std::int32_t* d,
+                                       std::int32_t* samples, int lanes) noexcept
+{
+    for (int k = 0; k < lanes; ++k)
+    {
+        samples[k] = fx::sat32 (std::int64_t { mixed[k] } - 2 * std::int64_t { d[k] }) >> 16;
+        d[k] = fx::wrapAdd (d[k], samples[k] * frequency[k]);
+    }
+}
+
+/** `saturatedLanes` on four lanes, on a copy of the states so that they stay in registers
+    otherwise. */
 [[gnu::noinline]] __m128i saturatedStep (__m128i mixed, __m128i frequency, __m128i& d) noexcept
 {
-    __m128i state = d;
-    const __m128i samples = saturatedSamples (mixed, frequency, state);
-    d = state;
-    return samples;
+    alignas (16) std::int32_t m[4], f[4], dd[4], samples[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (m), mixed);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (f), frequency);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (dd), d);
+    saturatedLanes (m, f, dd, samples, 4);
+    d = _mm_load_si128 (reinterpret_cast<const __m128i*> (dd));
+    return _mm_load_si128 (reinterpret_cast<const __m128i*> (samples));
 }
 
-/** Stores the first `laneCount` lanes: samples, DC states, and the phase and increment the
-    block leaves (see shapeBlock). */
-void storeJobLanes (const JobLanes& v, const OscillatorJob* const* jobs, int laneCount) noexcept
-{
-    alignas (16) std::int32_t d[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (d), v.d);
-    for (int k = 0; k < laneCount; ++k)
-    {
-        const OscillatorJob& job = *jobs[k];
-        Oscillator& osc = *job.oscillator;
-        const auto current = static_cast<std::uint32_t> (osc.increment);
-        const auto s = static_cast<std::uint32_t> (job.slope);
-        osc.dcState = d[k];
-        osc.phase = osc.phase + oscillatorBlockSamples * current
-                  + (oscillatorBlockSamples * (oscillatorBlockSamples + 1) / 2) * s;
-        osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, job.slope));
-    }
-    for (int j = 0; j < oscillatorBlockSamples; j += 4)
-    {
-        __m128i samples[4];
-        sse::transpose (v.samples + j, samples);
-        for (int k = 0; k < laneCount; ++k)
-            sse::storeSaturated16 (jobs[k]->output + j, samples[k]);
-    }
-}
-
-/** One vector's block, its state in locals that stay in registers: each sample is shaped
+/** One block of four lanes, its state in locals that stay in registers: each sample is shaped
     (as `shapeSample`) and corrected (as `correctDC`), then the controls, increment and phase
     move on; the shaping, which no correction waits on, fills the time the correction's chain
     of one multiply leaves. */
-void renderJobVector (const OscillatorJob* const* jobs, int laneCount) noexcept
+void runJobBlock (JobBlock<4>& b) noexcept
 {
-    JobLanes v;
-    loadJobLanes (jobs, v);
-    __m128i c1 = v.position[0], c2 = v.position[1], c3 = v.position[2];
-    const __m128i c1Step = v.positionStep[0], c2Step = v.positionStep[1], c3Step = v.positionStep[2];
-    __m128i increment = v.increment, phase = v.phase, d = v.d;
-    const __m128i slope = v.slope;
-    const bool sync = v.sync;
+    const auto load = [] (const std::int32_t* a) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a)); };
+    __m128i c1 = load (b.position[0]), c2 = load (b.position[1]), c3 = load (b.position[2]);
+    const __m128i c1Step = load (b.positionStep[0]), c2Step = load (b.positionStep[1]), c3Step = load (b.positionStep[2]);
+    __m128i increment = load (b.increment), phase = load (b.phase), d = load (b.d);
+    const __m128i slope = load (b.slope);
+    const bool sync = b.sync;
     for (int j = 0; j < oscillatorBlockSamples; ++j)
     {
         const __m128i mixed = shapeLanes (phase, _mm_srai_epi32 (c1, 16), _mm_srai_epi32 (c2, 16), _mm_srai_epi32 (c3, 16), sync);
@@ -220,22 +210,183 @@ void renderJobVector (const OscillatorJob* const* jobs, int laneCount) noexcept
         const __m128i u = _mm_sub_epi32 (mixed, twice);
         const __m128i overflowed = _mm_or_si128 (_mm_xor_si128 (d, twice),
                                                  _mm_and_si128 (_mm_xor_si128 (mixed, twice), _mm_xor_si128 (mixed, u)));
+        __m128i sample;
         if (_mm_movemask_ps (_mm_castsi128_ps (overflowed)) != 0) [[unlikely]]
-            v.samples[j] = saturatedStep (mixed, frequency, d);
+            sample = saturatedStep (mixed, frequency, d);
         else
         {
-            const __m128i sample = _mm_srai_epi32 (u, 16);
+            sample = _mm_srai_epi32 (u, 16);
             d = _mm_add_epi32 (d, _mm_mullo_epi32 (sample, frequency));
-            v.samples[j] = sample;
         }
+        _mm_store_si128 (reinterpret_cast<__m128i*> (b.samples[j]), sample);
         c1 = _mm_add_epi32 (c1, c1Step);
         c2 = _mm_add_epi32 (c2, c2Step);
         c3 = _mm_add_epi32 (c3, c3Step);
         increment = _mm_add_epi32 (increment, slope);
         phase = _mm_add_epi32 (phase, increment);
     }
-    v.d = d;
-    storeJobLanes (v, jobs, laneCount);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (b.d), d);
+}
+
+/** Stores the first `laneCount` lanes: samples, DC states, and the phase and increment the
+    block leaves (see shapeBlock). */
+template <int lanes>
+void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    for (int k = 0; k < laneCount; ++k)
+    {
+        const OscillatorJob& job = *jobs[k];
+        Oscillator& osc = *job.oscillator;
+        const auto current = static_cast<std::uint32_t> (osc.increment);
+        const auto s = static_cast<std::uint32_t> (job.slope);
+        osc.dcState = b.d[k];
+        osc.phase = osc.phase + oscillatorBlockSamples * current
+                  + (oscillatorBlockSamples * (oscillatorBlockSamples + 1) / 2) * s;
+        osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, job.slope));
+    }
+    // Four lanes' four samples at a time, turned into four samples of each lane.
+    for (int quad = 0; 4 * quad < laneCount; ++quad)
+    {
+        const int inQuad = laneCount - 4 * quad < 4 ? laneCount - 4 * quad : 4;
+        for (int j = 0; j < oscillatorBlockSamples; j += 4)
+        {
+            __m128i rows[4], samples[4];
+            for (int r = 0; r < 4; ++r)
+                rows[r] = _mm_load_si128 (reinterpret_cast<const __m128i*> (b.samples[j + r] + 4 * quad));
+            sse::transpose (rows, samples);
+            for (int k = 0; k < inQuad; ++k)
+                sse::storeSaturated16 (jobs[4 * quad + k]->output + j, samples[k]);
+        }
+    }
+}
+
+/** `shapeLanes` on eight lanes. */
+[[gnu::target ("avx2")]] inline __m256i shapeWideLanes (__m256i ph, __m256i c1, __m256i c2, __m256i c3, bool sync) noexcept
+{
+    const __m256i h = _mm256_srai_epi32 (ph, 16);
+    const __m256i tri = _mm256_sub_epi32 (_mm256_srai_epi32 (_mm256_xor_si256 (h, ph), 15), _mm256_set1_epi32 (32768));
+    const __m256i l = _mm256_sub_epi32 (_mm256_srai_epi32 (ph, 1), _mm256_mullo_epi32 (_mm256_add_epi32 (h, tri), c2));
+    if (sync)
+    {
+        const __m256i product = _mm256_mullo_epi32 (_mm256_add_epi32 (c1, _mm256_set1_epi32 (3456)), h);
+        const __m256i slave = _mm256_srai_epi32 (_mm256_slli_epi32 (_mm256_srai_epi32 (product, 11), 16), 16);
+        const __m256i difference = _mm256_sub_epi32 (slave, _mm256_srai_epi32 (l, 16));
+        return _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (_mm256_slli_epi32 (difference, 16), 16), c3), l);
+    }
+    const __m256i negative = _mm256_srai_epi32 (_mm256_add_epi32 (h, c1), 31);
+    const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (49152), _mm256_and_si256 (negative, _mm256_set1_epi32 (-98305)));
+    const __m256i t = _mm256_add_epi32 (_mm256_sub_epi32 (p, _mm256_srai_epi32 (l, 15)), _mm256_srai_epi32 (c1, 1));
+    return _mm256_add_epi32 (_mm256_mullo_epi32 (t, c3), l);
+}
+
+[[gnu::target ("avx2")]] inline __m256i loadWide (const std::int32_t* lanes) noexcept
+{
+    return _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes));
+}
+
+/** `runJobBlock` on eight lanes, for processors with 256-bit integer vectors: the same
+    arithmetic lane by lane, half the instructions per oscillator. */
+[[gnu::target ("avx2")]] void runJobBlock (JobBlock<8>& b) noexcept
+{
+    __m256i c1 = loadWide (b.position[0]), c2 = loadWide (b.position[1]), c3 = loadWide (b.position[2]);
+    const __m256i c1Step = loadWide (b.positionStep[0]), c2Step = loadWide (b.positionStep[1]), c3Step = loadWide (b.positionStep[2]);
+    __m256i increment = loadWide (b.increment), phase = loadWide (b.phase), d = loadWide (b.d);
+    const __m256i slope = loadWide (b.slope);
+    const bool sync = b.sync;
+    for (int j = 0; j < oscillatorBlockSamples; ++j)
+    {
+        const __m256i mixed = shapeWideLanes (phase, _mm256_srai_epi32 (c1, 16), _mm256_srai_epi32 (c2, 16),
+                                              _mm256_srai_epi32 (c3, 16), sync);
+        const __m256i frequency = _mm256_srai_epi32 (increment, 16);
+        const __m256i twice = _mm256_add_epi32 (d, d);
+        const __m256i u = _mm256_sub_epi32 (mixed, twice);
+        const __m256i overflowed = _mm256_or_si256 (
+            _mm256_xor_si256 (d, twice), _mm256_and_si256 (_mm256_xor_si256 (mixed, twice), _mm256_xor_si256 (mixed, u)));
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
+        {
+            alignas (32) std::int32_t m[8], f[8], dd[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (m), mixed);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (f), frequency);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (dd), d);
+            saturatedLanes (m, f, dd, b.samples[j], 8);
+            d = _mm256_load_si256 (reinterpret_cast<const __m256i*> (dd));
+        }
+        else
+        {
+            const __m256i sample = _mm256_srai_epi32 (u, 16);
+            d = _mm256_add_epi32 (d, _mm256_mullo_epi32 (sample, frequency));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (b.samples[j]), sample);
+        }
+        c1 = _mm256_add_epi32 (c1, c1Step);
+        c2 = _mm256_add_epi32 (c2, c2Step);
+        c3 = _mm256_add_epi32 (c3, c3Step);
+        increment = _mm256_add_epi32 (increment, slope);
+        phase = _mm256_add_epi32 (phase, increment);
+    }
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.d), d);
+}
+
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideOscillatorLanes = processorHasWideLanes();
+std::atomic<bool> wideOscillatorLanesAllowed { true };
+
+template <int lanes>
+void renderJobVector (const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    JobBlock<lanes> b;
+    loadJobBlock (jobs, b);
+    runJobBlock (b);
+    storeJobBlock (b, jobs, laneCount);
+}
+
+/** The jobs of each shape in vectors of `lanes`; lanes without a job run a silent spare one
+    whose results go nowhere. */
+template <int lanes>
+void renderJobsInVectors (const OscillatorJob* jobs, int count) noexcept
+{
+    Oscillator spareOscillator;
+    spareOscillator.phase = 0;
+    spareOscillator.increment = 0;
+    spareOscillator.dcState = 0;
+    std::int16_t spareOutput[oscillatorBlockSamples];
+    OscillatorJob spare[2];
+    constexpr int maxVectors = (maxOscillatorGroup + lanes - 1) / lanes + 1;
+    const OscillatorJob* laneJobs[maxVectors * lanes];
+    int laneCounts[maxVectors];
+    int vectorCount = 0;
+    for (int shape = 0; shape < 2; ++shape)
+    {
+        spare[shape].oscillator = &spareOscillator;
+        spare[shape].sync = shape == 1;
+        spare[shape].output = spareOutput;
+        int inVector = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            if (jobs[k].sync != (shape == 1))
+                continue;
+            laneJobs[lanes * vectorCount + inVector++] = &jobs[k];
+            if (inVector == lanes)
+            {
+                laneCounts[vectorCount++] = lanes;
+                inVector = 0;
+            }
+        }
+        if (inVector > 0)
+        {
+            laneCounts[vectorCount] = inVector;
+            for (; inVector < lanes; ++inVector)
+                laneJobs[lanes * vectorCount + inVector] = &spare[shape];
+            ++vectorCount;
+        }
+    }
+    for (int g = 0; g < vectorCount; ++g)
+        renderJobVector<lanes> (laneJobs + lanes * g, laneCounts[g]);
 }
 #endif
 } // namespace
@@ -276,44 +427,10 @@ void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
 {
     count = count < maxOscillatorGroup ? count : maxOscillatorGroup;
 #if defined(__SSE4_1__)
-    // The jobs of each shape in vectors of four; lanes without a job run a silent spare one
-    // whose results go nowhere.
-    Oscillator spareOscillator;
-    spareOscillator.phase = 0;
-    spareOscillator.increment = 0;
-    spareOscillator.dcState = 0;
-    std::int16_t spareOutput[oscillatorBlockSamples];
-    OscillatorJob spare[2];
-    const OscillatorJob* lanes[maxOscillatorGroup + 8];
-    int laneCounts[(maxOscillatorGroup + 8) / 4];
-    int vectorCount = 0;
-    for (int shape = 0; shape < 2; ++shape)
-    {
-        spare[shape].oscillator = &spareOscillator;
-        spare[shape].sync = shape == 1;
-        spare[shape].output = spareOutput;
-        int inVector = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            if (jobs[k].sync != (shape == 1))
-                continue;
-            lanes[4 * vectorCount + inVector++] = &jobs[k];
-            if (inVector == 4)
-            {
-                laneCounts[vectorCount++] = 4;
-                inVector = 0;
-            }
-        }
-        if (inVector > 0)
-        {
-            laneCounts[vectorCount] = inVector;
-            for (; inVector < 4; ++inVector)
-                lanes[4 * vectorCount + inVector] = &spare[shape];
-            ++vectorCount;
-        }
-    }
-    for (int g = 0; g < vectorCount; ++g)
-        renderJobVector (lanes + 4 * g, laneCounts[g]);
+    if (processorHasWideOscillatorLanes && wideOscillatorLanesAllowed.load (std::memory_order_relaxed))
+        renderJobsInVectors<8> (jobs, count);
+    else
+        renderJobsInVectors<4> (jobs, count);
 #else
     for (int k = 0; k < count; ++k)
     {
@@ -321,5 +438,14 @@ void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
         shapeLines (*jobs[k].oscillator, jobs[k].slope, jobs[k].lines, jobs[k].sync, shapes);
         renderShapesInto (*jobs[k].oscillator, shapes, jobs[k].output);
     }
+#endif
+}
+
+void allowWideOscillatorLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideOscillatorLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
 #endif
 }

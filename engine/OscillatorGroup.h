@@ -33,3 +33,8 @@ struct OscillatorJob
     output: the jobs of one shape go four to a vector, each lane shaping and correcting one
     oscillator sample by sample, so the shapes never pass through memory. */
 void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept;
+
+/** Whether `renderOscillatorJobs` may run eight jobs to a vector where the processor has
+    256-bit integer vectors (the default; the results are the same). Tests turn it off to run
+    the four-lane form on such a processor too. */
+void allowWideOscillatorLanes (bool allowed) noexcept;

@@ -3,6 +3,7 @@
 #include "FixedPoint.h"
 #include "VectorLanes.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -78,7 +79,7 @@ void renderWide (VoiceMixer& mixer) noexcept
     `setLevels` makes from the voice's clamped gains (at most 32700 << 14 for an oscillator). */
 constexpr std::int32_t oscillatorLevelLimit = 1 << 29;
 
-bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
+[[maybe_unused]] bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
 {
     const auto oscillatorLevel = [] (std::int32_t level) { return level >= 0 && level < oscillatorLevelLimit; };
     return oscillatorLevel (mixer.oscillator1Level) && oscillatorLevel (mixer.oscillator1Target)
@@ -87,41 +88,59 @@ bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
 }
 
 #if defined(__SSE4_1__)
-/** A level's upper halves gliding over eight samples at a time (the `glideHighs` values). */
+// The four levels side by side, in the order the mixer holds them, levels then targets.
+static_assert (offsetof (VoiceMixer, oscillator2Level) == offsetof (VoiceMixer, oscillator1Level) + 4
+               && offsetof (VoiceMixer, noiseLevel) == offsetof (VoiceMixer, oscillator1Level) + 8
+               && offsetof (VoiceMixer, ringLevel) == offsetof (VoiceMixer, oscillator1Level) + 12
+               && offsetof (VoiceMixer, oscillator1Target) == offsetof (VoiceMixer, oscillator1Level) + 16
+               && offsetof (VoiceMixer, ringTarget) == offsetof (VoiceMixer, oscillator1Level) + 28);
+enum LevelLane { oscillator1Lane, oscillator2Lane, noiseLane, ringLane };
+
+__m128i levelsOf (const std::int32_t* first) noexcept
+{
+    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first));
+}
+
+/** One level gliding over the block, samples j .. j + 3 and j + 4 .. j + 7 a step. */
 struct GlideVectors
 {
     __m128i low, high, step;
 
-    GlideVectors (std::int32_t from, std::int32_t to) noexcept
+    template <int lane>
+    static GlideVectors of (__m128i from, __m128i steps) noexcept
     {
-        const std::int32_t s = static_cast<std::int32_t> ((std::int64_t { to } - from) >> 5);
-        low = _mm_add_epi32 (_mm_set1_epi32 (from), _mm_mullo_epi32 (_mm_set1_epi32 (s), _mm_setr_epi32 (1, 2, 3, 4)));
-        high = _mm_add_epi32 (low, _mm_set1_epi32 (4 * s));
-        step = _mm_set1_epi32 (8 * s);
+        const __m128i f = _mm_shuffle_epi32 (from, lane * 0x55), s = _mm_shuffle_epi32 (steps, lane * 0x55);
+        const __m128i low = _mm_add_epi32 (f, _mm_mullo_epi32 (s, _mm_setr_epi32 (1, 2, 3, 4)));
+        return { low, _mm_add_epi32 (low, _mm_slli_epi32 (s, 2)), _mm_slli_epi32 (s, 3) };
     }
 
-    /** The next eight upper halves (-1..32767, so the pack is exact). */
-    __m128i next() noexcept
+    void advance() noexcept
     {
-        const __m128i halves = _mm_packs_epi32 (_mm_srai_epi32 (low, 16), _mm_srai_epi32 (high, 16));
         low = _mm_add_epi32 (low, step);
         high = _mm_add_epi32 (high, step);
-        return halves;
     }
 };
 
-/** The narrow form (the 32-bit arithmetic that `levelsFitNarrowForm` makes exact) eight samples at a time in 16-bit lanes: the ring product's upper half
-    is pmulhw's; the ring and oscillator 1 terms are one multiply-add of interleaved pairs, and
-    oscillator 2's another; the sum's shift and saturation is a saturating pack, and the noise
-    term a saturating add. Each chunk of eight is read whole before it is written, so the
-    output may be oscillator 1's block. */
-void renderNarrow (VoiceMixer& mixer) noexcept
+/** The narrow form (the 32-bit arithmetic that `levelsFitNarrowForm` makes exact; `from` and
+    `to` hold the levels and targets) eight samples at a time in 16-bit lanes: the ring
+    product's upper half is pmulhw's; the ring and oscillator 1 terms are one multiply-add of
+    (ring, oscillator 1) pairs with (ring, oscillator 1) level halves, which a blend of the two
+    levels forms in place, and oscillator 2's another with its level's upper half over a zero
+    word; the sum's shift and saturation is a saturating pack, and the noise term a saturating
+    add. Each chunk of eight is read whole before it is written, so the output may be
+    oscillator 1's block. */
+void renderNarrow (VoiceMixer& mixer, __m128i from, __m128i to) noexcept
 {
-    GlideVectors osc1 (mixer.oscillator1Level, mixer.oscillator1Target);
-    GlideVectors osc2 (mixer.oscillator2Level, mixer.oscillator2Target);
-    GlideVectors noise (mixer.noiseLevel, mixer.noiseTarget);
-    GlideVectors ring (mixer.ringLevel, mixer.ringTarget);
-    const __m128i zero = _mm_setzero_si128();
+    // Each end within 0 .. 2^31 - 1, so the difference fits 32 bits.
+    const __m128i steps = _mm_srai_epi32 (_mm_sub_epi32 (to, from), 5);
+    GlideVectors osc1 = GlideVectors::of<oscillator1Lane> (from, steps);
+    GlideVectors osc2 = GlideVectors::of<oscillator2Lane> (from, steps);
+    GlideVectors noise = GlideVectors::of<noiseLane> (from, steps);
+    GlideVectors ring = GlideVectors::of<ringLane> (from, steps);
+    // Level halves (-1 .. 32767) as the low words of (ring, oscillator 1) pairs.
+    const auto ringAndOscillator1 = [] (__m128i ringLevel, __m128i oscillator1Level) {
+        return _mm_blend_epi16 (oscillator1Level, _mm_srli_epi32 (ringLevel, 16), 0x55);
+    };
 
     for (int j = 0; j < voiceMixerBlockSamples; j += 8)
     {
@@ -130,17 +149,21 @@ void renderNarrow (VoiceMixer& mixer) noexcept
         };
         const __m128i o1 = load (mixer.oscillator1), o2 = load (mixer.oscillator2), n = load (mixer.noise);
         const __m128i ringProduct = _mm_mulhi_epi16 (o1, o2);
-        const __m128i ringHigh = ring.next(), osc1High = osc1.next(), osc2High = osc2.next();
 
         const __m128i lowSum = _mm_add_epi32 (
-            _mm_madd_epi16 (_mm_unpacklo_epi16 (ringProduct, o1), _mm_unpacklo_epi16 (ringHigh, osc1High)),
-            _mm_madd_epi16 (_mm_unpacklo_epi16 (o2, zero), _mm_unpacklo_epi16 (osc2High, zero)));
+            _mm_madd_epi16 (_mm_unpacklo_epi16 (ringProduct, o1), ringAndOscillator1 (ring.low, osc1.low)),
+            _mm_madd_epi16 (_mm_unpacklo_epi16 (o2, o2), _mm_srli_epi32 (osc2.low, 16)));
         const __m128i highSum = _mm_add_epi32 (
-            _mm_madd_epi16 (_mm_unpackhi_epi16 (ringProduct, o1), _mm_unpackhi_epi16 (ringHigh, osc1High)),
-            _mm_madd_epi16 (_mm_unpackhi_epi16 (o2, zero), _mm_unpackhi_epi16 (osc2High, zero)));
+            _mm_madd_epi16 (_mm_unpackhi_epi16 (ringProduct, o1), ringAndOscillator1 (ring.high, osc1.high)),
+            _mm_madd_epi16 (_mm_unpackhi_epi16 (o2, o2), _mm_srli_epi32 (osc2.high, 16)));
         const __m128i y = _mm_packs_epi32 (_mm_srai_epi32 (lowSum, 15), _mm_srai_epi32 (highSum, 15));
-        const __m128i out = _mm_adds_epi16 (y, _mm_mulhi_epi16 (n, noise.next()));
+        const __m128i noiseHigh = _mm_packs_epi32 (_mm_srai_epi32 (noise.low, 16), _mm_srai_epi32 (noise.high, 16));
+        const __m128i out = _mm_adds_epi16 (y, _mm_mulhi_epi16 (n, noiseHigh));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (mixer.output + j), out);
+        osc1.advance();
+        osc2.advance();
+        noise.advance();
+        ring.advance();
     }
 }
 #else
@@ -195,6 +218,19 @@ void renderNarrow (VoiceMixer& mixer) noexcept
 
 void render (VoiceMixer& mixer) noexcept
 {
+#if defined(__SSE4_1__)
+    // `levelsFitNarrowForm` on all four at once: no oscillator level with any of bits 29 to 31
+    // set, no ring or noise level with bit 31.
+    const __m128i from = levelsOf (&mixer.oscillator1Level), to = levelsOf (&mixer.oscillator1Target);
+    const __m128i outside = _mm_and_si128 (_mm_or_si128 (from, to),
+                                           _mm_setr_epi32 (static_cast<std::int32_t> (0xe0000000u),
+                                                           static_cast<std::int32_t> (0xe0000000u), INT32_MIN, INT32_MIN));
+    if (_mm_testz_si128 (outside, outside))
+        renderNarrow (mixer, from, to);
+    else
+        renderWide (mixer);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&mixer.oscillator1Level), to);
+#else
     if (levelsFitNarrowForm (mixer))
         renderNarrow (mixer);
     else
@@ -204,6 +240,7 @@ void render (VoiceMixer& mixer) noexcept
     mixer.oscillator2Level = mixer.oscillator2Target;
     mixer.noiseLevel = mixer.noiseTarget;
     mixer.ringLevel = mixer.ringTarget;
+#endif
 }
 
 void reset (VoiceMixer& mixer) noexcept

@@ -1,6 +1,10 @@
 #include "OscillatorRamps.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <array>
 
@@ -87,4 +91,71 @@ TEST (OscillatorRamps, ModulationOffsetsGlideAcrossTheBlockAndWrapAbove32767)
 
     render (f.ramps, 40000, 0, 0);
     EXPECT_EQ (f.at (0, 31), -1) << "the top of the range, 0x3fffffff, reads as -1";
+}
+
+namespace
+{
+/** One ramp's block in 64-bit arithmetic, as documented: the stream runs in Q16 from the
+    value with last block's modulation to the next value with this block's, each clamped to
+    0 .. 2^30 - 1. */
+struct ExpectedRamp
+{
+    std::uint32_t base, slope;
+    std::int32_t value, increment, remaining;
+    std::int16_t previousModulation;
+};
+
+ExpectedRamp expectedRamp (const OscillatorRamps& ramps, int k, std::int32_t modulation)
+{
+    const auto clampRamp = [] (std::int64_t x) { return std::clamp<std::int64_t> (x, 0, 0x3fffffff); };
+    const std::int64_t v = ramps.value[k];
+    const std::int64_t from = clampRamp (v + ramps.previousModulation[k] * std::int64_t { 16384 });
+    const std::int64_t to = clampRamp (v + ramps.increment[k] + modulation * std::int64_t { 16384 });
+    ExpectedRamp e;
+    e.base = static_cast<std::uint32_t> (4 * from);
+    e.slope = static_cast<std::uint32_t> ((to - from) >> 3);
+    e.value = static_cast<std::int32_t> (static_cast<std::uint32_t> (ramps.value[k]) + static_cast<std::uint32_t> (ramps.increment[k]));
+    e.remaining = ramps.remaining[k] > 0 ? ramps.remaining[k] - 1 : ramps.remaining[k];
+    e.increment = ramps.remaining[k] == 1 ? 0 : ramps.increment[k];
+    e.previousModulation = static_cast<std::int16_t> (std::clamp<std::int32_t> (modulation, -32768, 32767));
+    return e;
+}
+} // namespace
+
+// The three ramps advance together where their sums fit 32 bits; values, increments and
+// modulations at the ends of their ranges (where value + increment overflows 32 bits or a
+// modulation passes 16 bits) must give exactly the same lines and states.
+TEST (OscillatorRamps, AdvancesExactlyAsTheWideArithmeticOverEveryRange)
+{
+    enginetest::TestRandom random { 77u };
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        OscillatorRamps ramps;
+        std::int32_t modulation[rampCount];
+        const bool extreme = random.oneIn (3);
+        for (int k = 0; k < rampCount; ++k)
+        {
+            ramps.value[k] = extreme ? random.any32() : static_cast<std::int32_t> (random.next() >> 2) - (1 << 28);
+            ramps.increment[k] = extreme && random.oneIn (2) ? random.any32() : random.any32() >> 4;
+            ramps.remaining[k] = random.below (4) - 1;
+            ramps.previousModulation[k] = random.any16();
+            modulation[k] = extreme && random.oneIn (2) ? random.any32() >> random.below (16) : random.any16();
+        }
+        ExpectedRamp expected[rampCount];
+        for (int k = 0; k < rampCount; ++k)
+            expected[k] = expectedRamp (ramps, k, modulation[k]);
+
+        OscillatorControlLines lines {};
+        advance (ramps, modulation[0], modulation[1], modulation[2], lines);
+        for (int k = 0; k < rampCount; ++k)
+        {
+            SCOPED_TRACE (::testing::Message() << "trial " << trial << ", ramp " << k);
+            ASSERT_EQ (lines.base[k], expected[k].base);
+            ASSERT_EQ (lines.slope[k], expected[k].slope);
+            ASSERT_EQ (ramps.value[k], expected[k].value);
+            ASSERT_EQ (ramps.increment[k], expected[k].increment);
+            ASSERT_EQ (ramps.remaining[k], expected[k].remaining);
+            ASSERT_EQ (ramps.previousModulation[k], expected[k].previousModulation);
+        }
+    }
 }

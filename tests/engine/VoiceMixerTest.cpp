@@ -153,7 +153,7 @@ TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
         return static_cast<std::int16_t> (pick == 0 ? -32768 : (pick == 1 ? 32767 : static_cast<int> (seed >> 16) - 32768));
     };
 
-    for (int round = 0; round < 400; ++round)
+    for (int round = 0; round < 4000; ++round)
     {
         MixerFixture f (0, 0, 0);
         for (int j = 0; j < voiceMixerBlockSamples; ++j)

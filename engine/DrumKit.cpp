@@ -233,19 +233,29 @@ std::int64_t largestMagnitude (const std::int16_t* samples) noexcept
 /** True when no word of either bus can leave the 32-bit range however the slots' products are
     added: the largest word now plus every slot's largest product stays below 2^31. The
     saturating adds slot by slot then never saturate, and their result is the plain sum, in
-    any order. */
+    any order. A sample is at most 2^15 in magnitude, which mostly settles it without looking
+    at the samples; only louder gains need each block's own largest sample. */
 bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& buses) noexcept
 {
-    std::int64_t bound = std::max (largestMagnitude (buses.main, 2 * blockSize), largestMagnitude (buses.reverbSend, blockSize));
+    const std::int64_t busBound = std::max (largestMagnitude (buses.main, 2 * blockSize), largestMagnitude (buses.reverbSend, blockSize));
+    std::int64_t gains[numKitSlots];
+    std::int64_t gainSum = 0;
     for (int n = 0; n < slots.count; ++n)
     {
         const int slot = slots.slot[n];
         const auto magnitude = [] (std::int16_t gain) { return gain < 0 ? -std::int64_t { gain } : std::int64_t { gain }; };
-        const std::int64_t gain = std::max ({ magnitude (kit.slotLeftGains[slot]), magnitude (kit.slotRightGains[slot]),
-                                              magnitude (kit.slotSendGains[slot]) });
-        bound += gain * largestMagnitude (slots.samples[n]);
+        gains[n] = std::max ({ magnitude (kit.slotLeftGains[slot]), magnitude (kit.slotRightGains[slot]),
+                               magnitude (kit.slotSendGains[slot]) });
+        gainSum += gains[n];
     }
-    return bound < (std::int64_t { 1 } << 31);
+    constexpr std::int64_t limit = std::int64_t { 1 } << 31;
+    if (busBound + (gainSum << 15) < limit)
+        return true;
+
+    std::int64_t bound = busBound;
+    for (int n = 0; n < slots.count; ++n)
+        bound += gains[n] * largestMagnitude (slots.samples[n]);
+    return bound < limit;
 }
 
 /** Every slot added in one pass when `sumsFit32`: two slots at a time, each output word one
@@ -254,6 +264,28 @@ bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& 
 void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
 {
     static const std::int16_t silence[blockSize] = {};
+    constexpr int maxPairs = (numKitSlots + 1) / 2;
+    __m128i leftGains[maxPairs], rightGains[maxPairs], sendGains[maxPairs];
+    const std::int16_t* firstSamples[maxPairs];
+    const std::int16_t* secondSamples[maxPairs];
+    const int pairs = (slots.count + 1) / 2;
+    for (int p = 0; p < pairs; ++p)
+    {
+        const int n = 2 * p;
+        const int first = slots.slot[n];
+        const bool paired = n + 1 < slots.count;
+        const int second = paired ? slots.slot[n + 1] : first;
+        const auto gains = [paired] (const std::int16_t* table, int a, int b) {
+            return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
+                                   | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
+        };
+        leftGains[p] = gains (kit.slotLeftGains, first, second);
+        rightGains[p] = gains (kit.slotRightGains, first, second);
+        sendGains[p] = gains (kit.slotSendGains, first, second);
+        firstSamples[p] = slots.samples[n];
+        secondSamples[p] = paired ? slots.samples[n + 1] : silence;
+    }
+
     for (int j = 0; j < blockSize; j += 8)
     {
         __m128i left[2], right[2], send[2];
@@ -262,27 +294,16 @@ void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses&
             left[half] = right[half] = _mm_setzero_si128();
             send[half] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (buses.reverbSend + j + 4 * half));
         }
-        for (int n = 0; n < slots.count; n += 2)
+        for (int p = 0; p < pairs; ++p)
         {
-            const int first = slots.slot[n];
-            const bool paired = n + 1 < slots.count;
-            const int second = paired ? slots.slot[n + 1] : first;
-            const std::int16_t* secondSamples = paired ? slots.samples[n + 1] : silence;
-            const auto gains = [paired] (const std::int16_t* table, int a, int b) {
-                return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
-                                       | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
-            };
-            const __m128i leftGains = gains (kit.slotLeftGains, first, second);
-            const __m128i rightGains = gains (kit.slotRightGains, first, second);
-            const __m128i sendGains = gains (kit.slotSendGains, first, second);
-            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (slots.samples[n] + j));
-            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples + j));
-            const __m128i pairs[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (firstSamples[p] + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples[p] + j));
+            const __m128i interleaved[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
             for (int half = 0; half < 2; ++half)
             {
-                left[half] = _mm_add_epi32 (left[half], _mm_madd_epi16 (pairs[half], leftGains));
-                right[half] = _mm_add_epi32 (right[half], _mm_madd_epi16 (pairs[half], rightGains));
-                send[half] = _mm_add_epi32 (send[half], _mm_madd_epi16 (pairs[half], sendGains));
+                left[half] = _mm_add_epi32 (left[half], _mm_madd_epi16 (interleaved[half], leftGains[p]));
+                right[half] = _mm_add_epi32 (right[half], _mm_madd_epi16 (interleaved[half], rightGains[p]));
+                send[half] = _mm_add_epi32 (send[half], _mm_madd_epi16 (interleaved[half], sendGains[p]));
             }
         }
         for (int half = 0; half < 2; ++half)

@@ -122,6 +122,43 @@ void glideOf (const ResonantFilter& filter, Glide& glide) noexcept
     for (int j = 0; j < filterBlockSamples; ++j)
         glide.R[j] = static_cast<std::int32_t> (R + static_cast<std::uint32_t> (j + 1) * dR);
 }
+
+/** Cutoff and resonance of a filter that sits on its targets: every sample of the block has
+    the glide's last values, kept in registers rather than read from tables. */
+struct Steady
+{
+    std::int32_t C, gain, R;
+
+    static Steady of (const ResonantFilter& filter) noexcept
+    {
+        const std::int32_t C = fx::shl (filter.cutoff, 16);
+        return { C, C >> 16, fx::shl (filter.resonance, 16) };
+    }
+};
+
+bool isSteady (const ResonantFilter& filter) noexcept
+{
+    return filter.cutoff == filter.cutoffTarget && filter.resonance == filter.resonanceTarget;
+}
+
+std::int32_t cutoffAt (const Glide& glide, int j) noexcept { return glide.C[j]; }
+std::int32_t gainAt (const Glide& glide, int j) noexcept { return glide.gain[j]; }
+std::int32_t resonanceAt (const Glide& glide, int j) noexcept { return glide.R[j]; }
+std::int32_t cutoffAt (const Steady& steady, int) noexcept { return steady.C; }
+std::int32_t gainAt (const Steady& steady, int) noexcept { return steady.gain; }
+std::int32_t resonanceAt (const Steady& steady, int) noexcept { return steady.R; }
+
+/** The low-pass then the high-pass, one sample of each at a time, in place. */
+template <typename LowCoefficients, typename HighCoefficients>
+void filterPair (Recurrence& lowState, Recurrence& highState, std::int16_t* block,
+                 const LowCoefficients& low, const HighCoefficients& high) noexcept
+{
+    for (int j = 0; j < filterBlockSamples; ++j)
+    {
+        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], cutoffAt (low, j), gainAt (low, j), resonanceAt (low, j)));
+        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, cutoffAt (high, j), gainAt (high, j), resonanceAt (high, j)));
+    }
+}
 } // namespace
 
 void setCutoff (ResonantFilter& filter, float x) noexcept
@@ -158,19 +195,21 @@ void renderHighPassAdd (ResonantFilter& filter, const std::int16_t* input, std::
 
 void renderLowPassThenHighPass (ResonantFilter& lowPass, ResonantFilter& highPass, std::int16_t* samples) noexcept
 {
-    Glide low, high;
-    glideOf (lowPass, low);
-    glideOf (highPass, high);
-
     std::int16_t block[filterBlockSamples];
     std::memcpy (block, samples, sizeof (block));
 
     Recurrence lowState = loadRecurrence (lowPass);
     Recurrence highState = loadRecurrence (highPass);
-    for (int j = 0; j < filterBlockSamples; ++j)
+    if (isSteady (lowPass) && isSteady (highPass))
     {
-        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], low.C[j], low.gain[j], low.R[j]));
-        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, high.C[j], high.gain[j], high.R[j]));
+        filterPair (lowState, highState, block, Steady::of (lowPass), Steady::of (highPass));
+    }
+    else
+    {
+        Glide low, high;
+        glideOf (lowPass, low);
+        glideOf (highPass, high);
+        filterPair (lowState, highState, block, low, high);
     }
     std::memcpy (samples, block, sizeof (block));
     storeRecurrence (lowPass, lowState);

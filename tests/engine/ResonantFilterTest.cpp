@@ -186,23 +186,30 @@ TEST (ResonantFilter, InPlaceEqualsOutOfPlaceAndAddFormAddsTheWriteForm)
 
 TEST (ResonantFilter, LowPassThenHighPassInOneLoopEqualsTheTwoPasses)
 {
-    // Full-scale noise and targets that move every block, up to the highest resonance, so that
-    // the glides and the saturations on both recurrences are exercised.
+    // Full-scale noise and targets that move every second (low-pass) and third (high-pass) block,
+    // up to the highest resonance, so that blocks where both filters glide, where one does and
+    // where both sit on their targets, and the saturations on both recurrences, are exercised.
     ResonantFilter lowPass, highPass, fusedLowPass, fusedHighPass;
     std::uint32_t random = 11;
-    for (int block = 0; block < 400; ++block)
+    for (int block = 0; block < 600; ++block)
     {
         const float cutoff = static_cast<float> ((block * 37) % 101) / 100.0f;
         const float resonance = static_cast<float> ((block * 53) % 131) / 100.0f - 0.3f;
-        for (auto* filter : { &lowPass, &fusedLowPass })
+        if (block % 2 == 0)
         {
-            setCutoff (*filter, cutoff);
-            setResonance (*filter, resonance);
+            for (auto* filter : { &lowPass, &fusedLowPass })
+            {
+                setCutoff (*filter, cutoff);
+                setResonance (*filter, resonance);
+            }
         }
-        for (auto* filter : { &highPass, &fusedHighPass })
+        if (block % 3 == 0)
         {
-            setCutoff (*filter, 1.0f - cutoff);
-            setResonance (*filter, 1.0f - resonance);
+            for (auto* filter : { &highPass, &fusedHighPass })
+            {
+                setCutoff (*filter, 1.0f - cutoff);
+                setResonance (*filter, 1.0f - resonance);
+            }
         }
 
         Block twoPasses = noiseBlock (random);

@@ -83,9 +83,23 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
 }
 
 /** The swept low-pass and the two-stage high-pass, one sample at a time on local copies of
-    the record's state, so that nothing is stored back inside the loop; the saturations on the
-    recurrences are rare and take a predicted branch (`clampRarely`, same results as sat32).
-    Leaves the high-passed samples, each within 2^18, in `highs`. */
+    the record's state, so that nothing is stored back inside the loop. Leaves the high-passed
+    samples, each within 2^18, in `highs`.
+
+    Only the second high-pass stage can reach the 32-bit limits (its input, the first stage's
+    output, spans 33 bits); its saturation is rare and takes a predicted branch (`clampRarely`,
+    same results as sat32). The other two states provably stay within 32 bits, so saturating
+    them would change nothing:
+    - The first high-pass stage moves from h towards T = 2^16 s (s int16, so T lies within
+      -2^31..2^31 - 2^16) by floor((T - h) / 16): never past T (T is a multiple of 16), so
+      each new state lies between the last one and T.
+    - The low-pass moves from l towards the table read r (|r| <= 127 x 2^23 < 2^30) by
+      g floor((r - l) / 2^16), where g, the cutoff's upper half, lies within 0..32232 except in
+      the block where the falling cutoff passes its floor, where it can dip to -7 for at most
+      31 samples. With g >= 0 the new state lies between min(l, r - 2^15) and max(l, r), so
+      from 0 at the note-on it stays within 2^30 + 2^15; the negative samples can widen that by
+      a factor of at most (1 + 7 / 2^16)^31 < 1.004 plus 31 x (7 x 2^14 + 7) < 2^22, still
+      far below 2^31, and later samples (g = 56 after that block) no longer widen it. */
 void renderFilters (Cymbal& cymbal, std::int32_t* highs) noexcept
 {
     std::int32_t reads[blockSize];
@@ -97,10 +111,10 @@ void renderFilters (Cymbal& cymbal, std::int32_t* highs) noexcept
     std::int64_t highpass2 = cymbal.highpassState2;
     for (int k = 0; k < blockSize; ++k)
     {
-        lowpass = fx::clampRarely (lowpass + gains[k] * ((reads[k] - lowpass) >> 16), INT32_MIN, INT32_MAX);
+        lowpass += gains[k] * ((reads[k] - lowpass) >> 16);
         const std::int64_t v = std::int64_t { fx::wrap16 (lowpass >> 15) } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
-        highpass1 = fx::clampRarely (highpass1 + (v >> 4), INT32_MIN, INT32_MAX);
+        highpass1 += v >> 4;
         highpass2 = fx::clampRarely (highpass2 + (w >> 4), INT32_MIN, INT32_MAX);
         highs[k] = static_cast<std::int32_t> (w >> 16); // |w| < 2^34
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -56,6 +57,36 @@ TEST (Cymbal, CutoffSweepsDownToItsFloorAndStays)
         }
     }
     EXPECT_TRUE (reachedFloor);
+}
+
+TEST (Cymbal, LowPassStateStaysFarInsideThirtyTwoBits)
+{
+    // The low-pass runs without saturation: its state must stay near the reads' range even with
+    // the highest start cutoff and the fastest sweep, whose last block dips the gain below zero.
+    struct Case { std::uint8_t pitch, color, filterDecay, filterVelocity; };
+    for (const Case c : { Case { 0, 0, 0, 0 }, Case { 255, 255, 0, 0 }, Case { 128, 40, 0, 255 }, Case { 255, 0, 255, 0 } })
+    {
+        CymbalRig rig;
+        rig.patch.pitch = c.pitch;
+        rig.patch.color = c.color;
+        rig.patch.filterCutoff = 255;
+        rig.patch.filterDecay = c.filterDecay;
+        rig.patch.filterVelocity = c.filterVelocity;
+        rig.patch.decayHold = 255;
+        setPatch (rig.cymbal, rig.patch);
+        std::uint32_t random = 7;
+        std::int64_t largest = 0;
+        for (int block = 0; block < 2000; ++block)
+        {
+            if (block % 400 == 0)
+                noteOn (rig.cymbal, 127);
+            for (auto& n : rig.noise)
+                n = static_cast<std::int16_t> ((random = random * 1664525u + 1013904223u) >> 16);
+            render (rig.cymbal);
+            largest = std::max (largest, std::abs (std::int64_t { rig.cymbal.lowpassState }));
+        }
+        EXPECT_LT (largest, (std::int64_t { 1 } << 30) + (std::int64_t { 1 } << 23)) << int { c.pitch } << " " << int { c.filterDecay };
+    }
 }
 
 TEST (Cymbal, FastestReadWithLargestJumpStaysInsideTheTable)

@@ -204,6 +204,18 @@ struct SoundingSlots
         std::memcpy (samples[count], block, sizeof (samples[count]));
         slot[count++] = slotIndex;
     }
+
+    /** Renders the voice straight into the next kept block (its output pointer lent for the
+        call and given back), rather than into the work buffer and copying it. */
+    template <typename Voice>
+    void render (Voice& voice, int slotIndex) noexcept
+    {
+        std::int16_t* const output = voice.output;
+        voice.output = samples[count];
+        ::render (voice);
+        voice.output = output;
+        slot[count++] = slotIndex;
+    }
 };
 
 #if defined(__SSE4_1__)
@@ -491,19 +503,13 @@ void render (DrumKit& kit) noexcept
     for (int d = 0; d < numKitDrums; ++d)
     {
         if (isSounding (kit.drums[d]))
-        {
-            render (kit.drums[d]);
-            slots.keep (d, kit.workBuffer);
-        }
+            slots.render (kit.drums[d], d);
     }
 
     for (int c = 0; c < numKitCymbals; ++c)
     {
         if (isSounding (kit.cymbals[c]))
-        {
-            render (kit.cymbals[c]);
-            slots.keep (firstCymbalSlot + c, kit.workBuffer);
-        }
+            slots.render (kit.cymbals[c], firstCymbalSlot + c);
     }
 
     // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.

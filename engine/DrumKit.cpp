@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -97,6 +98,7 @@ struct KitBuses
 {
     std::int32_t main[2 * blockSize];
     std::int32_t reverbSend[blockSize];
+    std::int64_t mainBound = std::int64_t { 1 } << 31; // no main word is larger in magnitude
 };
 
 /** Writes (not adds) the tails over all 32 frames: low-passed filtered noise A left and B right,
@@ -151,6 +153,9 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
             buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noisesLeft[k]);
             buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noisesRight[k]);
         }
+        // The noise follows int16 samples through a one-pole that never overshoots, so it
+        // stays within 2^15, and each word is floor (level x noise / 2^16).
+        buses.mainBound = (std::int64_t { 1 } << 29) + 32;
     }
     else
     {
@@ -245,11 +250,17 @@ std::int64_t largestMagnitude (const std::int16_t* samples) noexcept
 /** True when no word of either bus can leave the 32-bit range however the slots' products are
     added: the largest word now plus every slot's largest product stays below 2^31. The
     saturating adds slot by slot then never saturate, and their result is the plain sum, in
-    any order. A sample is at most 2^15 in magnitude, which mostly settles it without looking
-    at the samples; only louder gains need each block's own largest sample. */
+    any order. A sample is at most 2^15 in magnitude, and the tails bound the main bus, which
+    mostly settles it for all the slots at once without looking at the samples or the main
+    bus; only louder gains need the words and each block's own largest sample. */
 bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& buses) noexcept
 {
-    const std::int64_t busBound = std::max (largestMagnitude (buses.main, 2 * blockSize), largestMagnitude (buses.reverbSend, blockSize));
+    constexpr std::int64_t limit = std::int64_t { 1 } << 31;
+    const std::int64_t sendBound = largestMagnitude (buses.reverbSend, blockSize);
+    if (std::max (buses.mainBound, sendBound) + (std::int64_t { kit.slotPeakGainSum } << 15) < limit)
+        return true;
+
+    const std::int64_t busBound = std::max (largestMagnitude (buses.main, 2 * blockSize), sendBound);
     std::int64_t gains[numKitSlots];
     std::int64_t gainSum = 0;
     for (int n = 0; n < slots.count; ++n)
@@ -260,7 +271,6 @@ bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& 
                                magnitude (kit.slotSendGains[slot]) });
         gainSum += gains[n];
     }
-    constexpr std::int64_t limit = std::int64_t { 1 } << 31;
     if (busBound + (gainSum << 15) < limit)
         return true;
 
@@ -424,6 +434,11 @@ void updateMixGains (DrumKit& kit) noexcept
     }
     const CymbalMix& shakerMix = patch.shakerMix;
     setSlotGains (kit, kitShakerSlot, computeSlotGains (shakerMix.level, shakerMix.pan, shakerMix.fx, 1));
+
+    kit.slotPeakGainSum = 0;
+    for (int slot = 0; slot < numKitSlots; ++slot)
+        kit.slotPeakGainSum += std::max ({ std::abs (kit.slotLeftGains[slot]), std::abs (kit.slotRightGains[slot]),
+                                           std::abs (kit.slotSendGains[slot]) });
 }
 
 int findNoteSlot (int note, const std::uint8_t* noteMap) noexcept

@@ -119,19 +119,46 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     const std::int16_t* noiseA = kit.noise + filteredNoiseA;
     const std::int16_t* noiseB = kit.noise + filteredNoiseB;
 
-    // The noise's one-pole recurrences alone first.
+    // The noise's one-pole recurrences alone first, both channels at once where SSE4.1 is
+    // there; the filtered noise interleaved like the bus (left, right).
+    std::int32_t noises[2 * blockSize];
+#if defined(__SSE4_1__)
+    {
+        alignas (16) std::int32_t inputs[2 * blockSize];
+        for (int k = 0; k < blockSize; k += 8)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseA + k));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseB + k));
+            const __m128i low = _mm_unpacklo_epi16 (a, b), high = _mm_unpackhi_epi16 (a, b);
+            auto* to = reinterpret_cast<__m128i*> (inputs + 2 * k);
+            _mm_store_si128 (to, _mm_cvtepi16_epi32 (low));
+            _mm_store_si128 (to + 1, _mm_cvtepi16_epi32 (_mm_srli_si128 (low, 8)));
+            _mm_store_si128 (to + 2, _mm_cvtepi16_epi32 (high));
+            _mm_store_si128 (to + 3, _mm_cvtepi16_epi32 (_mm_srli_si128 (high, 8)));
+        }
+        __m128i state = _mm_setr_epi32 (kit.tailNoiseLeft, kit.tailNoiseRight, 0, 0);
+        for (int k = 0; k < blockSize; ++k)
+        {
+            const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (inputs + 2 * k));
+            state = _mm_add_epi32 (state, _mm_srai_epi32 (_mm_sub_epi32 (x, state), 3));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (noises + 2 * k), state);
+        }
+        kit.tailNoiseLeft = _mm_cvtsi128_si32 (state);
+        kit.tailNoiseRight = _mm_extract_epi32 (state, 1);
+    }
+#else
     std::int32_t noiseLeft = kit.tailNoiseLeft;
     std::int32_t noiseRight = kit.tailNoiseRight;
-    std::int32_t noisesLeft[blockSize], noisesRight[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
         noiseLeft += (noiseA[k] - noiseLeft) >> 3;
         noiseRight += (noiseB[k] - noiseRight) >> 3;
-        noisesLeft[k] = noiseLeft;
-        noisesRight[k] = noiseRight;
+        noises[2 * k] = noiseLeft;
+        noises[2 * k + 1] = noiseRight;
     }
     kit.tailNoiseLeft = noiseLeft;
     kit.tailNoiseRight = noiseRight;
+#endif
 
     const auto within30Bits = [] (std::int64_t x) { return x > -(std::int64_t { 1 } << 30) && x < (std::int64_t { 1 } << 30); };
     if (within30Bits (previousLeft) && within30Bits (sumLeft) && within30Bits (previousRight) && within30Bits (sumRight))
@@ -150,8 +177,8 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
         };
         for (int k = 0; k < blockSize; ++k)
         {
-            buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noisesLeft[k]);
-            buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noisesRight[k]);
+            buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noises[2 * k]);
+            buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noises[2 * k + 1]);
         }
         // The noise follows int16 samples through a one-pole that never overshoots, so it
         // stays within 2^15, and each word is floor (level x noise / 2^16).
@@ -161,8 +188,8 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     {
         for (int k = 0; k < blockSize; ++k)
         {
-            buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noisesLeft[k]) >> 16);
-            buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noisesRight[k]) >> 16);
+            buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noises[2 * k]) >> 16);
+            buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noises[2 * k + 1]) >> 16);
         }
     }
 

@@ -548,11 +548,24 @@ void render (DrumKit& kit) noexcept
             slots.render (kit.drums[d], d);
     }
 
+    // The sounding cymbals together, each straight into its kept block.
+    Cymbal* sounding[numKitCymbals];
+    std::int16_t* outputs[numKitCymbals];
+    int cymbalCount = 0;
     for (int c = 0; c < numKitCymbals; ++c)
     {
         if (isSounding (kit.cymbals[c]))
-            slots.render (kit.cymbals[c], firstCymbalSlot + c);
+        {
+            outputs[cymbalCount] = kit.cymbals[c].output;
+            kit.cymbals[c].output = slots.samples[slots.count];
+            slots.slot[slots.count++] = firstCymbalSlot + c;
+            sounding[cymbalCount++] = &kit.cymbals[c];
+        }
     }
+    if (cymbalCount > 0)
+        render (sounding, cymbalCount);
+    for (int c = 0; c < cymbalCount; ++c)
+        sounding[c]->output = outputs[c];
 
     // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.
     render (kit.shaker);

@@ -22,7 +22,7 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
 
 /** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
-std::int32_t shapeTowardsSine (std::int32_t t) noexcept
+[[maybe_unused]] std::int32_t shapeTowardsSine (std::int32_t t) noexcept
 {
     const std::int32_t twice = static_cast<std::int32_t> (std::int64_t { t } * 2); // t is within +-2^30
     const std::int32_t m = ((t >> 30) & ~1) ^ twice;
@@ -45,6 +45,32 @@ std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amp
 std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 {
     return static_cast<std::int16_t> ((static_cast<std::uint32_t> (a) * static_cast<std::uint32_t> (b)) >> 16);
+}
+
+/** The phases of a block replaced by their carrier samples bent towards a sine
+    (`shapeTowardsSine` of fold (phase) - 2^30), four at a time where SSE4.1 is there: the
+    rounded upper half of the 32 x 32-bit product from two _mm_mul_epi32, one for the even
+    lanes and one for the odd. */
+void shapeBlockTowardsSine (std::int32_t* phases) noexcept
+{
+#if defined(__SSE4_1__)
+    const __m128i quarter = _mm_set1_epi32 (quarterTurn);
+    const __m128i evenBit = _mm_set1_epi32 (~1);
+    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
+    for (int k = 0; k < blockSize; k += 4)
+    {
+        const __m128i phase = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (phases + k));
+        const __m128i t = _mm_sub_epi32 (_mm_xor_si128 (phase, _mm_srai_epi32 (phase, 31)), quarter);
+        const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), evenBit), _mm_slli_epi32 (t, 1));
+        const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
+        const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
+        const __m128i bend = _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (phases + k), _mm_sub_epi32 (t, bend));
+    }
+#else
+    for (int k = 0; k < blockSize; ++k)
+        phases[k] = shapeTowardsSine (fold (phases[k]) - quarterTurn);
+#endif
 }
 
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
@@ -80,6 +106,8 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         amplitudes[k] = amplitude0 - static_cast<std::int32_t> (n) * decayStep;
     }
 
+    const std::int32_t lastPhase = phases[blockSize - 1];
+
     // The modulator phase: the running sum of its steps (wrapping).
     std::int32_t modPhases[blockSize];
 #if defined(__SSE4_1__)
@@ -93,12 +121,14 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     }
 #endif
 
+    // t = fold - 2^30 is within -2^30..2^30 - 1; the bend towards a sine keeps it within
+    // 2^29 + 1 in magnitude (t - t|t| / 2^31 peaks at |t| = 2^30), so the narrow shaping applies.
+    if constexpr (! sawModulator)
+        shapeBlockTowardsSine (phases);
+
     std::int16_t samples[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
-        // t = fold - 2^30 is within -2^30..2^30 - 1; the bend towards a sine keeps it within
-        // 2^29 + 1 in magnitude (t - t|t| / 2^31 peaks at |t| = 2^30), so the narrow shaping applies.
-        std::int32_t t = fold (phases[k]) - quarterTurn;
         if constexpr (sawModulator)
         {
             // The depth is before the decay step of this sample, as the level it follows.
@@ -106,17 +136,17 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
             const std::int16_t depth = productMiddle16 (before >> 16, static_cast<std::int32_t> (modDepth));
             // Both factors are in int16 range, so the product is within 2^30.
             const std::int32_t z = fx::sat16 ((depth * (modPhases[k] >> 16)) >> 13);
-            samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
+            samples[k] = shapeSampleNarrow (fold (phases[k]) - quarterTurn, z, amplitudes[k]);
         }
         else
         {
-            t = shapeTowardsSine (t);
+            const std::int32_t t = phases[k]; // shaped in place above
             const std::int16_t z = productMiddle16 (fold (modPhases[k]) >> 16, static_cast<std::int32_t> (modDepth));
             samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
     }
 
-    voice.phase = phases[blockSize - 1];
+    voice.phase = lastPhase;
     voice.modPhase = static_cast<std::int32_t> (modPhase);
     voice.amplitude = amplitudes[blockSize - 1];
     std::memcpy (voice.output, samples, sizeof (samples));

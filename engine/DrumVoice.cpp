@@ -170,10 +170,6 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
     const std::int32_t snap = voice.snapBlocks > 0 ? voice.snapOffset : 0;
 
-    std::int16_t x16[blockSize], noise[3 * blockSize];
-    std::memcpy (x16, voice.output, sizeof (x16));
-    std::memcpy (noise, voice.noise, sizeof (noise));
-
     // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
     // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17. In 32 bits:
     // with the start split at bit 16, (base + n step) >> 16 is exactly base's upper part plus
@@ -181,6 +177,43 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     const auto gritBaseHigh = static_cast<std::int32_t> (gritBase >> 16);
     const auto gritBaseLow = static_cast<std::int32_t> (gritBase & 0xffff);
     const auto gritStep32 = static_cast<std::int32_t> (gritStep);
+#if defined(__SSE4_1__)
+    // The loop below, eight samples a step, reading the carrier and the noise straight from
+    // their buffers: the noise is not the output, and each eight samples are loaded before
+    // they are stored.
+    const std::int16_t* const carrier = voice.output;
+    const std::int16_t* const noise = voice.noise;
+    const __m128i ensnare = _mm_set1_epi32 (ensnareGain);
+    const __m128i snapLevel = _mm_set1_epi32 (snap);
+    const __m128i baseHigh = _mm_set1_epi32 (gritBaseHigh);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const __m128i gritAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * static_cast<std::uint32_t> (gritStep32)));
+    __m128i gritRamp = _mm_add_epi32 (_mm_set1_epi32 (gritBaseLow), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (gritStep32)));
+    const auto samplesOf = [&] (__m128i x, __m128i white, __m128i filteredPairs) noexcept {
+        const __m128i tone = _mm_add_epi32 (x, _mm_srai_epi32 (_mm_mullo_epi32 (x, white), 15));
+        const __m128i ensnared = _mm_srai_epi32 (_mm_mullo_epi32 (tone, ensnare), 16);
+        const __m128i filtered = _mm_srai_epi32 (_mm_slli_epi32 (filteredPairs, 16), 16); // the even samples
+        const __m128i level = _mm_add_epi32 (baseHigh, _mm_srai_epi32 (gritRamp, 16));
+        gritRamp = _mm_add_epi32 (gritRamp, gritAdvance);
+        const __m128i grit = _mm_add_epi32 (_mm_mullo_epi32 (filtered, _mm_srai_epi32 (level, 16)),
+                                            _mm_srai_epi32 (_mm_mullo_epi32 (filtered, _mm_and_si128 (level, lowHalf)), 16));
+        return _mm_add_epi32 (_mm_add_epi32 (x, ensnared), _mm_add_epi32 (grit, snapLevel));
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (carrier + k));
+        const __m128i white = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + k));
+        const __m128i filteredLow = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 32 + 2 * k));
+        const __m128i filteredHigh = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 40 + 2 * k));
+        const __m128i low = samplesOf (_mm_cvtepi16_epi32 (x), _mm_cvtepi16_epi32 (white), filteredLow);
+        const __m128i high = samplesOf (_mm_cvtepi16_epi32 (_mm_srli_si128 (x, 8)), _mm_cvtepi16_epi32 (_mm_srli_si128 (white, 8)), filteredHigh);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (voice.output + k), _mm_packs_epi32 (low, high));
+    }
+#else
+    std::int16_t x16[blockSize], noise[3 * blockSize];
+    std::memcpy (x16, voice.output, sizeof (x16));
+    std::memcpy (noise, voice.noise, sizeof (noise));
+
     std::int32_t gritLevels[blockSize];
     for (int k = 0; k < blockSize; ++k)
         gritLevels[k] = gritBaseHigh + ((gritBaseLow + (k + 1) * gritStep32) >> 16);
@@ -211,6 +244,7 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
         x16[k] = sat16Narrow (x + ensnare + grit + snap);
     }
     std::memcpy (voice.output, x16, sizeof (x16));
+#endif
 
     if (voice.snapBlocks > 0)
         --voice.snapBlocks;

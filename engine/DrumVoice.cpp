@@ -33,7 +33,7 @@ constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
     All in 32 bits, exact for |t| <= 2^30 and |z| <= 2^15:
     |(t >> 16) z| <= 2^29, so (t >> 16) z + t stays within 2^29 + 2^30 < 2^31; after >> 16 it is
     within 2^14 + 2^15, and times amplitude >> 16 (int16 range) within 3 x 2^29 < 2^31. */
-std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
+[[maybe_unused]] std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
 {
     const std::int32_t modulated = ((t >> 16) * z + t) >> 16;
     const std::int32_t level = modulated * (amplitude >> 16);
@@ -42,37 +42,106 @@ std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amp
 
 /** The low 16 bits of (a x b) >> 16, which depend only on the low 32 bits of the product, so it
     is formed with a wrapping 32-bit multiply whatever the size of the full product. */
-std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
+[[maybe_unused]] std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 {
     return static_cast<std::int16_t> ((static_cast<std::uint32_t> (a) * static_cast<std::uint32_t> (b)) >> 16);
 }
 
-/** The phases of a block replaced by their carrier samples bent towards a sine
-    (`shapeTowardsSine` of fold (phase) - 2^30), four at a time where SSE4.1 is there: the
-    rounded upper half of the 32 x 32-bit product from two _mm_mul_epi32, one for the even
-    lanes and one for the odd. */
-void shapeBlockTowardsSine (std::int32_t* phases) noexcept
-{
 #if defined(__SSE4_1__)
-    const __m128i quarter = _mm_set1_epi32 (quarterTurn);
-    const __m128i evenBit = _mm_set1_epi32 (~1);
+/** `shapeTowardsSine` in each lane: the rounded upper half of the 32 x 32-bit product from two
+    _mm_mul_epi32, one for the even lanes and one for the odd. */
+__m128i bendTowardsSine (__m128i t) noexcept
+{
+    const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), _mm_set1_epi32 (~1)), _mm_slli_epi32 (t, 1));
     const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
-    for (int k = 0; k < blockSize; k += 4)
-    {
-        const __m128i phase = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (phases + k));
-        const __m128i t = _mm_sub_epi32 (_mm_xor_si128 (phase, _mm_srai_epi32 (phase, 31)), quarter);
-        const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), evenBit), _mm_slli_epi32 (t, 1));
-        const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
-        const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
-        const __m128i bend = _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (phases + k), _mm_sub_epi32 (t, bend));
-    }
-#else
-    for (int k = 0; k < blockSize; ++k)
-        phases[k] = shapeTowardsSine (fold (phases[k]) - quarterTurn);
-#endif
+    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
+    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
+    return _mm_sub_epi32 (t, _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc));
 }
 
+/** fold in each lane. */
+__m128i foldLanes (__m128i x) noexcept
+{
+    return _mm_xor_si128 (x, _mm_srai_epi32 (x, 31));
+}
+
+/** productMiddle16 in each lane: the product's bits 16..31, sign-extended. */
+__m128i productMiddle16Lanes (__m128i a, __m128i b) noexcept
+{
+    return _mm_srai_epi32 (_mm_mullo_epi32 (a, b), 16);
+}
+
+/** The carrier and its modulator over the block (as the plain passes below), four samples a
+    vector in one pass: the closed forms stepped four samples
+    at a time (the phase four samples on is the phase plus four steps, 4 (f + n g) + 10 g),
+    the modulator phase a running sum across the lanes carried from vector to vector, and
+    the samples formed and stored as they come, in the same 32-bit arithmetic as the plain
+    passes. */
+template <bool sawModulator>
+void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    const __m128i ramp = _mm_setr_epi32 (1, 2, 3, 4);
+    const __m128i glide = _mm_set1_epi32 (glideStep);
+    const __m128i stepAdvance = _mm_slli_epi32 (glide, 2);
+    const __m128i phaseGlide = _mm_mullo_epi32 (glide, _mm_set1_epi32 (10));
+    const __m128i decay = _mm_set1_epi32 (decayStep);
+    const __m128i decayAdvance = _mm_slli_epi32 (decay, 2);
+    const __m128i ratio = _mm_set1_epi32 (voice.ratio);
+    const __m128i modDepth = _mm_set1_epi32 (voice.modDepth);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const __m128i quarter = _mm_set1_epi32 (quarterTurn);
+
+    __m128i step = _mm_add_epi32 (_mm_set1_epi32 (f), _mm_mullo_epi32 (ramp, glide));
+    __m128i phase = _mm_add_epi32 (_mm_add_epi32 (_mm_set1_epi32 (voice.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (f))),
+                                   _mm_mullo_epi32 (_mm_setr_epi32 (1, 3, 6, 10), glide));
+    __m128i amplitude = _mm_sub_epi32 (_mm_set1_epi32 (voice.amplitude), _mm_mullo_epi32 (ramp, decay));
+    __m128i modPhase = _mm_set1_epi32 (voice.modPhase);
+    std::int16_t* const output = voice.output;
+
+    const auto samplesOf = [&] () noexcept {
+        const __m128i shifted = _mm_add_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (step, 16), ratio),
+                                               _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (step, lowHalf), ratio), 16));
+        __m128i sums = _mm_slli_epi32 (shifted, 8);
+        sums = _mm_add_epi32 (sums, _mm_slli_si128 (sums, 4));
+        sums = _mm_add_epi32 (sums, _mm_slli_si128 (sums, 8));
+        const __m128i modPhases = _mm_add_epi32 (sums, modPhase);
+        modPhase = _mm_shuffle_epi32 (modPhases, 0xff);
+
+        __m128i t = _mm_sub_epi32 (foldLanes (phase), quarter);
+        __m128i z;
+        if constexpr (sawModulator)
+        {
+            const __m128i depth = productMiddle16Lanes (_mm_srai_epi32 (_mm_add_epi32 (amplitude, decay), 16), modDepth);
+            const __m128i product = _mm_srai_epi32 (_mm_mullo_epi32 (depth, _mm_srai_epi32 (modPhases, 16)), 13);
+            z = _mm_max_epi32 (_mm_min_epi32 (product, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
+        }
+        else
+        {
+            t = bendTowardsSine (t);
+            z = productMiddle16Lanes (_mm_srai_epi32 (foldLanes (modPhases), 16), modDepth);
+        }
+        const __m128i modulated = _mm_srai_epi32 (_mm_add_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (t, 16), z), t), 16);
+        const __m128i level = _mm_srai_epi32 (_mm_mullo_epi32 (modulated, _mm_srai_epi32 (amplitude, 16)), 14);
+
+        phase = _mm_add_epi32 (phase, _mm_add_epi32 (_mm_slli_epi32 (step, 2), phaseGlide));
+        step = _mm_add_epi32 (step, stepAdvance);
+        amplitude = _mm_sub_epi32 (amplitude, decayAdvance);
+        return level;
+    };
+    __m128i lastPhase = phase, lastAmplitude = amplitude;
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i low = samplesOf();
+        lastPhase = phase;
+        lastAmplitude = amplitude;
+        const __m128i high = samplesOf();
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (output + k), _mm_packs_epi32 (low, high));
+    }
+    voice.phase = _mm_extract_epi32 (lastPhase, 3);
+    voice.amplitude = _mm_extract_epi32 (lastAmplitude, 3);
+    voice.modPhase = _mm_cvtsi128_si32 (modPhase);
+}
+#else
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
     int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
     a template argument, so the per-sample loop carries no branch on it. The phase recurrences
@@ -106,29 +175,21 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         amplitudes[k] = amplitude0 - static_cast<std::int32_t> (n) * decayStep;
     }
 
-    const std::int32_t lastPhase = phases[blockSize - 1];
-
     // The modulator phase: the running sum of its steps (wrapping).
     std::int32_t modPhases[blockSize];
-#if defined(__SSE4_1__)
-    const std::uint32_t modPhase = sse::runningSums (modSteps, modPhases, blockSize, static_cast<std::uint32_t> (voice.modPhase));
-#else
     auto modPhase = static_cast<std::uint32_t> (voice.modPhase);
     for (int k = 0; k < blockSize; ++k)
     {
         modPhase += static_cast<std::uint32_t> (modSteps[k]);
         modPhases[k] = static_cast<std::int32_t> (modPhase);
     }
-#endif
-
-    // t = fold - 2^30 is within -2^30..2^30 - 1; the bend towards a sine keeps it within
-    // 2^29 + 1 in magnitude (t - t|t| / 2^31 peaks at |t| = 2^30), so the narrow shaping applies.
-    if constexpr (! sawModulator)
-        shapeBlockTowardsSine (phases);
 
     std::int16_t samples[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
+        // t = fold - 2^30 is within -2^30..2^30 - 1; the bend towards a sine keeps it within
+        // 2^29 + 1 in magnitude (t - t|t| / 2^31 peaks at |t| = 2^30), so the narrow shaping applies.
+        std::int32_t t = fold (phases[k]) - quarterTurn;
         if constexpr (sawModulator)
         {
             // The depth is before the decay step of this sample, as the level it follows.
@@ -136,21 +197,22 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
             const std::int16_t depth = productMiddle16 (before >> 16, static_cast<std::int32_t> (modDepth));
             // Both factors are in int16 range, so the product is within 2^30.
             const std::int32_t z = fx::sat16 ((depth * (modPhases[k] >> 16)) >> 13);
-            samples[k] = shapeSampleNarrow (fold (phases[k]) - quarterTurn, z, amplitudes[k]);
+            samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
         else
         {
-            const std::int32_t t = phases[k]; // shaped in place above
+            t = shapeTowardsSine (t);
             const std::int16_t z = productMiddle16 (fold (modPhases[k]) >> 16, static_cast<std::int32_t> (modDepth));
             samples[k] = shapeSampleNarrow (t, z, amplitudes[k]);
         }
     }
 
-    voice.phase = lastPhase;
+    voice.phase = phases[blockSize - 1];
     voice.modPhase = static_cast<std::int32_t> (modPhase);
     voice.amplitude = amplitudes[blockSize - 1];
     std::memcpy (voice.output, samples, sizeof (samples));
 }
+#endif
 
 /** Saturates a 32-bit value to int16. */
 constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept

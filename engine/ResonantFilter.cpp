@@ -179,10 +179,11 @@ struct PairLanes
     __m128i f, p2, y;
 };
 
-/** Smallest and largest q and y seen. */
+/** Smallest and largest q (lanes 0 and 2) and y >> 3 (lanes 1 and 3: y within -2^30..2^30 - 1
+    exactly when y >> 3 is within -2^27..2^27 - 1, q's range) seen. */
 struct PairBounds
 {
-    __m128i qLow, qHigh, yLow, yHigh;
+    __m128i low, high;
 };
 
 /** mulr in lanes 0 and 2: (a b + 2^31) >> 32. */
@@ -216,27 +217,20 @@ struct PairBounds
     const __m128i highDrive = _mm_sub_epi32 (_mm_mul_epi32 (o, _mm_set1_epi32 (17408)), _mm_srli_epi64 (rounded, 17));
     s.y = _mm_add_epi32 (_mm_blend_epi16 (lowDrive, highDrive, 0xf0), _mm_add_epi32 (q, q));
 
-    bounds.qLow = _mm_min_epi32 (bounds.qLow, q);
-    bounds.qHigh = _mm_max_epi32 (bounds.qHigh, q);
-    bounds.yLow = _mm_min_epi32 (bounds.yLow, s.y);
-    bounds.yHigh = _mm_max_epi32 (bounds.yHigh, s.y);
+    const __m128i checked = _mm_blend_epi16 (q, _mm_slli_si128 (_mm_srai_epi32 (s.y, 3), 4), 0xcc);
+    bounds.low = _mm_min_epi32 (bounds.low, checked);
+    bounds.high = _mm_max_epi32 (bounds.high, checked);
 
     // Low-pass y >> 15; high-pass (gain y) >> 27, within 2^18 (the low word of a logical shift).
     return saturate16 (_mm_blend_epi16 (_mm_srai_epi32 (s.y, 15), _mm_srli_epi64 (_mm_mul_epi32 (gain, s.y), 27), 0xf0));
 }
 
-/** True when lanes 0 and 2 of the bounds stayed inside the ranges of the 32-bit steps. */
+/** True when q and y stayed inside the ranges of the 32-bit steps. */
 bool withinPairRanges (const PairBounds& bounds) noexcept
 {
-    alignas (16) std::int32_t qLow[4], qHigh[4], yLow[4], yHigh[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (qLow), bounds.qLow);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (qHigh), bounds.qHigh);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (yLow), bounds.yLow);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (yHigh), bounds.yHigh);
-    const auto inside = [&] (int lane) {
-        return qLow[lane] >= -(1 << 27) && qHigh[lane] < (1 << 27) && yLow[lane] >= -(1 << 30) && yHigh[lane] < (1 << 30);
-    };
-    return inside (0) && inside (2);
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (bounds.low, _mm_set1_epi32 (-(1 << 27))),
+                                          _mm_cmpgt_epi32 (bounds.high, _mm_set1_epi32 ((1 << 27) - 1)));
+    return _mm_testz_si128 (outside, outside) != 0;
 }
 
 /** The pair in the vector kernel; false (states and block untouched) when the block left the
@@ -257,8 +251,8 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     };
     const auto input = [block] (int j) { return _mm_cvtsi32_si128 (block[j]); };
 
-    PairBounds bounds { start.y, start.y, start.y, start.y };
-    bounds.qLow = bounds.qHigh = _mm_setzero_si128();
+    const __m128i startChecked = _mm_slli_si128 (_mm_srai_epi32 (start.y, 3), 4); // q 0 to start with
+    PairBounds bounds { startChecked, startChecked };
     std::int16_t out[filterBlockSamples];
 
     // The first step runs the low-pass alone: the high-pass lane's work is dropped.

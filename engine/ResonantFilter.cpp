@@ -225,6 +225,15 @@ struct PairBounds
     return saturate16 (_mm_blend_epi16 (_mm_srai_epi32 (s.y, 15), _mm_srli_epi64 (_mm_mul_epi32 (gain, s.y), 27), 0xf0));
 }
 
+/** The lanes of `mask` (a _mm_blend_epi16 mask) taken back from `from`. */
+template <int mask>
+void keepLanes (PairLanes& s, const PairLanes& from) noexcept
+{
+    s.f = _mm_blend_epi16 (s.f, from.f, mask);
+    s.p2 = _mm_blend_epi16 (s.p2, from.p2, mask);
+    s.y = _mm_blend_epi16 (s.y, from.y, mask);
+}
+
 /** True when q and y stayed inside the ranges of the 32-bit steps. */
 bool withinPairRanges (const PairBounds& bounds) noexcept
 {
@@ -244,11 +253,6 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     const __m128i gain = lanes (low.gain, high.gain);
     const __m128i R = lanes (low.R, high.R);
     const PairLanes start { lanes (lowState.f, highState.f), lanes (lowState.p2, highState.p2), lanes (lowState.y, highState.y) };
-    const auto keepLane = [] (PairLanes& s, const PairLanes& from, int mask) {
-        s.f = _mm_blend_epi16 (s.f, from.f, mask);
-        s.p2 = _mm_blend_epi16 (s.p2, from.p2, mask);
-        s.y = _mm_blend_epi16 (s.y, from.y, mask);
-    };
     const auto input = [block] (int j) { return _mm_cvtsi32_si128 (block[j]); };
 
     const __m128i startChecked = _mm_slli_si128 (_mm_srai_epi32 (start.y, 3), 4); // q 0 to start with
@@ -258,7 +262,7 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     // The first step runs the low-pass alone: the high-pass lane's work is dropped.
     PairLanes s = start;
     __m128i output = pairStep (s, bounds, input (0), C, gain, R);
-    keepLane (s, start, 0xf0);
+    keepLanes<0xf0> (s, start);
     for (int j = 1; j < filterBlockSamples; ++j)
     {
         output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (output, 8), 0xf0), C, gain, R);
@@ -267,7 +271,7 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     // The last step runs the high-pass alone.
     const PairLanes end = s;
     output = pairStep (s, bounds, _mm_slli_si128 (output, 8), C, gain, R);
-    keepLane (s, end, 0x0f);
+    keepLanes<0x0f> (s, end);
     out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
 
     if (! withinPairRanges (bounds))

@@ -51,15 +51,17 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
     for (int k = 0; k < blockSize; k += 4)
     {
         const __m128i indices = _mm_min_epi32 (_mm_max_epi32 (_mm_srai_epi32 (phases, 16), _mm_setzero_si128()), lastIndex);
-        alignas (16) std::int32_t at[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
-        std::uint16_t pairs[4];
-        for (int n = 0; n < 4; ++n)
-            std::memcpy (&pairs[n], table + at[n], sizeof (std::uint16_t));
-        std::uint64_t packed;
-        std::memcpy (&packed, pairs, sizeof (packed));
-        // Lane n: entry at[n] in its low half, the next entry in its high half, both sign-extended.
-        const __m128i entries = _mm_cvtepi8_epi16 (_mm_cvtsi64_si128 (static_cast<long long> (packed)));
+        const auto pairAt = [table] (int index) {
+            std::uint16_t pair;
+            std::memcpy (&pair, table + index, sizeof (pair));
+            return static_cast<int> (pair);
+        };
+        __m128i packed = _mm_cvtsi32_si128 (pairAt (_mm_cvtsi128_si32 (indices)));
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 1)), 1);
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 2)), 2);
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 3)), 3);
+        // Lane n: entry n's index in its low half, the next entry in its high half, both sign-extended.
+        const __m128i entries = _mm_cvtepi8_epi16 (packed);
         const __m128i a = _mm_srai_epi32 (_mm_slli_epi32 (entries, 16), 16);
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);

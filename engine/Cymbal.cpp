@@ -161,7 +161,6 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
     }
 
     const __m128i one = _mm_set1_epi32 (1);
-    const __m128i upperHalf = _mm_set1_epi32 (static_cast<std::int32_t> (0xffff0000u));
     const __m128i fifteen = _mm_set1_epi32 (15);
     for (int k = 0; k < blockSize; k += 4)
     {
@@ -177,8 +176,8 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
             const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (_mm_srai_epi32 (r, 1), _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
             lowpass = _mm_add_epi32 (lowpass, _mm_mullo_epi32 (gain, d));
 
-            const __m128i T = _mm_and_si128 (_mm_slli_epi32 (lowpass, 1), upperHalf);
-            const __m128i v4 = _mm_sub_epi32 (_mm_srai_epi32 (T, 4), _mm_srai_epi32 (_mm_add_epi32 (highpass1, fifteen), 4));
+            const __m128i T4 = _mm_slli_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (lowpass, 1), 16), 12); // T >> 4
+            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (_mm_add_epi32 (highpass1, fifteen), 4));
             const __m128i vResidue = _mm_and_si128 (_mm_sub_epi32 (_mm_setzero_si128(), highpass1), fifteen);
             const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (highpass2, vResidue), fifteen), 4));
             highpass1 = _mm_add_epi32 (highpass1, v4);
@@ -230,6 +229,24 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
 {
     const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
     const std::int32_t amplitude = cymbal.amplitude;
+#if defined(__SSE4_1__)
+    // Eight samples a step, stored saturated by the pack.
+    __m128i level = _mm_sub_epi32 (_mm_set1_epi32 (amplitude), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (decayStep)));
+    const __m128i levelFall = _mm_set1_epi32 (4 * decayStep);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const auto scaled = [&] (const std::int32_t* h) noexcept {
+        const __m128i high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (h));
+        const __m128i a = _mm_srai_epi32 (level, 16);
+        level = _mm_sub_epi32 (level, levelFall);
+        return _mm_add_epi32 (_mm_slli_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (high, 16), a), 1),
+                              _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (high, lowHalf), a), 15));
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i low = scaled (highs + k);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + k), _mm_packs_epi32 (low, scaled (highs + k + 4)));
+    }
+#else
     for (int k = 0; k < blockSize; ++k)
     {
         const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
@@ -237,6 +254,7 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
         const std::int32_t h0 = highs[k] & 0xffff;
         samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
     }
+#endif
     const std::int32_t left = amplitude - blockSize * decayStep;
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
     cymbal.amplitude = left < 0xffff || decayStep == 0 ? 0 : left;
@@ -328,9 +346,7 @@ namespace
 void finishBlock (Cymbal& cymbal, const std::int32_t* highs) noexcept
 {
     advanceSweep (cymbal);
-    std::int16_t samples[blockSize];
-    applyLevel (cymbal, highs, samples);
-    std::memcpy (cymbal.output, samples, sizeof (samples));
+    applyLevel (cymbal, highs, cymbal.output);
 
     if (cymbal.cutoff < lowestCutoff)
     {

@@ -19,7 +19,7 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 }
 
 /** |x| as the one's-complement fold x XOR (x >> 31): 0..2^31 - 1. */
-constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
+[[maybe_unused]] constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
 
 /** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
 [[maybe_unused]] std::int32_t shapeTowardsSine (std::int32_t t) noexcept
@@ -215,7 +215,7 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
 #endif
 
 /** Saturates a 32-bit value to int16. */
-constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
+[[maybe_unused]] constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
 {
     return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
 }

@@ -51,15 +51,17 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
     for (int k = 0; k < blockSize; k += 4)
     {
         const __m128i indices = _mm_min_epi32 (_mm_max_epi32 (_mm_srai_epi32 (phases, 16), _mm_setzero_si128()), lastIndex);
-        alignas (16) std::int32_t at[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
-        std::uint16_t pairs[4];
-        for (int n = 0; n < 4; ++n)
-            std::memcpy (&pairs[n], table + at[n], sizeof (std::uint16_t));
-        std::uint64_t packed;
-        std::memcpy (&packed, pairs, sizeof (packed));
-        // Lane n: entry at[n] in its low half, the next entry in its high half, both sign-extended.
-        const __m128i entries = _mm_cvtepi8_epi16 (_mm_cvtsi64_si128 (static_cast<long long> (packed)));
+        const auto pairAt = [table] (int index) {
+            std::uint16_t pair;
+            std::memcpy (&pair, table + index, sizeof (pair));
+            return static_cast<int> (pair);
+        };
+        __m128i packed = _mm_cvtsi32_si128 (pairAt (_mm_cvtsi128_si32 (indices)));
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 1)), 1);
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 2)), 2);
+        packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 3)), 3);
+        // Lane n: entry n's index in its low half, the next entry in its high half, both sign-extended.
+        const __m128i entries = _mm_cvtepi8_epi16 (packed);
         const __m128i a = _mm_srai_epi32 (_mm_slli_epi32 (entries, 16), 16);
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);
@@ -82,32 +84,136 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
 #endif
 }
 
-/** The swept low-pass and the two-stage high-pass, one sample at a time on local copies of
-    the record's state, so that nothing is stored back inside the loop; the saturations on the
-    recurrences are rare and take a predicted branch (`clampRarely`, same results as sat32).
-    Leaves the high-passed samples, each within 2^18, in `highs`. */
-void renderFilters (Cymbal& cymbal, std::int32_t* highs) noexcept
-{
-    std::int32_t reads[blockSize];
-    std::int32_t gains[blockSize];
-    readSweep (cymbal, reads, gains);
+/** The swept low-pass and the two-stage high-pass over the block's reads and low-pass gains
+    (`readSweep`), one sample at a time on local copies of the record's state, so that
+    nothing is stored back inside the loop. Leaves the high-passed samples, each within 2^18,
+    in `highs`.
 
+    Only the second high-pass stage can reach the 32-bit limits (its input, the first stage's
+    output, spans 33 bits); its saturation is rare and takes a predicted branch (`clampRarely`,
+    same results as sat32). The other two states provably stay within 32 bits, so saturating
+    them would change nothing:
+    - The first high-pass stage moves from h towards T = 2^16 s (s int16, so T lies within
+      -2^31..2^31 - 2^16) by floor((T - h) / 16): never past T (T is a multiple of 16), so
+      each new state lies between the last one and T.
+    - The low-pass moves from l towards the table read r (|r| <= 127 x 2^23 < 2^30) by
+      g floor((r - l) / 2^16), where g, the cutoff's upper half, lies within 0..32232 except in
+      the block where the falling cutoff passes its floor, where it can dip to -7 for at most
+      31 samples. With g >= 0 the new state lies between min(l, r - 2^15) and max(l, r), so
+      from 0 at the note-on it stays within 2^30 + 2^15; the negative samples can widen that by
+      a factor of at most (1 + 7 / 2^16)^31 < 1.004 plus 31 x (7 x 2^14 + 7) < 2^22, still
+      far below 2^31, and later samples (g = 56 after that block) no longer widen it. */
+void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t* gains, std::int32_t* highs) noexcept
+{
     std::int64_t lowpass = cymbal.lowpassState;
     std::int64_t highpass1 = cymbal.highpassState1;
     std::int64_t highpass2 = cymbal.highpassState2;
     for (int k = 0; k < blockSize; ++k)
     {
-        lowpass = fx::clampRarely (lowpass + gains[k] * ((reads[k] - lowpass) >> 16), INT32_MIN, INT32_MAX);
+        lowpass += gains[k] * ((reads[k] - lowpass) >> 16);
         const std::int64_t v = std::int64_t { fx::wrap16 (lowpass >> 15) } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
-        highpass1 = fx::clampRarely (highpass1 + (v >> 4), INT32_MIN, INT32_MAX);
+        highpass1 += v >> 4;
         highpass2 = fx::clampRarely (highpass2 + (w >> 4), INT32_MIN, INT32_MAX);
         highs[k] = static_cast<std::int32_t> (w >> 16); // |w| < 2^34
     }
     cymbal.lowpassState = static_cast<std::int32_t> (lowpass);
     cymbal.highpassState1 = static_cast<std::int32_t> (highpass1);
     cymbal.highpassState2 = static_cast<std::int32_t> (highpass2);
+}
 
+#if defined(__SSE4_1__)
+/** `filterBlock` for up to four cymbals side by side, one cymbal a 32-bit lane, all in 32 bits;
+    false, with no state changed, when a second high-pass state leaves -2^30..2^30 (then the
+    plain loop must run).
+
+    The low-pass step is exact in 32 bits: r is a multiple of 128, so with a = r / 2 -
+    ceil (l / 2), within 2^30.1, (r - l) / 2^16 is (a + 0 or 1/2) / 2^15, whose floor is
+    a >> 15; that is within 2^15.1, its product with g within 2^31, and the new state
+    provably within 32 bits (above). With T = 2^16 s, a multiple of 16, and
+    v = T - h1: v >> 4 = (T >> 4) - ((h1 + 15) >> 4) (h1 <= 2^31 - 2^16, so the sum does not
+    wrap), v mod 16 = (-h1) mod 16, and w = v - h2 gives w >> 4 = (v >> 4) - ((h2 - v mod 16
+    + 15) >> 4) and w >> 16 = (w >> 4) >> 12. While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| <
+    2^28.6, the second stage stays below 2^31 and its saturation is idle. */
+bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+{
+    const auto lanes = [&] (std::int32_t Cymbal::*field) {
+        alignas (16) std::int32_t values[4] = {};
+        for (int c = 0; c < count; ++c)
+            values[c] = (*cymbals[c]).*field;
+        return _mm_load_si128 (reinterpret_cast<const __m128i*> (values));
+    };
+    __m128i lowpass = lanes (&Cymbal::lowpassState);
+    __m128i highpass1 = lanes (&Cymbal::highpassState1);
+    __m128i highpass2 = lanes (&Cymbal::highpassState2);
+    __m128i cutoff = lanes (&Cymbal::cutoff);
+    const __m128i cutoffStep = lanes (&Cymbal::cutoffStep);
+    __m128i lowest = highpass2, highest = highpass2;
+
+    static const std::int32_t silence[blockSize] = {};
+    alignas (16) std::int32_t spare[blockSize];
+    const std::int32_t* from[4];
+    std::int32_t* to[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        from[c] = c < count ? reads[c] : silence;
+        to[c] = c < count ? highs[c] : spare;
+    }
+
+    const __m128i one = _mm_set1_epi32 (1);
+    const __m128i fifteen = _mm_set1_epi32 (15);
+    for (int k = 0; k < blockSize; k += 4)
+    {
+        __m128i rows[4], samples[4], outputs[4];
+        for (int c = 0; c < 4; ++c)
+            rows[c] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from[c] + k));
+        sse::transpose (rows, samples);
+        for (int n = 0; n < 4; ++n)
+        {
+            const __m128i r = samples[n];
+            const __m128i gain = _mm_srai_epi32 (cutoff, 16);
+            cutoff = _mm_sub_epi32 (cutoff, cutoffStep);
+            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (_mm_srai_epi32 (r, 1), _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
+            lowpass = _mm_add_epi32 (lowpass, _mm_mullo_epi32 (gain, d));
+
+            const __m128i T4 = _mm_slli_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (lowpass, 1), 16), 12); // T >> 4
+            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (_mm_add_epi32 (highpass1, fifteen), 4));
+            const __m128i vResidue = _mm_and_si128 (_mm_sub_epi32 (_mm_setzero_si128(), highpass1), fifteen);
+            const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (highpass2, vResidue), fifteen), 4));
+            highpass1 = _mm_add_epi32 (highpass1, v4);
+            highpass2 = _mm_add_epi32 (highpass2, w4);
+            lowest = _mm_min_epi32 (lowest, highpass2);
+            highest = _mm_max_epi32 (highest, highpass2);
+            outputs[n] = _mm_srai_epi32 (w4, 12);
+        }
+        sse::transpose (outputs, rows);
+        for (int c = 0; c < 4; ++c)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to[c] + k), rows[c]);
+    }
+
+    const __m128i limit = _mm_set1_epi32 (1 << 30);
+    const __m128i outside = _mm_or_si128 (_mm_cmpgt_epi32 (highest, _mm_sub_epi32 (limit, _mm_set1_epi32 (1))),
+                                          _mm_cmpgt_epi32 (_mm_sub_epi32 (_mm_setzero_si128(), limit), lowest));
+    if ((_mm_movemask_ps (_mm_castsi128_ps (outside)) & ((1 << count) - 1)) != 0)
+        return false;
+
+    alignas (16) std::int32_t states[3][4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (states[0]), lowpass);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (states[1]), highpass1);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (states[2]), highpass2);
+    for (int c = 0; c < count; ++c)
+    {
+        cymbals[c]->lowpassState = states[0][c];
+        cymbals[c]->highpassState1 = states[1][c];
+        cymbals[c]->highpassState2 = states[2][c];
+    }
+    return true;
+}
+#endif
+
+/** The read position and the cutoff sweep moved on by a block. */
+void advanceSweep (Cymbal& cymbal) noexcept
+{
     cymbal.phase = fx::wrapAdd (cymbal.phase, fx::wrapMul (blockSize, cymbal.speed));
     cymbal.cutoff = fx::wrapSub (cymbal.cutoff, fx::wrapMul (blockSize, cymbal.cutoffStep));
     const std::int32_t nextStep = cymbal.cutoffStep - (cymbal.cutoffStep >> 10) - 1;
@@ -123,6 +229,24 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
 {
     const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
     const std::int32_t amplitude = cymbal.amplitude;
+#if defined(__SSE4_1__)
+    // Eight samples a step, stored saturated by the pack.
+    __m128i level = _mm_sub_epi32 (_mm_set1_epi32 (amplitude), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (decayStep)));
+    const __m128i levelFall = _mm_set1_epi32 (4 * decayStep);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const auto scaled = [&] (const std::int32_t* h) noexcept {
+        const __m128i high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (h));
+        const __m128i a = _mm_srai_epi32 (level, 16);
+        level = _mm_sub_epi32 (level, levelFall);
+        return _mm_add_epi32 (_mm_slli_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (high, 16), a), 1),
+                              _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (high, lowHalf), a), 15));
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i low = scaled (highs + k);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + k), _mm_packs_epi32 (low, scaled (highs + k + 4)));
+    }
+#else
     for (int k = 0; k < blockSize; ++k)
     {
         const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
@@ -130,6 +254,7 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
         const std::int32_t h0 = highs[k] & 0xffff;
         samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
     }
+#endif
     const std::int32_t left = amplitude - blockSize * decayStep;
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
     cymbal.amplitude = left < 0xffff || decayStep == 0 ? 0 : left;
@@ -215,13 +340,13 @@ void reset (Cymbal& cymbal) noexcept
     cymbal.flamsLeft = 0;
 }
 
-void render (Cymbal& cymbal) noexcept
+namespace
 {
-    std::int16_t samples[blockSize];
-    std::int32_t highs[blockSize];
-    renderFilters (cymbal, highs);
-    applyLevel (cymbal, highs, samples);
-    std::memcpy (cymbal.output, samples, sizeof (samples));
+/** Everything after the filters: the level, the output, the sweep's floor, jumps and flams. */
+void finishBlock (Cymbal& cymbal, const std::int32_t* highs) noexcept
+{
+    advanceSweep (cymbal);
+    applyLevel (cymbal, highs, cymbal.output);
 
     if (cymbal.cutoff < lowestCutoff)
     {
@@ -231,4 +356,30 @@ void render (Cymbal& cymbal) noexcept
 
     advanceJump (cymbal);
     advanceFlams (cymbal);
+}
+} // namespace
+
+void render (Cymbal& cymbal) noexcept
+{
+    Cymbal* const one[1] = { &cymbal };
+    render (one, 1);
+}
+
+void render (Cymbal* const* cymbals, int count) noexcept
+{
+    std::int32_t reads[maxCymbalsAtOnce][blockSize], gains[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
+    for (int c = 0; c < count; ++c)
+        readSweep (*cymbals[c], reads[c], gains[c]);
+
+#if defined(__SSE4_1__)
+    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, reads, highs);
+#else
+    const bool filtered = false;
+#endif
+    if (! filtered)
+        for (int c = 0; c < count; ++c)
+            filterBlock (*cymbals[c], reads[c], gains[c], highs[c]);
+
+    for (int c = 0; c < count; ++c)
+        finishBlock (*cymbals[c], highs[c]);
 }

@@ -57,3 +57,9 @@ inline bool isSounding (const Cymbal& cymbal) noexcept
 
 /** Renders 32 samples into the output. Needs a patch. */
 void render (Cymbal& cymbal) noexcept;
+
+constexpr int maxCymbalsAtOnce = 4;
+
+/** Renders 1..maxCymbalsAtOnce cymbals' blocks, each into its own output, as `render` on each
+    in turn would (their filters run side by side where the processor allows). */
+void render (Cymbal* const* cymbals, int count) noexcept;

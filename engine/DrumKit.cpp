@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -105,6 +106,7 @@ struct KitBuses
 {
     std::int32_t main[2 * blockSize];
     std::int32_t reverbSend[blockSize];
+    std::int64_t mainBound = std::int64_t { 1 } << 31; // no main word is larger in magnitude
 };
 
 /** Writes (not adds) the tails over all 32 frames: low-passed filtered noise A left and B right,
@@ -125,19 +127,46 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     const std::int16_t* noiseA = kit.noise + filteredNoiseA;
     const std::int16_t* noiseB = kit.noise + filteredNoiseB;
 
-    // The noise's one-pole recurrences alone first.
+    // The noise's one-pole recurrences alone first, both channels at once where SSE4.1 is
+    // there; the filtered noise interleaved like the bus (left, right).
+    std::int32_t noises[2 * blockSize];
+#if defined(__SSE4_1__)
+    {
+        alignas (16) std::int32_t inputs[2 * blockSize];
+        for (int k = 0; k < blockSize; k += 8)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseA + k));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseB + k));
+            const __m128i low = _mm_unpacklo_epi16 (a, b), high = _mm_unpackhi_epi16 (a, b);
+            auto* to = reinterpret_cast<__m128i*> (inputs + 2 * k);
+            _mm_store_si128 (to, _mm_cvtepi16_epi32 (low));
+            _mm_store_si128 (to + 1, _mm_cvtepi16_epi32 (_mm_srli_si128 (low, 8)));
+            _mm_store_si128 (to + 2, _mm_cvtepi16_epi32 (high));
+            _mm_store_si128 (to + 3, _mm_cvtepi16_epi32 (_mm_srli_si128 (high, 8)));
+        }
+        __m128i state = _mm_setr_epi32 (kit.tailNoiseLeft, kit.tailNoiseRight, 0, 0);
+        for (int k = 0; k < blockSize; ++k)
+        {
+            const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (inputs + 2 * k));
+            state = _mm_add_epi32 (state, _mm_srai_epi32 (_mm_sub_epi32 (x, state), 3));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (noises + 2 * k), state);
+        }
+        kit.tailNoiseLeft = _mm_cvtsi128_si32 (state);
+        kit.tailNoiseRight = _mm_extract_epi32 (state, 1);
+    }
+#else
     std::int32_t noiseLeft = kit.tailNoiseLeft;
     std::int32_t noiseRight = kit.tailNoiseRight;
-    std::int32_t noisesLeft[blockSize], noisesRight[blockSize];
     for (int k = 0; k < blockSize; ++k)
     {
         noiseLeft += (noiseA[k] - noiseLeft) >> 3;
         noiseRight += (noiseB[k] - noiseRight) >> 3;
-        noisesLeft[k] = noiseLeft;
-        noisesRight[k] = noiseRight;
+        noises[2 * k] = noiseLeft;
+        noises[2 * k + 1] = noiseRight;
     }
     kit.tailNoiseLeft = noiseLeft;
     kit.tailNoiseRight = noiseRight;
+#endif
 
     const auto within30Bits = [] (std::int64_t x) { return x > -(std::int64_t { 1 } << 30) && x < (std::int64_t { 1 } << 30); };
     if (within30Bits (previousLeft) && within30Bits (sumLeft) && within30Bits (previousRight) && within30Bits (sumRight))
@@ -156,16 +185,19 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
         };
         for (int k = 0; k < blockSize; ++k)
         {
-            buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noisesLeft[k]);
-            buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noisesRight[k]);
+            buses.main[2 * k] = scaled (previousLeft32 + k * stepLeft32, noises[2 * k]);
+            buses.main[2 * k + 1] = scaled (previousRight32 + k * stepRight32, noises[2 * k + 1]);
         }
+        // The noise follows int16 samples through a one-pole that never overshoots, so it
+        // stays within 2^15, and each word is floor (level x noise / 2^16).
+        buses.mainBound = (std::int64_t { 1 } << 29) + 32;
     }
     else
     {
         for (int k = 0; k < blockSize; ++k)
         {
-            buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noisesLeft[k]) >> 16);
-            buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noisesRight[k]) >> 16);
+            buses.main[2 * k] = fx::sat32 (((previousLeft + k * stepLeft) * noises[2 * k]) >> 16);
+            buses.main[2 * k + 1] = fx::sat32 (((previousRight + k * stepRight) * noises[2 * k + 1]) >> 16);
         }
     }
 
@@ -212,6 +244,18 @@ struct SoundingSlots
         std::memcpy (samples[count], block, sizeof (samples[count]));
         slot[count++] = slotIndex;
     }
+
+    /** Renders the voice straight into the next kept block (its output pointer lent for the
+        call and given back), rather than into the work buffer and copying it. */
+    template <typename Voice>
+    void render (Voice& voice, int slotIndex) noexcept
+    {
+        std::int16_t* const output = voice.output;
+        voice.output = samples[count];
+        ::render (voice);
+        voice.output = output;
+        slot[count++] = slotIndex;
+    }
 };
 
 #if defined(__SSE4_1__)
@@ -241,19 +285,34 @@ std::int64_t largestMagnitude (const std::int16_t* samples) noexcept
 /** True when no word of either bus can leave the 32-bit range however the slots' products are
     added: the largest word now plus every slot's largest product stays below 2^31. The
     saturating adds slot by slot then never saturate, and their result is the plain sum, in
-    any order. */
+    any order. A sample is at most 2^15 in magnitude, and the tails bound the main bus, which
+    mostly settles it for all the slots at once without looking at the samples or the main
+    bus; only louder gains need the words and each block's own largest sample. */
 bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& buses) noexcept
 {
-    std::int64_t bound = std::max (largestMagnitude (buses.main, 2 * blockSize), largestMagnitude (buses.reverbSend, blockSize));
+    constexpr std::int64_t limit = std::int64_t { 1 } << 31;
+    const std::int64_t sendBound = largestMagnitude (buses.reverbSend, blockSize);
+    if (std::max (buses.mainBound, sendBound) + (std::int64_t { kit.slotPeakGainSum } << 15) < limit)
+        return true;
+
+    const std::int64_t busBound = std::max (largestMagnitude (buses.main, 2 * blockSize), sendBound);
+    std::int64_t gains[numKitSlots];
+    std::int64_t gainSum = 0;
     for (int n = 0; n < slots.count; ++n)
     {
         const int slot = slots.slot[n];
         const auto magnitude = [] (std::int16_t gain) { return gain < 0 ? -std::int64_t { gain } : std::int64_t { gain }; };
-        const std::int64_t gain = std::max ({ magnitude (kit.slotLeftGains[slot]), magnitude (kit.slotRightGains[slot]),
-                                              magnitude (kit.slotSendGains[slot]) });
-        bound += gain * largestMagnitude (slots.samples[n]);
+        gains[n] = std::max ({ magnitude (kit.slotLeftGains[slot]), magnitude (kit.slotRightGains[slot]),
+                               magnitude (kit.slotSendGains[slot]) });
+        gainSum += gains[n];
     }
-    return bound < (std::int64_t { 1 } << 31);
+    if (busBound + (gainSum << 15) < limit)
+        return true;
+
+    std::int64_t bound = busBound;
+    for (int n = 0; n < slots.count; ++n)
+        bound += gains[n] * largestMagnitude (slots.samples[n]);
+    return bound < limit;
 }
 
 /** Every slot added in one pass when `sumsFit32`: two slots at a time, each output word one
@@ -262,6 +321,28 @@ bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& 
 void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
 {
     static const std::int16_t silence[blockSize] = {};
+    constexpr int maxPairs = (numKitSlots + 1) / 2;
+    __m128i leftGains[maxPairs], rightGains[maxPairs], sendGains[maxPairs];
+    const std::int16_t* firstSamples[maxPairs];
+    const std::int16_t* secondSamples[maxPairs];
+    const int pairs = (slots.count + 1) / 2;
+    for (int p = 0; p < pairs; ++p)
+    {
+        const int n = 2 * p;
+        const int first = slots.slot[n];
+        const bool paired = n + 1 < slots.count;
+        const int second = paired ? slots.slot[n + 1] : first;
+        const auto gains = [paired] (const std::int16_t* table, int a, int b) {
+            return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
+                                   | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
+        };
+        leftGains[p] = gains (kit.slotLeftGains, first, second);
+        rightGains[p] = gains (kit.slotRightGains, first, second);
+        sendGains[p] = gains (kit.slotSendGains, first, second);
+        firstSamples[p] = slots.samples[n];
+        secondSamples[p] = paired ? slots.samples[n + 1] : silence;
+    }
+
     for (int j = 0; j < blockSize; j += 8)
     {
         __m128i left[2], right[2], send[2];
@@ -270,27 +351,16 @@ void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses&
             left[half] = right[half] = _mm_setzero_si128();
             send[half] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (buses.reverbSend + j + 4 * half));
         }
-        for (int n = 0; n < slots.count; n += 2)
+        for (int p = 0; p < pairs; ++p)
         {
-            const int first = slots.slot[n];
-            const bool paired = n + 1 < slots.count;
-            const int second = paired ? slots.slot[n + 1] : first;
-            const std::int16_t* secondSamples = paired ? slots.samples[n + 1] : silence;
-            const auto gains = [paired] (const std::int16_t* table, int a, int b) {
-                return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
-                                       | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
-            };
-            const __m128i leftGains = gains (kit.slotLeftGains, first, second);
-            const __m128i rightGains = gains (kit.slotRightGains, first, second);
-            const __m128i sendGains = gains (kit.slotSendGains, first, second);
-            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (slots.samples[n] + j));
-            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples + j));
-            const __m128i pairs[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (firstSamples[p] + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples[p] + j));
+            const __m128i interleaved[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
             for (int half = 0; half < 2; ++half)
             {
-                left[half] = _mm_add_epi32 (left[half], _mm_madd_epi16 (pairs[half], leftGains));
-                right[half] = _mm_add_epi32 (right[half], _mm_madd_epi16 (pairs[half], rightGains));
-                send[half] = _mm_add_epi32 (send[half], _mm_madd_epi16 (pairs[half], sendGains));
+                left[half] = _mm_add_epi32 (left[half], _mm_madd_epi16 (interleaved[half], leftGains[p]));
+                right[half] = _mm_add_epi32 (right[half], _mm_madd_epi16 (interleaved[half], rightGains[p]));
+                send[half] = _mm_add_epi32 (send[half], _mm_madd_epi16 (interleaved[half], sendGains[p]));
             }
         }
         for (int half = 0; half < 2; ++half)
@@ -399,6 +469,11 @@ void updateMixGains (DrumKit& kit) noexcept
     }
     const CymbalMix& shakerMix = patch.shakerMix;
     setSlotGains (kit, kitShakerSlot, computeSlotGains (shakerMix.level, shakerMix.pan, shakerMix.fx, 1));
+
+    kit.slotPeakGainSum = 0;
+    for (int slot = 0; slot < numKitSlots; ++slot)
+        kit.slotPeakGainSum += std::max ({ std::abs (kit.slotLeftGains[slot]), std::abs (kit.slotRightGains[slot]),
+                                           std::abs (kit.slotSendGains[slot]) });
 }
 
 int findNoteSlot (int note, const std::uint8_t* noteMap) noexcept
@@ -478,20 +553,27 @@ void render (DrumKit& kit) noexcept
     for (int d = 0; d < numKitDrums; ++d)
     {
         if (isSounding (kit.drums[d]))
-        {
-            render (kit.drums[d]);
-            slots.keep (d, kit.workBuffer);
-        }
+            slots.render (kit.drums[d], d);
     }
 
+    // The sounding cymbals together, each straight into its kept block.
+    Cymbal* sounding[numKitCymbals];
+    std::int16_t* outputs[numKitCymbals];
+    int cymbalCount = 0;
     for (int c = 0; c < numKitCymbals; ++c)
     {
         if (isSounding (kit.cymbals[c]))
         {
-            render (kit.cymbals[c]);
-            slots.keep (firstCymbalSlot + c, kit.workBuffer);
+            outputs[cymbalCount] = kit.cymbals[c].output;
+            kit.cymbals[c].output = slots.samples[slots.count];
+            slots.slot[slots.count++] = firstCymbalSlot + c;
+            sounding[cymbalCount++] = &kit.cymbals[c];
         }
     }
+    if (cymbalCount > 0)
+        render (sounding, cymbalCount);
+    for (int c = 0; c < cymbalCount; ++c)
+        sounding[c]->output = outputs[c];
 
     // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.
     render (kit.shaker);

@@ -43,6 +43,7 @@ struct DrumKit
     std::int16_t slotLeftGains[numKitSlots] {};
     std::int16_t slotRightGains[numKitSlots] {};
     std::int16_t slotSendGains[numKitSlots] {};
+    std::int32_t slotPeakGainSum = 0;          // each slot's largest gain magnitude, summed
 
     std::uint8_t slotChannel[numKitSlots] {};  // channel that last started each slot; 255 = none
 };

@@ -19,10 +19,10 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 }
 
 /** |x| as the one's-complement fold x XOR (x >> 31): 0..2^31 - 1. */
-constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
+[[maybe_unused]] constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
 
 /** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
-std::int32_t shapeTowardsSine (std::int32_t t) noexcept
+[[maybe_unused]] std::int32_t shapeTowardsSine (std::int32_t t) noexcept
 {
     const std::int32_t twice = static_cast<std::int32_t> (std::int64_t { t } * 2); // t is within +-2^30
     const std::int32_t m = ((t >> 30) & ~1) ^ twice;
@@ -33,7 +33,7 @@ std::int32_t shapeTowardsSine (std::int32_t t) noexcept
     All in 32 bits, exact for |t| <= 2^30 and |z| <= 2^15:
     |(t >> 16) z| <= 2^29, so (t >> 16) z + t stays within 2^29 + 2^30 < 2^31; after >> 16 it is
     within 2^14 + 2^15, and times amplitude >> 16 (int16 range) within 3 x 2^29 < 2^31. */
-std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
+[[maybe_unused]] std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
 {
     const std::int32_t modulated = ((t >> 16) * z + t) >> 16;
     const std::int32_t level = modulated * (amplitude >> 16);
@@ -42,11 +42,106 @@ std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amp
 
 /** The low 16 bits of (a x b) >> 16, which depend only on the low 32 bits of the product, so it
     is formed with a wrapping 32-bit multiply whatever the size of the full product. */
-std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
+[[maybe_unused]] std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 {
     return static_cast<std::int16_t> ((static_cast<std::uint32_t> (a) * static_cast<std::uint32_t> (b)) >> 16);
 }
 
+#if defined(__SSE4_1__)
+/** `shapeTowardsSine` in each lane: the rounded upper half of the 32 x 32-bit product from two
+    _mm_mul_epi32, one for the even lanes and one for the odd. */
+__m128i bendTowardsSine (__m128i t) noexcept
+{
+    const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), _mm_set1_epi32 (~1)), _mm_slli_epi32 (t, 1));
+    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
+    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
+    return _mm_sub_epi32 (t, _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc));
+}
+
+/** fold in each lane. */
+__m128i foldLanes (__m128i x) noexcept
+{
+    return _mm_xor_si128 (x, _mm_srai_epi32 (x, 31));
+}
+
+/** productMiddle16 in each lane: the product's bits 16..31, sign-extended. */
+__m128i productMiddle16Lanes (__m128i a, __m128i b) noexcept
+{
+    return _mm_srai_epi32 (_mm_mullo_epi32 (a, b), 16);
+}
+
+/** The carrier and its modulator over the block (as the plain passes below), four samples a
+    vector in one pass: the closed forms stepped four samples
+    at a time (the phase four samples on is the phase plus four steps, 4 (f + n g) + 10 g),
+    the modulator phase a running sum across the lanes carried from vector to vector, and
+    the samples formed and stored as they come, in the same 32-bit arithmetic as the plain
+    passes. */
+template <bool sawModulator>
+void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    const __m128i ramp = _mm_setr_epi32 (1, 2, 3, 4);
+    const __m128i glide = _mm_set1_epi32 (glideStep);
+    const __m128i stepAdvance = _mm_slli_epi32 (glide, 2);
+    const __m128i phaseGlide = _mm_mullo_epi32 (glide, _mm_set1_epi32 (10));
+    const __m128i decay = _mm_set1_epi32 (decayStep);
+    const __m128i decayAdvance = _mm_slli_epi32 (decay, 2);
+    const __m128i ratio = _mm_set1_epi32 (voice.ratio);
+    const __m128i modDepth = _mm_set1_epi32 (voice.modDepth);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const __m128i quarter = _mm_set1_epi32 (quarterTurn);
+
+    __m128i step = _mm_add_epi32 (_mm_set1_epi32 (f), _mm_mullo_epi32 (ramp, glide));
+    __m128i phase = _mm_add_epi32 (_mm_add_epi32 (_mm_set1_epi32 (voice.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (f))),
+                                   _mm_mullo_epi32 (_mm_setr_epi32 (1, 3, 6, 10), glide));
+    __m128i amplitude = _mm_sub_epi32 (_mm_set1_epi32 (voice.amplitude), _mm_mullo_epi32 (ramp, decay));
+    __m128i modPhase = _mm_set1_epi32 (voice.modPhase);
+    std::int16_t* const output = voice.output;
+
+    const auto samplesOf = [&] () noexcept {
+        const __m128i shifted = _mm_add_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (step, 16), ratio),
+                                               _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (step, lowHalf), ratio), 16));
+        __m128i sums = _mm_slli_epi32 (shifted, 8);
+        sums = _mm_add_epi32 (sums, _mm_slli_si128 (sums, 4));
+        sums = _mm_add_epi32 (sums, _mm_slli_si128 (sums, 8));
+        const __m128i modPhases = _mm_add_epi32 (sums, modPhase);
+        modPhase = _mm_shuffle_epi32 (modPhases, 0xff);
+
+        __m128i t = _mm_sub_epi32 (foldLanes (phase), quarter);
+        __m128i z;
+        if constexpr (sawModulator)
+        {
+            const __m128i depth = productMiddle16Lanes (_mm_srai_epi32 (_mm_add_epi32 (amplitude, decay), 16), modDepth);
+            const __m128i product = _mm_srai_epi32 (_mm_mullo_epi32 (depth, _mm_srai_epi32 (modPhases, 16)), 13);
+            z = _mm_max_epi32 (_mm_min_epi32 (product, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
+        }
+        else
+        {
+            t = bendTowardsSine (t);
+            z = productMiddle16Lanes (_mm_srai_epi32 (foldLanes (modPhases), 16), modDepth);
+        }
+        const __m128i modulated = _mm_srai_epi32 (_mm_add_epi32 (_mm_mullo_epi32 (_mm_srai_epi32 (t, 16), z), t), 16);
+        const __m128i level = _mm_srai_epi32 (_mm_mullo_epi32 (modulated, _mm_srai_epi32 (amplitude, 16)), 14);
+
+        phase = _mm_add_epi32 (phase, _mm_add_epi32 (_mm_slli_epi32 (step, 2), phaseGlide));
+        step = _mm_add_epi32 (step, stepAdvance);
+        amplitude = _mm_sub_epi32 (amplitude, decayAdvance);
+        return level;
+    };
+    __m128i lastPhase = phase, lastAmplitude = amplitude;
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i low = samplesOf();
+        lastPhase = phase;
+        lastAmplitude = amplitude;
+        const __m128i high = samplesOf();
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (output + k), _mm_packs_epi32 (low, high));
+    }
+    voice.phase = _mm_extract_epi32 (lastPhase, 3);
+    voice.amplitude = _mm_extract_epi32 (lastAmplitude, 3);
+    voice.modPhase = _mm_cvtsi128_si32 (modPhase);
+}
+#else
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
     int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
     a template argument, so the per-sample loop carries no branch on it. The phase recurrences
@@ -82,16 +177,12 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
 
     // The modulator phase: the running sum of its steps (wrapping).
     std::int32_t modPhases[blockSize];
-#if defined(__SSE4_1__)
-    const std::uint32_t modPhase = sse::runningSums (modSteps, modPhases, blockSize, static_cast<std::uint32_t> (voice.modPhase));
-#else
     auto modPhase = static_cast<std::uint32_t> (voice.modPhase);
     for (int k = 0; k < blockSize; ++k)
     {
         modPhase += static_cast<std::uint32_t> (modSteps[k]);
         modPhases[k] = static_cast<std::int32_t> (modPhase);
     }
-#endif
 
     std::int16_t samples[blockSize];
     for (int k = 0; k < blockSize; ++k)
@@ -121,9 +212,10 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     voice.amplitude = amplitudes[blockSize - 1];
     std::memcpy (voice.output, samples, sizeof (samples));
 }
+#endif
 
 /** Saturates a 32-bit value to int16. */
-constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
+[[maybe_unused]] constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
 {
     return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
 }
@@ -140,10 +232,6 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
     const std::int32_t snap = voice.snapBlocks > 0 ? voice.snapOffset : 0;
 
-    std::int16_t x16[blockSize], noise[3 * blockSize];
-    std::memcpy (x16, voice.output, sizeof (x16));
-    std::memcpy (noise, voice.noise, sizeof (noise));
-
     // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
     // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17. In 32 bits:
     // with the start split at bit 16, (base + n step) >> 16 is exactly base's upper part plus
@@ -151,6 +239,43 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     const auto gritBaseHigh = static_cast<std::int32_t> (gritBase >> 16);
     const auto gritBaseLow = static_cast<std::int32_t> (gritBase & 0xffff);
     const auto gritStep32 = static_cast<std::int32_t> (gritStep);
+#if defined(__SSE4_1__)
+    // The loop below, eight samples a step, reading the carrier and the noise straight from
+    // their buffers: the noise is not the output, and each eight samples are loaded before
+    // they are stored.
+    const std::int16_t* const carrier = voice.output;
+    const std::int16_t* const noise = voice.noise;
+    const __m128i ensnare = _mm_set1_epi32 (ensnareGain);
+    const __m128i snapLevel = _mm_set1_epi32 (snap);
+    const __m128i baseHigh = _mm_set1_epi32 (gritBaseHigh);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const __m128i gritAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * static_cast<std::uint32_t> (gritStep32)));
+    __m128i gritRamp = _mm_add_epi32 (_mm_set1_epi32 (gritBaseLow), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (gritStep32)));
+    const auto samplesOf = [&] (__m128i x, __m128i white, __m128i filteredPairs) noexcept {
+        const __m128i tone = _mm_add_epi32 (x, _mm_srai_epi32 (_mm_mullo_epi32 (x, white), 15));
+        const __m128i ensnared = _mm_srai_epi32 (_mm_mullo_epi32 (tone, ensnare), 16);
+        const __m128i filtered = _mm_srai_epi32 (_mm_slli_epi32 (filteredPairs, 16), 16); // the even samples
+        const __m128i level = _mm_add_epi32 (baseHigh, _mm_srai_epi32 (gritRamp, 16));
+        gritRamp = _mm_add_epi32 (gritRamp, gritAdvance);
+        const __m128i grit = _mm_add_epi32 (_mm_mullo_epi32 (filtered, _mm_srai_epi32 (level, 16)),
+                                            _mm_srai_epi32 (_mm_mullo_epi32 (filtered, _mm_and_si128 (level, lowHalf)), 16));
+        return _mm_add_epi32 (_mm_add_epi32 (x, ensnared), _mm_add_epi32 (grit, snapLevel));
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (carrier + k));
+        const __m128i white = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + k));
+        const __m128i filteredLow = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 32 + 2 * k));
+        const __m128i filteredHigh = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 40 + 2 * k));
+        const __m128i low = samplesOf (_mm_cvtepi16_epi32 (x), _mm_cvtepi16_epi32 (white), filteredLow);
+        const __m128i high = samplesOf (_mm_cvtepi16_epi32 (_mm_srli_si128 (x, 8)), _mm_cvtepi16_epi32 (_mm_srli_si128 (white, 8)), filteredHigh);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (voice.output + k), _mm_packs_epi32 (low, high));
+    }
+#else
+    std::int16_t x16[blockSize], noise[3 * blockSize];
+    std::memcpy (x16, voice.output, sizeof (x16));
+    std::memcpy (noise, voice.noise, sizeof (noise));
+
     std::int32_t gritLevels[blockSize];
     for (int k = 0; k < blockSize; ++k)
         gritLevels[k] = gritBaseHigh + ((gritBaseLow + (k + 1) * gritStep32) >> 16);
@@ -181,6 +306,7 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
         x16[k] = sat16Narrow (x + ensnare + grit + snap);
     }
     std::memcpy (voice.output, x16, sizeof (x16));
+#endif
 
     if (voice.snapBlocks > 0)
         --voice.snapBlocks;

@@ -56,6 +56,7 @@ void render (NoiseGenerator& noise) noexcept
 
     // White noise: the upper halves, A from the odd steps (even words), B from the even ones.
     const __m128i deinterleave = _mm_setr_epi8 (0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const __m128i lowHalves = _mm_setr_epi8 (0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
     for (int k = 0; k < noiseBufferSamples; k += 4)
     {
         const __m128i first = _mm_load_si128 (reinterpret_cast<const __m128i*> (x + 2 * k));
@@ -65,17 +66,32 @@ void render (NoiseGenerator& noise) noexcept
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (whiteB + k), _mm_srli_si128 (halves, 8));
     }
 
-    // The two channels' band filters side by side in lanes 0 and 1.
+    // The two channels' band filters side by side in lanes 0 and 1, their inputs x >> 2 taken
+    // four at a time first and their differences kept interleaved; the samples (the
+    // differences >> 11, wrapped to 16 bits) are parted into the two buffers afterwards.
+    for (int n = 0; n < 2 * noiseBufferSamples; n += 4)
+    {
+        auto* words = reinterpret_cast<__m128i*> (x + n);
+        _mm_store_si128 (words, _mm_srai_epi32 (_mm_load_si128 (words), 2));
+    }
+    alignas (16) std::int32_t differences[2 * noiseBufferSamples];
     __m128i b = _mm_setr_epi32 (noise.b1, noise.b2, 0, 0), cState = _mm_setr_epi32 (noise.c1, noise.c2, 0, 0);
     for (int k = 0; k < noiseBufferSamples; ++k)
     {
-        const __m128i input = _mm_srai_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + 2 * k)), 2);
+        const __m128i input = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + 2 * k));
         b = _mm_add_epi32 (b, _mm_srai_epi32 (_mm_sub_epi32 (input, b), 6));
         const __m128i difference = _mm_sub_epi32 (b, cState);
         cState = _mm_add_epi32 (cState, _mm_srai_epi32 (difference, 3));
-        const __m128i filtered = _mm_srai_epi32 (difference, 11);
-        filteredA[k] = static_cast<std::int16_t> (_mm_cvtsi128_si32 (filtered));
-        filteredB[k] = static_cast<std::int16_t> (_mm_extract_epi32 (filtered, 1));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (differences + 2 * k), difference);
+    }
+    for (int k = 0; k < noiseBufferSamples; k += 4)
+    {
+        const __m128i first = _mm_srai_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (differences + 2 * k)), 11);
+        const __m128i second = _mm_srai_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (differences + 2 * k + 4)), 11);
+        // The low halves (the wrap to 16 bits), A's from the even words, B's from the odd.
+        const __m128i halves = _mm_shuffle_epi8 (_mm_unpacklo_epi64 (_mm_shuffle_epi8 (first, lowHalves), _mm_shuffle_epi8 (second, lowHalves)), deinterleave);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (filteredA + k), halves);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (filteredB + k), _mm_srli_si128 (halves, 8));
     }
     noise.b1 = _mm_cvtsi128_si32 (b);
     noise.b2 = _mm_extract_epi32 (b, 1);

@@ -1,6 +1,7 @@
 #include "ResonantFilter.h"
 
 #include "FixedPoint.h"
+#include "VectorLanes.h"
 
 #include <cstring>
 
@@ -191,6 +192,175 @@ void glideOf (const ResonantFilter& filter, Glide& glide) noexcept
     for (int j = 0; j < filterBlockSamples; ++j)
         glide.R[j] = static_cast<std::int32_t> (R + static_cast<std::uint32_t> (j + 1) * dR);
 }
+
+/** Cutoff and resonance of a filter that sits on its targets: every sample of the block has
+    the glide's last values, kept in registers rather than read from tables. */
+struct Steady
+{
+    std::int32_t C, gain, R;
+
+    static Steady of (const ResonantFilter& filter) noexcept
+    {
+        const std::int32_t C = fx::shl (filter.cutoff, 16);
+        return { C, C >> 16, fx::shl (filter.resonance, 16) };
+    }
+};
+
+bool isSteady (const ResonantFilter& filter) noexcept
+{
+    return filter.cutoff == filter.cutoffTarget && filter.resonance == filter.resonanceTarget;
+}
+
+std::int32_t cutoffAt (const Glide& glide, int j) noexcept { return glide.C[j]; }
+std::int32_t gainAt (const Glide& glide, int j) noexcept { return glide.gain[j]; }
+std::int32_t resonanceAt (const Glide& glide, int j) noexcept { return glide.R[j]; }
+std::int32_t cutoffAt (const Steady& steady, int) noexcept { return steady.C; }
+std::int32_t gainAt (const Steady& steady, int) noexcept { return steady.gain; }
+std::int32_t resonanceAt (const Steady& steady, int) noexcept { return steady.R; }
+
+/** The low-pass then the high-pass, one sample of each at a time, in place. */
+template <typename LowCoefficients, typename HighCoefficients>
+void filterPair (Recurrence& lowState, Recurrence& highState, std::int16_t* block,
+                 const LowCoefficients& low, const HighCoefficients& high) noexcept
+{
+    for (int j = 0; j < filterBlockSamples; ++j)
+    {
+        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], cutoffAt (low, j), gainAt (low, j), resonanceAt (low, j)));
+        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, cutoffAt (high, j), gainAt (high, j), resonanceAt (high, j)));
+    }
+}
+
+#if defined(__SSE4_1__)
+/** The steady filter pair side by side in one vector: the low-pass in 32-bit lane 0, the
+    high-pass in lane 2 one sample behind, so that each vector step runs the low-pass on
+    sample j and the high-pass on sample j - 1, whose input the step before made (lanes 1
+    and 3 hold scraps; _mm_mul_epi32 reads lanes 0 and 2 only).
+
+    Everything runs in 32 bits while |y| < 2^30 and q stays within -2^27..2^27 - 1, which
+    the kernel records and checks once at the end; a block that leaves either range (a
+    filter near clipping) is filtered again by the plain loop. Inside the ranges: |P| <= 2^29,
+    |mulr (R, p2)| <= 2^30 and |mulr (P, C)| <= 2^28 + 1, so q is exact; q's saturation is
+    idle; the drives lie within 2^31 + 2^26 (low-pass) and 2^30.1 (high-pass), so the wrapped
+    sum y is exact where it passes the check, and a sum outside it, being within 3 x 2^30,
+    cannot wrap into it; its saturation is idle too. */
+struct PairLanes
+{
+    __m128i f, p2, y;
+};
+
+/** Smallest and largest q (lanes 0 and 2) and y >> 3 (lanes 1 and 3: y within -2^30..2^30 - 1
+    exactly when y >> 3 is within -2^27..2^27 - 1, q's range) seen. */
+struct PairBounds
+{
+    __m128i low, high;
+};
+
+/** mulr in lanes 0 and 2: (a b + 2^31) >> 32. */
+[[gnu::always_inline]] inline __m128i mulrLanes (__m128i a, __m128i b) noexcept
+{
+    return _mm_shuffle_epi32 (_mm_add_epi64 (_mm_mul_epi32 (a, b), _mm_set1_epi64x (std::int64_t { 1 } << 31)), _MM_SHUFFLE (3, 3, 1, 1));
+}
+
+[[gnu::always_inline]] inline __m128i saturate16 (__m128i x) noexcept
+{
+    return _mm_max_epi32 (_mm_min_epi32 (x, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
+}
+
+/** One step of both lanes, as `step` does it for the low-pass (lane 0) and the high-pass
+    (lane 2) inside the ranges above; returns the saturated outputs. */
+[[gnu::always_inline]] inline __m128i pairStep (PairLanes& s, PairBounds& bounds, __m128i x, __m128i C, __m128i gain, __m128i R) noexcept
+{
+    // |x - (f >> 15)| < 2^17; |o gain| <= 2^30, so the product's low word is all of it.
+    const __m128i o = saturate16 (_mm_sub_epi32 (x, _mm_srai_epi32 (s.f, 15)));
+
+    const __m128i P = mulrLanes (R, s.y);
+    const __m128i twiceP = _mm_add_epi32 (P, P);
+    const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (twiceP, mulrLanes (R, s.p2)), mulrLanes (P, C));
+    s.p2 = twiceP;
+    s.f = _mm_add_epi32 (s.f, _mm_mul_epi32 (o, gain));
+
+    // Low-pass: (f >> 1) + (f >> 5) - mulr (R, f). High-pass: o 17408 - ((o R + 2^16) >> 17),
+    // the shifted product within 2^29 (the low word of a logical shift).
+    const __m128i lowDrive = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (s.f, 1), _mm_srai_epi32 (s.f, 5)), mulrLanes (R, s.f));
+    const __m128i rounded = _mm_add_epi64 (_mm_mul_epi32 (o, R), _mm_set1_epi64x (1 << 16));
+    const __m128i highDrive = _mm_sub_epi32 (_mm_mul_epi32 (o, _mm_set1_epi32 (17408)), _mm_srli_epi64 (rounded, 17));
+    s.y = _mm_add_epi32 (_mm_blend_epi16 (lowDrive, highDrive, 0xf0), _mm_add_epi32 (q, q));
+
+    const __m128i checked = _mm_blend_epi16 (q, _mm_slli_si128 (_mm_srai_epi32 (s.y, 3), 4), 0xcc);
+    bounds.low = _mm_min_epi32 (bounds.low, checked);
+    bounds.high = _mm_max_epi32 (bounds.high, checked);
+
+    // Low-pass y >> 15; high-pass (gain y) >> 27, within 2^18 (the low word of a logical shift).
+    return saturate16 (_mm_blend_epi16 (_mm_srai_epi32 (s.y, 15), _mm_srli_epi64 (_mm_mul_epi32 (gain, s.y), 27), 0xf0));
+}
+
+/** The lanes of `mask` (a _mm_blend_epi16 mask) taken back from `from`. */
+template <int mask>
+void keepLanes (PairLanes& s, const PairLanes& from) noexcept
+{
+    s.f = _mm_blend_epi16 (s.f, from.f, mask);
+    s.p2 = _mm_blend_epi16 (s.p2, from.p2, mask);
+    s.y = _mm_blend_epi16 (s.y, from.y, mask);
+}
+
+/** True when q and y stayed inside the ranges of the 32-bit steps. */
+bool withinPairRanges (const PairBounds& bounds) noexcept
+{
+    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (bounds.low, _mm_set1_epi32 (-(1 << 27))),
+                                          _mm_cmpgt_epi32 (bounds.high, _mm_set1_epi32 ((1 << 27) - 1)));
+    return _mm_testz_si128 (outside, outside) != 0;
+}
+
+/** The pair in the vector kernel; false (states and block untouched) when the block left the
+    kernel's ranges. */
+bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+{
+    const auto lanes = [] (std::int64_t a, std::int64_t b) {
+        return _mm_setr_epi32 (static_cast<std::int32_t> (a), 0, static_cast<std::int32_t> (b), 0);
+    };
+    const __m128i C = lanes (low.C, high.C);
+    const __m128i gain = lanes (low.gain, high.gain);
+    const __m128i R = lanes (low.R, high.R);
+    const PairLanes start { lanes (lowState.f, highState.f), lanes (lowState.p2, highState.p2), lanes (lowState.y, highState.y) };
+    const auto input = [block] (int j) { return _mm_cvtsi32_si128 (block[j]); };
+
+    const __m128i startChecked = _mm_slli_si128 (_mm_srai_epi32 (start.y, 3), 4); // q 0 to start with
+    PairBounds bounds { startChecked, startChecked };
+    std::int16_t out[filterBlockSamples];
+
+    // The first step runs the low-pass alone: the high-pass lane's work is dropped.
+    PairLanes s = start;
+    __m128i output = pairStep (s, bounds, input (0), C, gain, R);
+    keepLanes<0xf0> (s, start);
+    for (int j = 1; j < filterBlockSamples; ++j)
+    {
+        output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (output, 8), 0xf0), C, gain, R);
+        out[j - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+    }
+    // The last step runs the high-pass alone.
+    const PairLanes end = s;
+    output = pairStep (s, bounds, _mm_slli_si128 (output, 8), C, gain, R);
+    keepLanes<0x0f> (s, end);
+    out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+
+    if (! withinPairRanges (bounds))
+        return false;
+
+    std::memcpy (block, out, sizeof (out));
+    lowState = { _mm_cvtsi128_si32 (s.f), _mm_cvtsi128_si32 (s.p2), _mm_cvtsi128_si32 (s.y) };
+    highState = { _mm_extract_epi32 (s.f, 2), _mm_extract_epi32 (s.p2, 2), _mm_extract_epi32 (s.y, 2) };
+    return true;
+}
+#endif
+
+void filterSteadyPair (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+{
+#if defined(__SSE4_1__)
+    if (filterPairInLanes (lowState, highState, block, low, high))
+        return;
+#endif
+    filterPair (lowState, highState, block, low, high);
+}
 } // namespace
 
 void renderLowPass (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept
@@ -215,19 +385,21 @@ void renderHighPassAdd (ResonantFilter& filter, const std::int16_t* input, std::
 
 void renderLowPassThenHighPass (ResonantFilter& lowPass, ResonantFilter& highPass, std::int16_t* samples) noexcept
 {
-    Glide low, high;
-    glideOf (lowPass, low);
-    glideOf (highPass, high);
-
     std::int16_t block[filterBlockSamples];
     std::memcpy (block, samples, sizeof (block));
 
     Recurrence lowState = loadRecurrence (lowPass);
     Recurrence highState = loadRecurrence (highPass);
-    for (int j = 0; j < filterBlockSamples; ++j)
+    if (isSteady (lowPass) && isSteady (highPass))
     {
-        const std::int16_t lowOut = fx::sat16 (step<FilterMode::lowPass> (lowState, block[j], low.C[j], low.gain[j], low.R[j]));
-        block[j] = fx::sat16 (step<FilterMode::highPass> (highState, lowOut, high.C[j], high.gain[j], high.R[j]));
+        filterSteadyPair (lowState, highState, block, Steady::of (lowPass), Steady::of (highPass));
+    }
+    else
+    {
+        Glide low, high;
+        glideOf (lowPass, low);
+        glideOf (highPass, high);
+        filterPair (lowState, highState, block, low, high);
     }
     std::memcpy (samples, block, sizeof (block));
     storeRecurrence (lowPass, lowState);

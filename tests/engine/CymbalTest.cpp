@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -56,6 +57,36 @@ TEST (Cymbal, CutoffSweepsDownToItsFloorAndStays)
         }
     }
     EXPECT_TRUE (reachedFloor);
+}
+
+TEST (Cymbal, LowPassStateStaysFarInsideThirtyTwoBits)
+{
+    // The low-pass runs without saturation: its state must stay near the reads' range even with
+    // the highest start cutoff and the fastest sweep, whose last block dips the gain below zero.
+    struct Case { std::uint8_t pitch, color, filterDecay, filterVelocity; };
+    for (const Case c : { Case { 0, 0, 0, 0 }, Case { 255, 255, 0, 0 }, Case { 128, 40, 0, 255 }, Case { 255, 0, 255, 0 } })
+    {
+        CymbalRig rig;
+        rig.patch.pitch = c.pitch;
+        rig.patch.color = c.color;
+        rig.patch.filterCutoff = 255;
+        rig.patch.filterDecay = c.filterDecay;
+        rig.patch.filterVelocity = c.filterVelocity;
+        rig.patch.decayHold = 255;
+        setPatch (rig.cymbal, rig.patch);
+        std::uint32_t random = 7;
+        std::int64_t largest = 0;
+        for (int block = 0; block < 2000; ++block)
+        {
+            if (block % 400 == 0)
+                noteOn (rig.cymbal, 127);
+            for (auto& n : rig.noise)
+                n = static_cast<std::int16_t> ((random = random * 1664525u + 1013904223u) >> 16);
+            render (rig.cymbal);
+            largest = std::max (largest, std::abs (std::int64_t { rig.cymbal.lowpassState }));
+        }
+        EXPECT_LT (largest, (std::int64_t { 1 } << 30) + (std::int64_t { 1 } << 23)) << int { c.pitch } << " " << int { c.filterDecay };
+    }
 }
 
 TEST (Cymbal, FastestReadWithLargestJumpStaysInsideTheTable)
@@ -130,3 +161,97 @@ TEST (Cymbal, FlamRateZeroRetriggersEvery100To107Blocks)
     EXPECT_EQ (retriggers, 4);
 }
 } // namespace
+
+namespace
+{
+/** Four cymbals and copies of them: the copies render one at a time, the originals together. */
+struct CymbalGroupRig
+{
+    std::int16_t noise[32] {};
+    std::int16_t outputs[2][4][32] {};
+    CymbalPatch patches[4] {};
+    Cymbal together[4], alone[4];
+    std::uint32_t random = 3;
+
+    std::uint32_t next()
+    {
+        random = random * 1664525u + 1013904223u;
+        return random;
+    }
+
+    CymbalGroupRig()
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            for (auto* byte : { &patches[c].ampVelocity, &patches[c].pitch, &patches[c].color, &patches[c].filterCutoff,
+                                &patches[c].filterVelocity, &patches[c].filterDecay, &patches[c].decayRelease,
+                                &patches[c].decayHold, &patches[c].flamCount, &patches[c].flamRate })
+                *byte = static_cast<std::uint8_t> (next() >> 24);
+            patches[c].filterCutoff = static_cast<std::uint8_t> (patches[c].filterCutoff | (c == 0 ? 255 : 0));
+            linkMemory (together[c], outputs[0][c], noise);
+            linkMemory (alone[c], outputs[1][c], noise);
+            setPatch (together[c], patches[c]);
+            setPatch (alone[c], patches[c]);
+        }
+    }
+
+    /** Renders the listed cymbals both ways and checks that outputs and states agree. */
+    void renderAndCompare (const int* which, int count, int block)
+    {
+        for (auto& n : noise)
+            n = static_cast<std::int16_t> (next() >> 16);
+        Cymbal* group[4];
+        for (int n = 0; n < count; ++n)
+        {
+            group[n] = &together[which[n]];
+            render (alone[which[n]]);
+        }
+        render (group, count);
+        for (int n = 0; n < count; ++n)
+        {
+            const Cymbal& a = together[which[n]];
+            const Cymbal& b = alone[which[n]];
+            ASSERT_EQ (0, std::memcmp (outputs[0][which[n]], outputs[1][which[n]], sizeof (outputs[0][0]))) << "block " << block;
+            ASSERT_EQ (a.lowpassState, b.lowpassState) << "block " << block;
+            ASSERT_EQ (a.highpassState1, b.highpassState1) << "block " << block;
+            ASSERT_EQ (a.highpassState2, b.highpassState2) << "block " << block;
+            ASSERT_EQ (a.amplitude, b.amplitude) << "block " << block;
+            ASSERT_EQ (a.cutoff, b.cutoff) << "block " << block;
+            ASSERT_EQ (a.phase, b.phase) << "block " << block;
+        }
+    }
+};
+} // namespace
+
+TEST (Cymbal, RenderedTogetherEqualsRenderedOneAtATime)
+{
+    // Random patches, notes and subsets of one to four cymbals; now and then the second
+    // high-pass state is set large (any 32-bit value is a state it can hold), which the
+    // side-by-side filters hand to the plain loop.
+    CymbalGroupRig rig;
+    for (int block = 0; block < 3000; ++block)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            if (rig.next() % 90 == 0)
+            {
+                const auto velocity = static_cast<std::uint8_t> (rig.next() >> 25);
+                noteOn (rig.together[c], velocity);
+                noteOn (rig.alone[c], velocity);
+            }
+            if (rig.next() % 200 == 0)
+            {
+                const auto large = static_cast<std::int32_t> (rig.next());
+                rig.together[c].highpassState2 = rig.alone[c].highpassState2 = large;
+            }
+        }
+        int which[4], count = 0;
+        const std::uint32_t subset = rig.next() >> 28;
+        for (int c = 0; c < 4; ++c)
+            if ((subset >> c) & 1)
+                which[count++] = c;
+        if (count > 0)
+            rig.renderAndCompare (which, count, block);
+        ASSERT_FALSE (HasFatalFailure());
+    }
+}

@@ -273,23 +273,30 @@ TEST (ResonantFilter, InPlaceEqualsOutOfPlaceAndAddFormAddsTheWriteForm)
 
 TEST (ResonantFilter, LowPassThenHighPassInOneLoopEqualsTheTwoPasses)
 {
-    // Full-scale noise and targets that move every block, up to the highest resonance, so that
-    // the glides and the saturations on both recurrences are exercised.
+    // Full-scale noise and targets that move every second (low-pass) and third (high-pass) block,
+    // up to the highest resonance, so that blocks where both filters glide, where one does and
+    // where both sit on their targets, and the saturations on both recurrences, are exercised.
     ResonantFilter lowPass, highPass, fusedLowPass, fusedHighPass;
     std::uint32_t random = 11;
-    for (int block = 0; block < 400; ++block)
+    for (int block = 0; block < 600; ++block)
     {
         const float cutoff = static_cast<float> ((block * 37) % 101) / 100.0f;
         const float resonance = static_cast<float> ((block * 53) % 131) / 100.0f - 0.3f;
-        for (auto* filter : { &lowPass, &fusedLowPass })
+        if (block % 2 == 0)
         {
-            setCutoff (*filter, cutoff);
-            setResonance (*filter, resonance);
+            for (auto* filter : { &lowPass, &fusedLowPass })
+            {
+                setCutoff (*filter, cutoff);
+                setResonance (*filter, resonance);
+            }
         }
-        for (auto* filter : { &highPass, &fusedHighPass })
+        if (block % 3 == 0)
         {
-            setCutoff (*filter, 1.0f - cutoff);
-            setResonance (*filter, 1.0f - resonance);
+            for (auto* filter : { &highPass, &fusedHighPass })
+            {
+                setCutoff (*filter, 1.0f - cutoff);
+                setResonance (*filter, 1.0f - resonance);
+            }
         }
 
         Block twoPasses = noiseBlock (random);
@@ -305,6 +312,56 @@ TEST (ResonantFilter, LowPassThenHighPassInOneLoopEqualsTheTwoPasses)
             ASSERT_EQ (a->y, b->y);
             ASSERT_EQ (a->cutoff, b->cutoff);
             ASSERT_EQ (a->resonance, b->resonance);
+        }
+    }
+}
+
+TEST (ResonantFilter, SteadyPairEqualsTheTwoPassesFromAnyState)
+{
+    // Filters on their targets from random states: the fused pair takes its vector path while
+    // the states stay small and must hand back to the plain loop, with the same result, when a
+    // state is large or a step saturates. Quiet, loud and full-scale input, every cutoff and
+    // resonance.
+    std::uint32_t random = 5;
+    const auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random;
+    };
+    const auto randomState = [&] (ResonantFilter& filter) {
+        const int scale = static_cast<int> (next() >> 30); // 0..3: states up to 2^24, 2^28, 2^30 or 2^32
+        const auto word = [&] { return static_cast<std::int32_t> (next()) >> (scale == 3 ? 0 : 8 - 2 * scale); };
+        filter.f = word();
+        filter.p2 = word();
+        filter.y = word();
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+        ResonantFilter lowPass, highPass;
+        lowPass.cutoff = lowPass.cutoffTarget = static_cast<std::int16_t> (next() >> 17);
+        lowPass.resonance = lowPass.resonanceTarget = static_cast<std::int16_t> (next() >> 17);
+        highPass.cutoff = highPass.cutoffTarget = static_cast<std::int16_t> (next() >> 17);
+        highPass.resonance = highPass.resonanceTarget = static_cast<std::int16_t> (next() >> 17);
+        randomState (lowPass);
+        randomState (highPass);
+
+        const int loudness = round % 3; // samples within 2^7, 2^11 or full scale
+        ResonantFilter fusedLowPass = lowPass, fusedHighPass = highPass;
+        for (int block = 0; block < 4; ++block)
+        {
+            Block twoPasses = noiseBlock (random);
+            for (auto& sample : twoPasses)
+                sample = static_cast<std::int16_t> (sample >> (8 - 4 * loudness));
+            Block oneLoop = twoPasses;
+            renderLowPass (lowPass, twoPasses.data(), twoPasses.data());
+            renderHighPass (highPass, twoPasses.data(), twoPasses.data());
+            renderLowPassThenHighPass (fusedLowPass, fusedHighPass, oneLoop.data());
+            ASSERT_EQ (oneLoop, twoPasses) << "round " << round << " block " << block;
+            for (const auto& [a, b] : { std::pair { &lowPass, &fusedLowPass }, std::pair { &highPass, &fusedHighPass } })
+            {
+                ASSERT_EQ (a->f, b->f) << "round " << round;
+                ASSERT_EQ (a->p2, b->p2) << "round " << round;
+                ASSERT_EQ (a->y, b->y) << "round " << round;
+            }
         }
     }
 }

@@ -393,7 +393,8 @@ void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::i
 /** addTapRun eight samples a vector in 16-bit lanes, for a tap mix of 0 or more. With
     q = p - 65536 (j + lowestOffset), the read's distance past run[j] (0 .. 2^17), the read is
     one sample further on where q >= 65536, and its fraction is q's low 16 bits. Over the block q
-    moves by less than a sample, so q - qMin stays within 16 bits. With d = b - a, the read
+    moves by less than a sample, from qMin + firstPast by `glide` a sample, so q - qMin stays
+    within 16 bits; qMin lies in 0 .. 65535. With d = b - a, the read
     v = 65536 a + d f has high half a + (d f >> 16) and low half d f mod 2^16, and
     mulr(v, tapMix) = (high tapMix + (low tapMix >> 16) + 2^15) >> 16 as in addModulatedTap.
     With high tapMix = 65536 H + L (L its low word, unsigned) that is H, plus 1 where
@@ -401,19 +402,15 @@ void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::i
     which is the top bit of the unsigned saturated sum. The tap lies within 2^14.
     The taps are added to `block` (the block's samples eight a vector) into `io`. Returns false,
     changing nothing, when some d does not fit 16 bits. */
-bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::int32_t p0, std::int32_t step,
-                      const __m128i* block) noexcept
+[[gnu::always_inline]] inline bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, std::int32_t qMin, std::int32_t firstPast,
+                                                    std::int32_t glide, const __m128i* block) noexcept
 {
-    const std::int32_t glide = step - 65536;
-    const std::int32_t q0 = p0 + step - 65536 * lowestOffset;
-    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
-    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
     const std::int32_t threshold = 65536 - qMin < 65535 ? 65536 - qMin : 65535; // 1 .. 65535
 
     const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (static_cast<std::uint16_t> (x & 0xffff)); };
     const __m128i laneGlides = _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7));
     // q - qMin less 2^15, so that a signed comparison orders it as the unsigned value.
-    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin - 32768)), laneGlides);
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (firstPast - 32768)), laneGlides);
     const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
     const __m128i minimum = _mm_set1_epi16 (word (qMin + 32768));
     const __m128i nearer = _mm_set1_epi16 (word (threshold - 1 - 32768)); // past beyond this: one sample further on
@@ -474,17 +471,22 @@ constexpr std::int32_t maxTapRunGlide = 2048;
 #if defined(__SSE4_1__)
 /** The modulated tap added to `block` (the block's samples, eight a vector) into `io` in 16-bit
     lanes (addTapRunNarrow). False, changing nothing, where that form does not apply. */
-bool addTapNarrow (Waveguide& wg, const __m128i* block) noexcept
+[[gnu::always_inline]] inline bool addTapNarrow (Waveguide& wg, const __m128i* block) noexcept
 {
-    if (wg.tapMix < 0)
+    // The glide's limit lies well inside the step's clamp, which can be left out.
+    const std::int64_t depthChange = std::int64_t { wg.targetDepth } - wg.currentDepth;
+    if (wg.tapMix < 0 || depthChange < -(maxTapRunGlide - 1) * 32 || depthChange >= maxTapRunGlide * 32)
         return false;
-    const TapReads reads = tapReads (wg);
-    const std::int32_t glide = reads.step - 65536;
-    if (glide <= -maxTapRunGlide || glide >= maxTapRunGlide)
-        return false;
+    const auto glide = static_cast<std::int32_t> (depthChange >> 5);
+    const std::int32_t step = 65536 + glide;
+    const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
+    // The reads' offsets (read position - j) never fall where the depth grows and never rise
+    // where it shrinks: the lowest is the first read's or the last's.
+    const std::int32_t lowestRead = glide >= 0 ? p0 + step : p0 + waveguideBlockSamples * step - (waveguideBlockSamples - 1) * 65536;
+    const std::int32_t firstPast = glide >= 0 ? 0 : -(waveguideBlockSamples - 1) * glide;
     std::int16_t gathered[runSamples];
-    const std::int16_t* const run = runAt (wg.loop, reads.lowestOffset & loopMask, gathered);
-    return addTapRunNarrow (wg, run, reads.lowestOffset, reads.p0, reads.step, block);
+    const std::int16_t* const run = runAt (wg.loop, (lowestRead >> 16) & loopMask, gathered);
+    return addTapRunNarrow (wg, run, lowestRead & 0xffff, firstPast, glide, block);
 }
 #endif
 

@@ -48,7 +48,8 @@ void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePo
     `coefficientsInRange`: every coefficient of the block lies in 0..32767. The low-pass then
     moves its state towards x by less than the whole distance, so the state stays between its
     old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
-    recurrence. */
+    recurrence; the coefficient's truncation to 16 bits, too. The DC blocker's state moves
+    towards the low-pass state by at most the distance, and stays a 32-bit value as well. */
 template <bool coefficientsInRange, bool readAhead>
 void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, const std::int32_t* delayed) noexcept
 {
@@ -60,11 +61,16 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
     // Read position in Q14 samples, wrapping at 512 samples.
     std::int32_t r = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
     std::int64_t lowpass = wg.lowpassState;
-    std::int32_t dc = wg.dcState;
+    std::int64_t dc = wg.dcState;
+    std::int64_t coefficient = c0;
     std::int32_t damped[waveguideBlockSamples];
+#pragma GCC unroll 8
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
-        const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
+        if constexpr (coefficientsInRange)
+            coefficient += coefficientStep;
+        else
+            coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
         std::int32_t x;
         if constexpr (readAhead)
         {
@@ -88,10 +94,10 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
             damped[j] = static_cast<std::int32_t> ((lowpass - dc) >> 14); // within 2^19
         else
             loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
-        dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+        dc += (lowpass - dc) >> 8;
     }
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
-    wg.dcState = dc;
+    wg.dcState = static_cast<std::int32_t> (dc);
     if constexpr (readAhead)
         storeSaturated (damped, loop, writePosition);
 }

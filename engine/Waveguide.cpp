@@ -48,7 +48,8 @@ void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePo
     `coefficientsInRange`: every coefficient of the block lies in 0..32767. The low-pass then
     moves its state towards x by less than the whole distance, so the state stays between its
     old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
-    recurrence. */
+    recurrence; the coefficient's truncation to 16 bits, too. The DC blocker's state moves
+    towards the low-pass state by at most the distance, and stays a 32-bit value as well. */
 template <bool coefficientsInRange, bool readAhead>
 void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, const std::int32_t* delayed) noexcept
 {
@@ -60,11 +61,16 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
     // Read position in Q14 samples, wrapping at 512 samples.
     std::int32_t r = fx::wrapSub (writePosition * 16384, wg.currentLength) & 0x7fffff;
     std::int64_t lowpass = wg.lowpassState;
-    std::int32_t dc = wg.dcState;
+    std::int64_t dc = wg.dcState;
+    std::int64_t coefficient = c0;
     std::int32_t damped[waveguideBlockSamples];
+#pragma GCC unroll 8
     for (int j = 0; j < waveguideBlockSamples; ++j)
     {
-        const std::int32_t coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
+        if constexpr (coefficientsInRange)
+            coefficient += coefficientStep;
+        else
+            coefficient = static_cast<std::int16_t> (c0 + (j + 1) * coefficientStep);
         std::int32_t x;
         if constexpr (readAhead)
         {
@@ -88,10 +94,10 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
             damped[j] = static_cast<std::int32_t> ((lowpass - dc) >> 14); // within 2^19
         else
             loop[(writePosition + j) & loopMask] = fx::sat16 ((lowpass - dc) >> 14);
-        dc = static_cast<std::int32_t> (dc + ((lowpass - dc) >> 8));
+        dc += (lowpass - dc) >> 8;
     }
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
-    wg.dcState = dc;
+    wg.dcState = static_cast<std::int32_t> (dc);
     if constexpr (readAhead)
         storeSaturated (damped, loop, writePosition);
 }
@@ -154,8 +160,9 @@ void readRun (const std::int16_t* run, std::int32_t q0, std::int32_t glide, std:
     piece. With t = low + 65536 high (low an int16, high -1..1), (o t) >> 16 is
     mulhi(o, low) + o high, and lies in int16 as |t| < 65536. Only the crossfade's low 16 bits
     are kept, so its sum m o - m n - m n + 2^15 may wrap in 32 bits: the bits it keeps do not
-    change. Returns the sum of |delayed|. */
-std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t) noexcept
+    change. The crossfaded block goes to `mixed`, eight samples a vector, for the tap to be added
+    before it is stored. Returns the sum of |delayed|. */
+std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t, __m128i* mixed) noexcept
 {
     std::int16_t* const segment = wg.loop + wg.writePosition;
     std::int16_t* const io = wg.io;
@@ -180,7 +187,7 @@ std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t) noexcept
         const __m128i mixHigh = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (o, n), mainPair),
                                                _mm_madd_epi16 (_mm_unpackhi_epi16 (n, half), dryPair));
         const __m128i mix = _mm_packs_epi32 (_mm_srai_epi32 (mixLow, 16), _mm_srai_epi32 (mixHigh, 16));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (io + j), _mm_add_epi16 (n, mix));
+        mixed[j / 8] = _mm_add_epi16 (n, mix);
     }
     sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0x4e));
     sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
@@ -225,26 +232,33 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
 }
 #endif
 
-/** Feeds the input plus the damped sample times the loop gain back into the loop and
-    crossfades the block from dry to delayed. Returns the sum of |delayed|. */
-std::int32_t mixAndFeedBack (Waveguide& wg) noexcept
+/** The gain of the feedback, the loop gain times the regeneration (Q16). */
+std::int64_t feedbackGain (const Waveguide& wg) noexcept
 {
     // 64 bits: with a string gain near 32767 the product passes 2^31.
-    const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
-    const std::int32_t mainMix = wg.mainMix;
-    const std::int32_t fullMain = fx::shl (wg.mainMix, 16);
-    const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
-    wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
+    return (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
+}
 
+/** Whether the block's feedback and crossfade can take the narrow forms: no fade-in,
+    |t| < 65536, a main mix other than -32768 and the block's loop segment in one piece. */
+bool feedsBackNarrow (const Waveguide& wg, std::int64_t t, bool fadeIn) noexcept
+{
     const int writePosition = wg.writePosition;
     const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
+    return ! fadeIn && t > -65536 && t < 65536 && wg.mainMix != -32768 && oneSegment;
+}
+
+/** Feeds the input plus the damped sample times the loop gain `t` back into the loop and
+    crossfades the block from dry to delayed, fading the main mix in where `fadeIn`. Returns
+    the sum of |delayed|. */
+[[gnu::noinline]] std::int32_t mixAndFeedBack (Waveguide& wg, std::int64_t t, bool fadeIn) noexcept
+{
+    const std::int32_t mainMix = wg.mainMix;
+    const std::int32_t fullMain = fx::shl (wg.mainMix, 16);
+    const int writePosition = wg.writePosition;
     std::int32_t level = 0;
-    const bool narrow = ! fadeIn && t > -65536 && t < 65536 && mainMix != -32768 && oneSegment;
-#if defined(__SSE4_1__)
-    if (narrow)
-        return mixAndFeedBackLanes (wg, static_cast<std::int32_t> (t));
-#else
-    if (narrow && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+#if ! defined(__SSE4_1__)
+    if (feedsBackNarrow (wg, t, fadeIn) && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
         return level;
 #endif
 
@@ -301,7 +315,7 @@ constexpr std::int64_t shortLoopDcLead = 829;
     below unity, flooring kept small negative patterns circulating for ever. Any split of the
     block into pieces no longer than the loop gives the same results. Returns the sum of
     |delayed|. */
-std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
+[[gnu::noinline]] std::int32_t dampAndFeedBackEachSample (Waveguide& wg) noexcept
 {
     const std::int32_t c0 = wg.currentCoefficient;
     const std::int32_t coefficientStep = (wg.targetCoefficient - c0) >> 5;
@@ -385,34 +399,35 @@ void addTapRun (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::i
 /** addTapRun eight samples a vector in 16-bit lanes, for a tap mix of 0 or more. With
     q = p - 65536 (j + lowestOffset), the read's distance past run[j] (0 .. 2^17), the read is
     one sample further on where q >= 65536, and its fraction is q's low 16 bits. Over the block q
-    moves by less than a sample, so q - qMin stays within 16 bits. With d = b - a, the read
+    moves by less than a sample, from qMin + firstPast by `glide` a sample, so q - qMin stays
+    within 16 bits; qMin lies in 0 .. 65535. With d = b - a, the read
     v = 65536 a + d f has high half a + (d f >> 16) and low half d f mod 2^16, and
     mulr(v, tapMix) = (high tapMix + (low tapMix >> 16) + 2^15) >> 16 as in addModulatedTap.
-    Returns false, changing nothing, when some d does not fit 16 bits. */
-bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, int lowestOffset, std::int32_t p0, std::int32_t step) noexcept
+    With high tapMix = 65536 H + L (L its low word, unsigned) that is H, plus 1 where
+    L + (low tapMix >> 16) reaches 2^15 (the sum stays below 2^16 + 2^15: the carry is 0 or 1),
+    which is the top bit of the unsigned saturated sum. The tap lies within 2^14.
+    The taps are added to `block` (the block's samples eight a vector) into `io`. Returns false,
+    changing nothing, when some d does not fit 16 bits. */
+[[gnu::always_inline]] inline bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, std::int32_t qMin, std::int32_t firstPast,
+                                                    std::int32_t glide, const __m128i* block) noexcept
 {
-    const std::int32_t glide = step - 65536;
-    const std::int32_t q0 = p0 + step - 65536 * lowestOffset;
-    const std::int32_t qLast = q0 + (waveguideBlockSamples - 1) * glide;
-    const std::int32_t qMin = q0 < qLast ? q0 : qLast;
-    const std::int32_t threshold = 65536 - qMin < 65535 ? 65536 - qMin : 65535;
+    const std::int32_t threshold = 65536 - qMin < 65535 ? 65536 - qMin : 65535; // 1 .. 65535
 
     const auto word = [] (std::int32_t x) { return static_cast<std::int16_t> (static_cast<std::uint16_t> (x & 0xffff)); };
     const __m128i laneGlides = _mm_mullo_epi16 (_mm_set1_epi16 (word (glide)), _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7));
-    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (q0 - qMin)), laneGlides); // q - qMin
+    // q - qMin less 2^15, so that a signed comparison orders it as the unsigned value.
+    __m128i past = _mm_add_epi16 (_mm_set1_epi16 (word (firstPast - 32768)), laneGlides);
     const __m128i pastStep = _mm_set1_epi16 (word (8 * glide));
-    const __m128i minimum = _mm_set1_epi16 (word (qMin));
-    const __m128i further = _mm_set1_epi16 (word (threshold));
+    const __m128i minimum = _mm_set1_epi16 (word (qMin + 32768));
+    const __m128i nearer = _mm_set1_epi16 (word (threshold - 1 - 32768)); // past beyond this: one sample further on
     const __m128i tapMix = _mm_set1_epi16 (wg.tapMix);
-    const __m128i tapPair = _mm_unpacklo_epi16 (tapMix, _mm_set1_epi16 (1));
-    const __m128i rounding = _mm_set1_epi32 (32768);
 
     const auto load = [run] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run + at)); };
     __m128i taps[waveguideBlockSamples / 8];
     __m128i fits = _mm_set1_epi32 (-1);
     for (int j = 0; j < waveguideBlockSamples; j += 8)
     {
-        const __m128i later = _mm_cmpeq_epi16 (_mm_max_epu16 (past, further), past);
+        const __m128i later = _mm_cmpgt_epi16 (past, nearer);
         const __m128i fraction = _mm_add_epi16 (past, minimum);
         const __m128i r0 = load (j), r1 = load (j + 1), r2 = load (j + 2);
         const __m128i a = _mm_blendv_epi8 (r0, r1, later);
@@ -423,53 +438,83 @@ bool addTapRunNarrow (Waveguide& wg, const std::int16_t* run, int lowestOffset, 
         const __m128i dHigh = _mm_add_epi16 (_mm_mulhi_epi16 (d, fraction), _mm_and_si128 (d, _mm_srai_epi16 (fraction, 15)));
         const __m128i high = _mm_add_epi16 (a, dHigh);
         const __m128i lowTimesMix = _mm_mulhi_epu16 (_mm_mullo_epi16 (d, fraction), tapMix);
-        const __m128i sumLow = _mm_madd_epi16 (_mm_unpacklo_epi16 (high, lowTimesMix), tapPair);
-        const __m128i sumHigh = _mm_madd_epi16 (_mm_unpackhi_epi16 (high, lowTimesMix), tapPair);
-        taps[j / 8] = _mm_packs_epi32 (_mm_srai_epi32 (_mm_add_epi32 (sumLow, rounding), 16),
-                                      _mm_srai_epi32 (_mm_add_epi32 (sumHigh, rounding), 16));
+        const __m128i carry = _mm_srli_epi16 (_mm_adds_epu16 (_mm_mullo_epi16 (high, tapMix), lowTimesMix), 15);
+        taps[j / 8] = _mm_add_epi16 (_mm_mulhi_epi16 (high, tapMix), carry);
         past = _mm_add_epi16 (past, pastStep);
     }
     if (_mm_movemask_epi8 (fits) != 0xffff)
         return false;
     for (int j = 0; j < waveguideBlockSamples; j += 8)
-    {
-        auto* io = reinterpret_cast<__m128i*> (wg.io + j);
-        _mm_storeu_si128 (io, _mm_adds_epi16 (_mm_loadu_si128 (io), taps[j / 8]));
-    }
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (wg.io + j), _mm_adds_epi16 (block[j / 8], taps[j / 8]));
     return true;
 }
 #endif
 
-/** Adds the modulated second read of the loop to the block.
+/** Where the block's modulated reads of the loop lie: read j at p0 + (j + 1) step (Q16 samples),
+    `lowestOffset` the lowest of (read position - j) in whole samples. */
+struct TapReads
+{
+    std::int32_t p0;
+    std::int32_t step;
+    int lowestOffset;
+};
+
+TapReads tapReads (const Waveguide& wg) noexcept
+{
+    const std::int32_t step = 65536 + fx::clamp ((std::int64_t { wg.targetDepth } - wg.currentDepth) >> 5, -32768, 32767);
+    // Read position in Q16 samples; 32 steps of at most 1.5 samples stay far inside 32 bits.
+    const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
+    const int firstOffset = (p0 + step) >> 16;
+    const int lastOffset = ((p0 + waveguideBlockSamples * step) >> 16) - (waveguideBlockSamples - 1);
+    return { p0, step, firstOffset < lastOffset ? firstOffset : lastOffset };
+}
+
+/** With the depth gliding by less than this (Q16 samples per sample), read j lies j samples
+    after the lowest of (read position - j), or one more (that offset moves by less than a
+    sample over the block): the block reads one run of 34 samples. */
+constexpr std::int32_t maxTapRunGlide = 2048;
+
+#if defined(__SSE4_1__)
+/** The modulated tap added to `block` (the block's samples, eight a vector) into `io` in 16-bit
+    lanes (addTapRunNarrow). False, changing nothing, where that form does not apply. */
+[[gnu::always_inline]] inline bool addTapNarrow (Waveguide& wg, const __m128i* block) noexcept
+{
+    // The glide's limit lies well inside the step's clamp, which can be left out.
+    const std::int64_t depthChange = std::int64_t { wg.targetDepth } - wg.currentDepth;
+    if (wg.tapMix < 0 || depthChange < -(maxTapRunGlide - 1) * 32 || depthChange >= maxTapRunGlide * 32)
+        return false;
+    const auto glide = static_cast<std::int32_t> (depthChange >> 5);
+    const std::int32_t step = 65536 + glide;
+    const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
+    // The reads' offsets (read position - j) never fall where the depth grows and never rise
+    // where it shrinks: the lowest is the first read's or the last's.
+    const std::int32_t lowestRead = glide >= 0 ? p0 + step : p0 + waveguideBlockSamples * step - (waveguideBlockSamples - 1) * 65536;
+    const std::int32_t firstPast = glide >= 0 ? 0 : -(waveguideBlockSamples - 1) * glide;
+    std::int16_t gathered[runSamples];
+    const std::int16_t* const run = runAt (wg.loop, (lowestRead >> 16) & loopMask, gathered);
+    return addTapRunNarrow (wg, run, lowestRead & 0xffff, firstPast, glide, block);
+}
+#endif
+
+/** Adds the modulated second read of the loop to the block in 32-bit arithmetic.
     The loop reads come first, on their own, so that the arithmetic runs over whole vectors.
     mulr(v, tapMix) is formed in 32 bits from v's halves: with v = h 2^16 + l (0 <= l < 2^16),
     (v m + 2^31) >> 32 = (h m + ((l m) >> 16) + 2^15) >> 16 exactly, and every term fits. */
-void addModulatedTap (Waveguide& wg) noexcept
+[[gnu::noinline]] void addModulatedTapIn32Bits (Waveguide& wg) noexcept
 {
-    const std::int32_t step = 65536 + fx::clamp ((std::int64_t { wg.targetDepth } - wg.currentDepth) >> 5, -32768, 32767);
     const std::int16_t* const loop = wg.loop;
     const std::int32_t tapMix = wg.tapMix;
-
-    // Read position in Q16 samples; 32 steps of at most 1.5 samples stay far inside 32 bits.
-    const std::int32_t p0 = fx::wrapSub (wg.writePosition * 65536, wg.currentDepth) & 0x1ffffff;
-
-    // With the depth gliding by less than 2048/65536 of a sample per sample, read j lies j
-    // samples after the lowest of (read position - j), or one more (that offset moves by less
-    // than a sample over the block): the block reads one run of 34 samples, unless the run
-    // wraps around the end of the loop.
+    const TapReads reads = tapReads (wg);
+    const std::int32_t p0 = reads.p0, step = reads.step;
+    const int lowestOffset = reads.lowestOffset;
     const std::int32_t glide = step - 65536;
-    const int firstOffset = (p0 + step) >> 16;
-    const int lastOffset = ((p0 + waveguideBlockSamples * step) >> 16) - (waveguideBlockSamples - 1);
-    const int lowestOffset = firstOffset < lastOffset ? firstOffset : lastOffset;
     const int base = lowestOffset & loopMask;
-    const bool oneRun = glide > -2048 && glide < 2048 && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
+    const bool oneRun = glide > -maxTapRunGlide && glide < maxTapRunGlide && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
 #if defined(__SSE4_1__)
-    if (glide > -2048 && glide < 2048)
+    if (glide > -maxTapRunGlide && glide < maxTapRunGlide)
     {
         std::int16_t gathered[runSamples];
-        const std::int16_t* const run = runAt (loop, base, gathered);
-        if (tapMix < 0 || ! addTapRunNarrow (wg, run, lowestOffset, p0, step))
-            addTapRun (wg, run, lowestOffset, p0, step);
+        addTapRun (wg, runAt (loop, base, gathered), lowestOffset, p0, step);
         return;
     }
 #endif
@@ -513,6 +558,47 @@ void addModulatedTap (Waveguide& wg) noexcept
         io[j] = fx::sat16 (io[j] + tap);
     }
     std::memcpy (wg.io, io, sizeof (io));
+}
+
+/** Adds the modulated second read of the loop to the block. */
+void addModulatedTap (Waveguide& wg) noexcept
+{
+#if defined(__SSE4_1__)
+    __m128i block[waveguideBlockSamples / 8];
+    for (int j = 0; j < waveguideBlockSamples; j += 8)
+        block[j / 8] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (wg.io + j));
+    if (addTapNarrow (wg, block))
+        return;
+#endif
+    addModulatedTapIn32Bits (wg);
+}
+
+/** The feedback and crossfade of a loop at least a block long (see `mixAndFeedBack`), and the
+    modulated tap where `tap`: in the narrow forms the crossfaded block takes its tap before it
+    is stored. Returns the sum of |delayed|. */
+std::int32_t mixFeedBackAndTap (Waveguide& wg, bool tap) noexcept
+{
+    const std::int64_t t = feedbackGain (wg);
+    const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
+    wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
+#if defined(__SSE4_1__)
+    if (feedsBackNarrow (wg, t, fadeIn))
+    {
+        __m128i mixed[waveguideBlockSamples / 8];
+        const std::int32_t level = mixAndFeedBackLanes (wg, static_cast<std::int32_t> (t), mixed);
+        if (tap && addTapNarrow (wg, mixed))
+            return level;
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (wg.io + j), mixed[j / 8]);
+        if (tap)
+            addModulatedTapIn32Bits (wg);
+        return level;
+    }
+#endif
+    const std::int32_t level = mixAndFeedBack (wg, t, fadeIn);
+    if (tap)
+        addModulatedTap (wg);
+    return level;
 }
 
 void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
@@ -691,26 +777,30 @@ void startBlock (Waveguide& wg) noexcept
 
 std::int32_t finishBlock (Waveguide& wg) noexcept
 {
+    if (std::int64_t { wg.writePosition } * 65536 >= wg.currentDepth)
+        wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::tapNotValid);
+    const bool tap = (wg.flags & WaveguideFlag::tapNotValid) == 0;
+
     std::int32_t level;
-    if (isFilling (wg))
+    if (! isFilling (wg) && ! isShorterThanBlock (wg))
     {
-        for (int j = 0; j < waveguideBlockSamples; ++j)
-            wg.loop[(wg.writePosition + j) & loopMask] = wg.io[j];
-        level = 32768;
-    }
-    else if (isShorterThanBlock (wg))
-    {
-        level = dampAndFeedBackEachSample (wg);
+        level = mixFeedBackAndTap (wg, tap);
     }
     else
     {
-        level = mixAndFeedBack (wg);
+        if (isFilling (wg))
+        {
+            for (int j = 0; j < waveguideBlockSamples; ++j)
+                wg.loop[(wg.writePosition + j) & loopMask] = wg.io[j];
+            level = 32768;
+        }
+        else
+        {
+            level = dampAndFeedBackEachSample (wg);
+        }
+        if (tap)
+            addModulatedTap (wg);
     }
-
-    if (std::int64_t { wg.writePosition } * 65536 >= wg.currentDepth)
-        wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::tapNotValid);
-    if ((wg.flags & WaveguideFlag::tapNotValid) == 0)
-        addModulatedTap (wg);
 
     wg.writePosition = static_cast<std::int16_t> ((wg.writePosition + waveguideBlockSamples) & loopMask);
     if (wg.writePosition == 0)

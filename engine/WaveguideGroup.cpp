@@ -56,15 +56,17 @@ void loadLanes (Lane* const* lanes, LaneVector& v) noexcept
 }
 
 /** Sample j of `dampLoop` in four lanes, from its delayed reads x. (x - s) c >> 15 is formed
-    from the halves of x - s: with x - s = h 2^16 + l (0 <= l < 2^16) it is 2 h c + (l c >> 15),
-    each part in 32 bits. */
+    from x - s = h 2^15 + l (0 <= l < 2^15) as h c + (l c >> 15). h fits 16 bits (|x - s| <= 2^30,
+    see `lanesCanDamp`) and c lies in 0..32767, a lane's low word over a zero high word, so a
+    word multiply-add of h and c gives h c. The low word of 2 (x - s) is 2 l, and the unsigned high
+    half of its product with c is (l c >> 15); the high word's product with the zero is 0. */
 void dampSample (LaneVector& v, __m128i x, int j) noexcept
 {
     v.coefficient = _mm_add_epi32 (v.coefficient, v.coefficientStep); // within 0..32767 (lanesCanDamp): no int16 wrap
     const __m128i c = v.coefficient;
     const __m128i d = _mm_sub_epi32 (x, v.lowpass);
-    const __m128i high = _mm_mullo_epi32 (_mm_srai_epi32 (d, 16), _mm_add_epi32 (c, c));
-    const __m128i low = _mm_srai_epi32 (_mm_mullo_epi32 (_mm_and_si128 (d, _mm_set1_epi32 (0xffff)), c), 15);
+    const __m128i high = _mm_madd_epi16 (_mm_srai_epi32 (d, 15), c);
+    const __m128i low = _mm_mulhi_epu16 (_mm_slli_epi32 (d, 1), c);
     v.lowpass = _mm_add_epi32 (v.lowpass, _mm_add_epi32 (high, low));
     const __m128i e = _mm_sub_epi32 (v.lowpass, v.dc);
     v.out[j] = _mm_srai_epi32 (e, 14);

@@ -56,6 +56,49 @@ bool anyDestinationDirty (const SynthVoice& voice) noexcept
     return (first | last) != 0;
 }
 
+/** The mixer, filter and waveguide take the next block's values from scratch. */
+void forgetAppliedControls (SynthVoice& voice) noexcept
+{
+    for (float& gain : voice.appliedGains)
+        gain = notAppliedControl;
+    voice.appliedResonance = notAppliedControl;
+    voice.appliedWaveguideHz = notAppliedControl;
+}
+
+/** Hands the mixer its gains unless it holds them already: only `setLevels` sets its
+    targets, from these four values alone, and `reset` clears them (and forgets these). */
+void applyGains (SynthVoice& voice, float osc1, float osc2, float noise, float ring) noexcept
+{
+    float* applied = voice.appliedGains;
+    if (osc1 == applied[0] && osc2 == applied[1] && noise == applied[2] && ring == applied[3])
+        return;
+    applied[0] = osc1;
+    applied[1] = osc2;
+    applied[2] = noise;
+    applied[3] = ring;
+    setLevels (voice.mixer, osc1, osc2, noise, ring);
+}
+
+/** The resonance target depends on its input alone, and nothing else sets it. */
+void applyResonance (SynthVoice& voice, float x) noexcept
+{
+    if (x == voice.appliedResonance)
+        return;
+    voice.appliedResonance = x;
+    setResonance (voice.filter, x);
+}
+
+/** The waveguide's length and coefficient targets depend on the pitch and the damping
+    alone, and only `setFrequency` sets them: a note's pitch holds for block after block,
+    and every `setDamping` here forgets the pitch applied. */
+void applyWaveguidePitch (SynthVoice& voice, float hz) noexcept
+{
+    if (hz == voice.appliedWaveguideHz)
+        return;
+    voice.appliedWaveguideHz = hz;
+    setFrequency (voice.waveguide, hz);
+}
+
 /** |x| as the engine forms it (ones' complement for negatives), widened so sums cannot overflow. */
 std::int64_t magnitude (std::int32_t x) noexcept { return std::int64_t { x ^ (x >> 31) }; }
 } // namespace
@@ -104,6 +147,7 @@ void reset (SynthVoice& voice) noexcept
         reset (voice.waveguide);
     voice.bendRatio = 1.0f;
     voice.active = 0;
+    forgetAppliedControls (voice);
     if (voice.patch != nullptr)
         setPatch (voice, voice.patch);
 }
@@ -244,6 +288,7 @@ void noteOn (SynthVoice& voice, int note, int velocity, bool randomDetune) noexc
     setOscillatorPitch (voice.osc2, voice.osc2Frequency, voice.bendRatio);
 
     setDamping (voice.waveguide, holdDamping (note, p[wgDampOnHold]));
+    voice.appliedWaveguideHz = notAppliedControl;
     voice.waveguideLfoScale = static_cast<float> (200 - note) * 0.00007f;
 
     setModSource (voice, touchSource, static_cast<std::uint8_t> ((velocity >> 2) & 63));
@@ -261,6 +306,7 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
     release (voice.envelope2, v);
     release (voice.filterEnvelope, v);
     setDamping (voice.waveguide, (*voice.patch)[wgDampOnRelease] + 100);
+    voice.appliedWaveguideHz = notAppliedControl;
 }
 
 bool renderControls (SynthVoice& voice) noexcept
@@ -296,15 +342,14 @@ bool renderControls (SynthVoice& voice) noexcept
     const float osc2Gain = clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * voice.osc2Level);
     const float noiseGain = clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * voice.noiseLevel);
     const float ringGain = clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * voice.ringLevel);
-    setLevels (voice.mixer, osc1Gain, osc2Gain, noiseGain, ringGain);
+    applyGains (voice, osc1Gain, osc2Gain, noiseGain, ringGain);
 
     const float f = step (voice.filterEnvelope);
     setCutoff (voice.filter, f * voice.filterEnvelopeDepth + dest[ModDestination::filterCutoff]
                                  + voice.baseFrequency * voice.keyTracking * voice.bendRatio);
-    setResonance (voice.filter, e2 * voice.resonanceEnvelopeDepth + dest[ModDestination::filterResonance]);
+    applyResonance (voice, e2 * voice.resonanceEnvelopeDepth + dest[ModDestination::filterResonance]);
 
-    setFrequency (voice.waveguide,
-                  static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
+    applyWaveguidePitch (voice, static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
 
     const float lfo = lfoValue (voice);
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);

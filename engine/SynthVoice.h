@@ -17,6 +17,7 @@
 #include "Waveguide.h"
 
 #include <cstdint>
+#include <limits>
 
 /** The three envelope parameter blocks of a part, in this order. */
 namespace EnvelopeKind
@@ -40,6 +41,9 @@ constexpr int touchSource = 0;
     before the filter reads it. */
 constexpr int voiceWorkBufferLength = 128;
 constexpr int voiceSignalOffset = 96;
+
+/** A control value no block hands over: it compares unequal to everything, itself included. */
+constexpr float notAppliedControl = std::numeric_limits<float>::quiet_NaN();
 
 struct SynthVoice
 {
@@ -86,6 +90,12 @@ struct SynthVoice
     /** LFO rate in Hz = byte 86 x slope + offset. */
     float lfoOffset = 0.12f;
     float lfoSlope = 0.04f;
+    /** What the voice last handed its mixer (the four clamped gains), its filter (the
+        resonance input) and its waveguide (the pitch): most blocks hand over the same again,
+        and then the conversions are skipped. NaN matches nothing, so it forces the next. */
+    float appliedGains[4] = { notAppliedControl, notAppliedControl, notAppliedControl, notAppliedControl };
+    float appliedResonance = notAppliedControl;
+    float appliedWaveguideHz = notAppliedControl;
 };
 
 /** Points the voice at its memory: the shared work buffer (voiceWorkBufferLength int16), its

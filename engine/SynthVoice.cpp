@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "NoiseGenerator.h"
+#include "VectorLanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,8 +13,6 @@ using namespace SynthPatchByte;
 
 constexpr float velocityScale = 0.00784f;      // MIDI velocity to envelope velocity factor
 constexpr float lfoPhasePerHz = 0.0013333333f; // 2 / 1500: one block of a 1 Hz LFO over -1..1
-
-float clampLevel (float level) noexcept { return level > 0.0f ? (level < 0.5f ? level : 0.5f) : 0.0f; }
 
 /** Ramp time in blocks from a patch time byte: (byte div 2) x byte + 2. */
 std::int32_t rampTime (int byte) noexcept { return (byte / 2) * byte + 2; }
@@ -54,6 +53,89 @@ bool anyDestinationDirty (const SynthVoice& voice) noexcept
     std::memcpy (&first, voice.destinationDirty, 8);
     std::memcpy (&last, voice.destinationDirty + numModDestinations - 8, 8);
     return (first | last) != 0;
+}
+
+/** The mixer, filter and waveguide take the next block's values from scratch. */
+void forgetAppliedControls (SynthVoice& voice) noexcept
+{
+    for (float& gain : voice.appliedGains)
+        gain = notAppliedControl;
+    voice.appliedResonance = notAppliedControl;
+    voice.appliedWaveguideHz = notAppliedControl;
+}
+
+#if ! defined(__SSE4_1__)
+float clampLevel (float level) noexcept { return level > 0.0f ? (level < 0.5f ? level : 0.5f) : 0.0f; }
+
+/** Hands the mixer its gains unless it holds them already: only `setLevels` sets its
+    targets, from these four values alone, and `reset` clears them (and forgets these). */
+void applyGains (SynthVoice& voice, float osc1, float osc2, float noise, float ring) noexcept
+{
+    float* applied = voice.appliedGains;
+    if (osc1 == applied[0] && osc2 == applied[1] && noise == applied[2] && ring == applied[3])
+        return;
+    applied[0] = osc1;
+    applied[1] = osc2;
+    applied[2] = noise;
+    applied[3] = ring;
+    setLevels (voice.mixer, osc1, osc2, noise, ring);
+}
+#endif
+
+/** The mixer gains of a block: each input's level by its envelope plus its modulation by the
+    envelope's gate, within 0..0.5. Bits 0, 1, 2 of `select` (byte 55) move oscillator 2, the
+    noise and the ring modulator from envelope 1 to envelope 2. */
+void applyGains (SynthVoice& voice, int select, float e1, float g1, float e2, float g2) noexcept
+{
+    const float* dest = voice.destinationValues;
+#if defined(__SSE4_1__)
+    // The four inputs in the lanes of one vector; products and sums in the scalar order.
+    const __m128 onFirst = _mm_castsi128_ps (_mm_cmpeq_epi32 (
+        _mm_and_si128 (_mm_set1_epi32 (select), _mm_setr_epi32 (0, 1, 2, 4)), _mm_setzero_si128()));
+    const __m128 gate = _mm_blendv_ps (_mm_set1_ps (g2), _mm_set1_ps (g1), onFirst);
+    const __m128 envelope = _mm_blendv_ps (_mm_set1_ps (e2), _mm_set1_ps (e1), onFirst);
+    const __m128 modulation = _mm_setr_ps (dest[ModDestination::osc1Level], dest[ModDestination::osc2Level],
+                                           dest[ModDestination::noiseLevel], dest[ModDestination::ringLevel]);
+    const __m128 sum = _mm_add_ps (_mm_mul_ps (gate, modulation), _mm_mul_ps (envelope, _mm_loadu_ps (voice.mixLevels)));
+    // max takes its second operand for NaN and for -0, as clampLevel gives +0 for both.
+    const __m128 gains = _mm_min_ps (_mm_max_ps (sum, _mm_setzero_ps()), _mm_set1_ps (0.5f));
+    // Only `setLevels` sets the mixer's targets, from the gains alone, and `reset` clears
+    // them (and forgets the gains applied): the same gains again change nothing.
+    if (_mm_movemask_ps (_mm_cmpeq_ps (gains, _mm_loadu_ps (voice.appliedGains))) == 0xf)
+        return;
+    _mm_storeu_ps (voice.appliedGains, gains);
+    alignas (16) float g[numMixerInputs];
+    _mm_store_ps (g, gains);
+    setLevels (voice.mixer, g[0], g[1], g[2], g[3]);
+#else
+    const auto gateOf = [&] (int bit) { return (select & bit) != 0 ? g2 : g1; };
+    const auto envOf = [&] (int bit) { return (select & bit) != 0 ? e2 : e1; };
+    const float* levels = voice.mixLevels;
+    applyGains (voice, clampLevel (g1 * dest[ModDestination::osc1Level] + e1 * levels[MixerInput::osc1]),
+                clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * levels[MixerInput::osc2]),
+                clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * levels[MixerInput::noise]),
+                clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * levels[MixerInput::ring]));
+#endif
+}
+
+/** The resonance target depends on its input alone, and nothing else sets it. */
+void applyResonance (SynthVoice& voice, float x) noexcept
+{
+    if (x == voice.appliedResonance)
+        return;
+    voice.appliedResonance = x;
+    setResonance (voice.filter, x);
+}
+
+/** The waveguide's length and coefficient targets depend on the pitch and the damping
+    alone, and only `setFrequency` sets them: a note's pitch holds for block after block,
+    and every `setDamping` here forgets the pitch applied. */
+void applyWaveguidePitch (SynthVoice& voice, float hz) noexcept
+{
+    if (hz == voice.appliedWaveguideHz)
+        return;
+    voice.appliedWaveguideHz = hz;
+    setFrequency (voice.waveguide, hz);
 }
 
 /** |x| as the engine forms it (ones' complement for negatives), widened so sums cannot overflow. */
@@ -104,6 +186,7 @@ void reset (SynthVoice& voice) noexcept
         reset (voice.waveguide);
     voice.bendRatio = 1.0f;
     voice.active = 0;
+    forgetAppliedControls (voice);
     if (voice.patch != nullptr)
         setPatch (voice, voice.patch);
 }
@@ -136,10 +219,10 @@ void setPatch (SynthVoice& voice, const SynthPatch* patch) noexcept
     setRamp (voice.osc2Ramps, 1, p[osc2Ramp2Start], p[osc2Ramp2End], p[osc2Ramp2Time], 128);
     setRamp (voice.osc2Ramps, 2, p[osc2Ramp3Start], p[osc2Ramp3End], p[osc2Ramp3Time], 128);
 
-    voice.osc1Level = static_cast<float> (p[osc1Mix]) * 0.00196f;
-    voice.osc2Level = static_cast<float> (p[osc2Mix]) * 0.00196f;
-    voice.ringLevel = static_cast<float> (p[ringMod]) * 0.00196f;
-    voice.noiseLevel = static_cast<float> (p[noiseMix]) * 0.0005f;
+    voice.mixLevels[MixerInput::osc1] = static_cast<float> (p[osc1Mix]) * 0.00196f;
+    voice.mixLevels[MixerInput::osc2] = static_cast<float> (p[osc2Mix]) * 0.00196f;
+    voice.mixLevels[MixerInput::ring] = static_cast<float> (p[ringMod]) * 0.00196f;
+    voice.mixLevels[MixerInput::noise] = static_cast<float> (p[noiseMix]) * 0.0005f;
 
     voice.waveguide.mainMix = static_cast<std::int16_t> (p[wgMixBack] * 128);
     voice.waveguide.tapMix = static_cast<std::int16_t> (p[wgMixForward] * 128);
@@ -244,6 +327,7 @@ void noteOn (SynthVoice& voice, int note, int velocity, bool randomDetune) noexc
     setOscillatorPitch (voice.osc2, voice.osc2Frequency, voice.bendRatio);
 
     setDamping (voice.waveguide, holdDamping (note, p[wgDampOnHold]));
+    voice.appliedWaveguideHz = notAppliedControl;
     voice.waveguideLfoScale = static_cast<float> (200 - note) * 0.00007f;
 
     setModSource (voice, touchSource, static_cast<std::uint8_t> ((velocity >> 2) & 63));
@@ -261,6 +345,7 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
     release (voice.envelope2, v);
     release (voice.filterEnvelope, v);
     setDamping (voice.waveguide, (*voice.patch)[wgDampOnRelease] + 100);
+    voice.appliedWaveguideHz = notAppliedControl;
 }
 
 bool renderControls (SynthVoice& voice) noexcept
@@ -288,23 +373,14 @@ bool renderControls (SynthVoice& voice) noexcept
     const float e2 = step (voice.envelope2);
     const float g2 = voice.envelope2.gate;
 
-    // Envelope select: bits 0, 1, 2 of byte 55 move oscillator 2, noise and ring to envelope 2.
-    const int select = p[envSelect];
-    const auto gateOf = [&] (int bit) { return (select & bit) != 0 ? g2 : g1; };
-    const auto envOf = [&] (int bit) { return (select & bit) != 0 ? e2 : e1; };
-    const float osc1Gain = clampLevel (g1 * dest[ModDestination::osc1Level] + e1 * voice.osc1Level);
-    const float osc2Gain = clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * voice.osc2Level);
-    const float noiseGain = clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * voice.noiseLevel);
-    const float ringGain = clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * voice.ringLevel);
-    setLevels (voice.mixer, osc1Gain, osc2Gain, noiseGain, ringGain);
+    applyGains (voice, p[envSelect], e1, g1, e2, g2);
 
     const float f = step (voice.filterEnvelope);
     setCutoff (voice.filter, f * voice.filterEnvelopeDepth + dest[ModDestination::filterCutoff]
                                  + voice.baseFrequency * voice.keyTracking * voice.bendRatio);
-    setResonance (voice.filter, e2 * voice.resonanceEnvelopeDepth + dest[ModDestination::filterResonance]);
+    applyResonance (voice, e2 * voice.resonanceEnvelopeDepth + dest[ModDestination::filterResonance]);
 
-    setFrequency (voice.waveguide,
-                  static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
+    applyWaveguidePitch (voice, static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
 
     const float lfo = lfoValue (voice);
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);

@@ -17,6 +17,7 @@
 #include "Waveguide.h"
 
 #include <cstdint>
+#include <limits>
 
 /** The three envelope parameter blocks of a part, in this order. */
 namespace EnvelopeKind
@@ -30,6 +31,19 @@ enum : int
 }
 constexpr int numEnvelopeKinds = 3;
 
+/** The four mixer inputs, in the order the mixer takes their levels. */
+namespace MixerInput
+{
+enum : int
+{
+    osc1 = 0,
+    osc2 = 1,
+    noise = 2,
+    ring = 3,
+};
+}
+constexpr int numMixerInputs = 4;
+
 /** Modulation source 0; sources 1-3 are the controller sources CC-A, CC-B, CC-C. */
 constexpr int touchSource = 0;
 
@@ -41,6 +55,9 @@ constexpr int touchSource = 0;
 constexpr int voiceWorkBufferLength = 128;
 constexpr int voiceSignalOffset = 96;
 
+/** A control value no block hands over: it compares unequal to everything, itself included. */
+constexpr float notAppliedControl = std::numeric_limits<float>::quiet_NaN();
+
 struct SynthVoice
 {
     OscillatorRamps osc1Ramps;
@@ -51,11 +68,8 @@ struct SynthVoice
     float lfoPhase = 0.0f;    // -1..1
     Oscillator osc1;
     Oscillator osc2;
-    /** Mixer levels from the patch (0..0.5 after modulation). */
-    float osc1Level = 0.0f;
-    float osc2Level = 0.0f;
-    float ringLevel = 0.0f;
-    float noiseLevel = 0.0f;
+    /** Mixer levels from the patch (0..0.5 after modulation), by `MixerInput`. */
+    float mixLevels[numMixerInputs] = {};
     /** Hz, before pitch bend. */
     float osc1Frequency = 440.0f;
     float osc2Frequency = 440.0f;
@@ -86,6 +100,12 @@ struct SynthVoice
     /** LFO rate in Hz = byte 86 x slope + offset. */
     float lfoOffset = 0.12f;
     float lfoSlope = 0.04f;
+    /** What the voice last handed its mixer (the clamped gains by `MixerInput`), its filter (the
+        resonance input) and its waveguide (the pitch): most blocks hand over the same again,
+        and then the conversions are skipped. NaN matches nothing, so it forces the next. */
+    float appliedGains[numMixerInputs] = { notAppliedControl, notAppliedControl, notAppliedControl, notAppliedControl };
+    float appliedResonance = notAppliedControl;
+    float appliedWaveguideHz = notAppliedControl;
 };
 
 /** Points the voice at its memory: the shared work buffer (voiceWorkBufferLength int16), its

@@ -92,6 +92,45 @@ TEST (SynthVoice, touchFromVelocityAndDirtyOnlyRecomputation)
     EXPECT_FLOAT_EQ (voice.destinationValues[ModDestination::filterCutoff], 200 * 0.00392f + 10000 * 0.00006126f);
 }
 
+TEST (SynthVoice, heldControlsReachTheMixerAndWaveguideAgainAfterAResetOrARelease)
+{
+    // The gate opens at once and Touch pushes oscillator 1's level past its limit: the same
+    // gains every block, before and after the reset.
+    auto patch = plainSawPatch();
+    patch[ampEnvAttack] = 0;
+    patch[osc1Mix] = 255;
+    patch[modDestination (0, 0)] = ModDestination::osc1Level;
+    patch[modWeight (0, 0)] = 127;
+    MonoPart held (patch), fresh (patch), released (patch);
+    const auto mixerTargets = [] (const SynthVoice& voice) {
+        const VoiceMixer& m = voice.mixer;
+        return std::vector<std::int32_t> { m.oscillator1Target, m.oscillator2Target, m.noiseTarget, m.ringTarget };
+    };
+
+    noteOn (held.part, 60, 0, 100);
+    renderSamples (held, 100);
+    reset (held.part); // clears the mixer's targets
+    noteOn (held.part, 60, 0, 100);
+    render (held.part);
+    noteOn (fresh.part, 60, 0, 100);
+    render (fresh.part);
+    EXPECT_NE (held.part.voice.mixer.oscillator1Target, 0);
+    EXPECT_EQ (mixerTargets (held.part.voice), mixerTargets (fresh.part.voice));
+
+    // The release damps the loop harder at the same pitch: its length and coefficient move.
+    renderSamples (held, 100);
+    const Waveguide heldLoop = held.part.voice.waveguide;
+    noteOff (held.part, 60, 0, 0);
+    render (held.part);
+    noteOn (released.part, 60, 0, 100);
+    noteOff (released.part, 60, 0, 0);
+    render (released.part);
+    const Waveguide& expected = released.part.voice.waveguide;
+    EXPECT_NE (heldLoop.targetCoefficient, expected.targetCoefficient);
+    EXPECT_EQ (held.part.voice.waveguide.targetLength, expected.targetLength);
+    EXPECT_EQ (held.part.voice.waveguide.targetCoefficient, expected.targetCoefficient);
+}
+
 TEST (SynthVoice, goesIdleWhenEnvelopeOneWaveguideAndFilterAreQuiet)
 {
     for (int envelopeSelect : { 0, 1 })

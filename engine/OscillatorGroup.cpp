@@ -406,13 +406,17 @@ enum class LaneShapes { pulse, sync, either };
 
 /** Up to eight voices, lane k voice k: their first and second oscillators; their mixers' levels
     at sample 0 and their steps, in the mixer's order (oscillator 1, oscillator 2, noise, ring);
-    the noise block, widened; and the mixed samples, a pair of samples a row (see runVoiceLanes). */
+    the noise block; what the mix takes from the levels, sample by sample (see
+    `mixLevelsAndNoise`); and the mixed samples, a pair of samples a row (see runVoiceLanes). */
 struct VoiceLanes
 {
     JobLanes<8> first, second;
     alignas (32) std::int32_t level[4][8];
     alignas (32) std::int32_t levelStep[4][8];
-    alignas (32) std::int32_t noise[oscillatorBlockSamples];
+    const std::int16_t* noise;
+    alignas (32) std::int32_t ringAndOscillator1Levels[oscillatorBlockSamples][8];
+    alignas (32) std::int32_t oscillator2Levels[oscillatorBlockSamples][8];
+    alignas (32) std::int16_t noiseTerms[oscillatorBlockSamples / 2][16];
     alignas (32) std::int16_t mixed[oscillatorBlockSamples / 2][16];
 };
 
@@ -450,83 +454,110 @@ struct WideJobState
     }
 };
 
-/** The DC correction's test of both vectors' samples: whether some lane's d + d or mixed - 2d
-    overflowed. */
-[[gnu::target ("avx2")]] inline __m256i correctionOverflows (__m256i mixed, __m256i d, __m256i& u) noexcept
+/** Half the DC correction's difference, a = (mixed >> 1) - d, wrapped to 32 bits, and its
+    double. mixed - 2d is 2a or 2a + 1, so it fits 32 bits exactly where the exact a lies within
+    -2^30 .. 2^30 - 1; the exact a lies within 2^31 + 2^30 of 0, so the wrapped one lands there
+    only if the exact one does: the test is whether bits 30 and 31 of a agree, and then
+    (mixed - 2d) >> 16 is a >> 15, and the double holds that sample in its upper half. The
+    returned lanes have their sign bit set where they do not agree. */
+[[gnu::target ("avx2")]] inline __m256i halfDifference (__m256i mixed, __m256i d, __m256i& half, __m256i& doubled) noexcept
 {
-    const __m256i twice = _mm256_add_epi32 (d, d);
-    u = _mm256_sub_epi32 (mixed, twice);
-    return _mm256_or_si256 (_mm256_xor_si256 (d, twice),
-                            _mm256_and_si256 (_mm256_xor_si256 (mixed, twice), _mm256_xor_si256 (mixed, u)));
+    half = _mm256_sub_epi32 (_mm256_srai_epi32 (mixed, 1), d);
+    doubled = _mm256_add_epi32 (half, half);
+    return _mm256_xor_si256 (half, doubled);
 }
 
-/** `saturatedLanes` on eight lanes of one vector. */
-[[gnu::target ("avx2")]] inline __m256i saturatedWideStep (__m256i mixed, __m256i frequency, __m256i& d) noexcept
+/** The saturated differences mixed - 2d of a step where some lane's d + d or mixed - 2d
+    overflowed, lane by lane as `correctDC` forms them; rare, so out of line. */
+[[gnu::noinline]] void saturatedDifferences (const std::int32_t* mixed, const std::int32_t* d, std::int32_t* differences,
+                                             int lanes) noexcept
 {
-    alignas (32) std::int32_t m[8], f[8], dd[8], samples[8];
+    for (int k = 0; k < lanes; ++k)
+        differences[k] = fx::sat32 (std::int64_t { mixed[k] } - 2 * std::int64_t { d[k] });
+}
+
+[[gnu::target ("avx2")]] inline __m256i saturatedWideDifferences (__m256i mixed, __m256i d) noexcept
+{
+    alignas (32) std::int32_t m[8], dd[8], differences[8];
     _mm256_store_si256 (reinterpret_cast<__m256i*> (m), mixed);
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (f), frequency);
     _mm256_store_si256 (reinterpret_cast<__m256i*> (dd), d);
-    saturatedLanes (m, f, dd, samples, 8);
-    d = loadWide (dd);
-    return loadWide (samples);
+    saturatedDifferences (m, dd, differences, 8);
+    return loadWide (differences);
 }
 
-/** The voices' block: each sample of both oscillators shaped and corrected as `runJobBlock`
-    does, then mixed in the same lane as the mixer's narrow form mixes it (its 32-bit products
-    and sums are exact there), the oscillator samples (u >> 16, within int16 already) never
-    stored. Two samples' sums go through one saturating pack, their noise terms (within int16)
-    through another, and a saturating add joins them: the mixer's two limits. */
-template <LaneShapes firstShapes, LaneShapes secondShapes>
-[[gnu::target ("avx2")]] void runVoiceLanes (VoiceLanes& v) noexcept
+/** What the mix takes from the levels, which no oscillator sample changes, ahead of the
+    block: each sample's ring and oscillator 1 level halves as the low and high words of a pair
+    and oscillator 2's over a zero word (-1 .. 32767 each, as the narrow form glides them), and
+    the noise terms (within int16), two samples packed a row as the mix packs its sums. */
+[[gnu::target ("avx2")]] void mixLevelsAndNoise (VoiceLanes& v) noexcept
 {
-    WideJobState first = WideJobState::of (v.first), second = WideJobState::of (v.second);
     __m256i osc1Level = loadWide (v.level[0]), osc2Level = loadWide (v.level[1]);
     __m256i noiseLevel = loadWide (v.level[2]), ringLevel = loadWide (v.level[3]);
     const __m256i osc1Step = loadWide (v.levelStep[0]), osc2Step = loadWide (v.levelStep[1]);
     const __m256i noiseStep = loadWide (v.levelStep[2]), ringStep = loadWide (v.levelStep[3]);
-    for (int pair = 0; pair < oscillatorBlockSamples / 2; ++pair)
+    for (int j = 0; j < oscillatorBlockSamples; j += 2)
     {
-        __m256i sums[2], noiseTerms[2];
+        __m256i noiseTerms[2];
         for (int half = 0; half < 2; ++half)
         {
-            const __m256i mixed1 = first.template mixed<firstShapes>(), mixed2 = second.template mixed<secondShapes>();
-            const __m256i frequency1 = _mm256_srai_epi32 (first.increment, 16);
-            const __m256i frequency2 = _mm256_srai_epi32 (second.increment, 16);
-            __m256i u1, u2;
-            const __m256i overflowed = _mm256_or_si256 (correctionOverflows (mixed1, first.d, u1),
-                                                        correctionOverflows (mixed2, second.d, u2));
-            __m256i o1, o2;
-            if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
-            {
-                o1 = saturatedWideStep (mixed1, frequency1, first.d);
-                o2 = saturatedWideStep (mixed2, frequency2, second.d);
-            }
-            else
-            {
-                o1 = _mm256_srai_epi32 (u1, 16);
-                o2 = _mm256_srai_epi32 (u2, 16);
-                first.d = _mm256_add_epi32 (first.d, _mm256_mullo_epi32 (o1, frequency1));
-                second.d = _mm256_add_epi32 (second.d, _mm256_mullo_epi32 (o2, frequency2));
-            }
-            first.advance();
-            second.advance();
-
-            const __m256i ring = _mm256_srai_epi32 (_mm256_mullo_epi32 (o1, o2), 16);
-            const __m256i sum = _mm256_add_epi32 (
-                _mm256_add_epi32 (_mm256_mullo_epi32 (ring, _mm256_srai_epi32 (ringLevel, 16)),
-                                  _mm256_mullo_epi32 (o1, _mm256_srai_epi32 (osc1Level, 16))),
-                _mm256_mullo_epi32 (o2, _mm256_srai_epi32 (osc2Level, 16)));
-            sums[half] = _mm256_srai_epi32 (sum, 15);
-            const __m256i noise = _mm256_set1_epi32 (v.noise[2 * pair + half]);
+            const __m256i pair = _mm256_blend_epi16 (_mm256_srli_epi32 (ringLevel, 16), osc1Level, 0xaa);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.ringAndOscillator1Levels[j + half]), pair);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.oscillator2Levels[j + half]), _mm256_srli_epi32 (osc2Level, 16));
+            const __m256i noise = _mm256_set1_epi32 (v.noise[j + half]);
             noiseTerms[half] = _mm256_srai_epi32 (_mm256_mullo_epi32 (noise, _mm256_srai_epi32 (noiseLevel, 16)), 16);
             osc1Level = _mm256_add_epi32 (osc1Level, osc1Step);
             osc2Level = _mm256_add_epi32 (osc2Level, osc2Step);
             noiseLevel = _mm256_add_epi32 (noiseLevel, noiseStep);
             ringLevel = _mm256_add_epi32 (ringLevel, ringStep);
         }
-        const __m256i out = _mm256_adds_epi16 (_mm256_packs_epi32 (sums[0], sums[1]),
-                                               _mm256_packs_epi32 (noiseTerms[0], noiseTerms[1]));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (v.noiseTerms[j / 2]), _mm256_packs_epi32 (noiseTerms[0], noiseTerms[1]));
+    }
+}
+
+/** The voices' block: each sample of both oscillators shaped and corrected with the results
+    of `runJobBlock`, then mixed in the same lane as the mixer's narrow form mixes it, the oscillator
+    samples never stored. A lane's oscillator 1 sample is the upper half of its difference
+    mixed - 2d (2a from `halfDifference`, or the saturated one), so a blend pairs it with the ring product for one
+    multiply-add by the level pair; oscillator 2's sample, sign-extended, takes another over
+    its level's zero word. Two samples' sums go through one saturating pack, and a saturating
+    add puts in their noise terms: the mixer's two limits. */
+template <LaneShapes firstShapes, LaneShapes secondShapes>
+[[gnu::target ("avx2")]] void runVoiceLanes (VoiceLanes& v) noexcept
+{
+    mixLevelsAndNoise (v);
+    WideJobState first = WideJobState::of (v.first), second = WideJobState::of (v.second);
+    for (int pair = 0; pair < oscillatorBlockSamples / 2; ++pair)
+    {
+        __m256i sums[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const int j = 2 * pair + half;
+            const __m256i mixed1 = first.template mixed<firstShapes>(), mixed2 = second.template mixed<secondShapes>();
+            __m256i a1, a2, u1, u2;
+            const __m256i overflowed = _mm256_or_si256 (halfDifference (mixed1, first.d, a1, u1),
+                                                        halfDifference (mixed2, second.d, a2, u2));
+            __m256i o1 = _mm256_srai_epi32 (a1, 15), o2 = _mm256_srai_epi32 (a2, 15);
+            if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
+            {
+                u1 = saturatedWideDifferences (mixed1, first.d);
+                u2 = saturatedWideDifferences (mixed2, second.d);
+                o1 = _mm256_srai_epi32 (u1, 16);
+                o2 = _mm256_srai_epi32 (u2, 16);
+            }
+            first.d = _mm256_add_epi32 (first.d, _mm256_mullo_epi32 (o1, _mm256_srai_epi32 (first.increment, 16)));
+            second.d = _mm256_add_epi32 (second.d, _mm256_mullo_epi32 (o2, _mm256_srai_epi32 (second.increment, 16)));
+            first.advance();
+            second.advance();
+
+            const __m256i ring = _mm256_srai_epi32 (_mm256_mullo_epi32 (o1, o2), 16);
+            const __m256i ringAndOscillator1 = _mm256_blend_epi16 (ring, u1, 0xaa);
+            const __m256i sum = _mm256_add_epi32 (
+                _mm256_madd_epi16 (ringAndOscillator1, loadWide (v.ringAndOscillator1Levels[j])),
+                _mm256_madd_epi16 (o2, loadWide (v.oscillator2Levels[j])));
+            sums[half] = _mm256_srai_epi32 (sum, 15);
+        }
+        const __m256i noiseTerms = _mm256_load_si256 (reinterpret_cast<const __m256i*> (v.noiseTerms[pair]));
+        const __m256i out = _mm256_adds_epi16 (_mm256_packs_epi32 (sums[0], sums[1]), noiseTerms);
         _mm256_store_si256 (reinterpret_cast<__m256i*> (v.mixed[pair]), out);
     }
     _mm256_store_si256 (reinterpret_cast<__m256i*> (v.first.d), first.d);
@@ -644,8 +675,7 @@ bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
     }
     loadJobBlock (firstJobs, v.first);
     loadJobBlock (secondJobs, v.second);
-    for (int j = 0; j < oscillatorBlockSamples; ++j)
-        v.noise[j] = noise[j];
+    v.noise = noise;
 
     switch (lanesShapes (firstJobs, count))
     {

@@ -65,6 +65,35 @@ TEST (OscillatorGroup, CorrectsExactlyAsEachOscillatorAlone)
     }
 }
 
+// Two oscillators corrected together, as a voice's pair is, or one by one: the same samples
+// and DC states, through the saturation of mixed - 2d too.
+TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)
+{
+    Random random { 99u };
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        Oscillator pair[2] {}, alone[2] {};
+        Block pairOut[2] {}, aloneOut[2] {};
+        for (int k = 0; k < 2; ++k)
+        {
+            pair[k].dcState = alone[k].dcState = random.oneIn (4) ? random.any32() : (random.any32() >> 6);
+            pair[k].output = pairOut[k].data();
+        }
+        for (int block = 0; block < 4; ++block)
+        {
+            const OscillatorShapes first = randomShapes (random), second = randomShapes (random);
+            renderShapes (pair[0], first, pair[1], second);
+            renderShapesInto (alone[0], first, aloneOut[0].data());
+            renderShapesInto (alone[1], second, aloneOut[1].data());
+            for (int k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ (pairOut[k], aloneOut[k]) << "trial " << trial << ", oscillator " << k;
+                ASSERT_EQ (pair[k].dcState, alone[k].dcState) << "trial " << trial << ", oscillator " << k;
+            }
+        }
+    }
+}
+
 // Shaped and corrected side by side or one by one: every sample, DC state, phase and increment
 // the same, for every number of oscillators and mix of shapes, with controls, phases, slopes
 // and DC states anywhere in their ranges (so that mixed - 2d also saturates). Both vector

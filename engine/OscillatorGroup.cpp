@@ -432,16 +432,31 @@ struct WideJobState
                  loadWide (b.increment), loadWide (b.slope), loadWide (b.phase), loadWide (b.d), loadWide (b.syncLanes) };
     }
 
+    /** The synced shape as `shapeWideLanes` forms it. The slave's difference from the saw is
+        taken modulo 2^16 alone (the slave's own wrap to 16 bits changes nothing modulo 2^16)
+        and placed in the upper half of a word, where one multiply-add takes its product with
+        the third control, the upper half of that control's position. */
+    [[gnu::target ("avx2")]] __m256i syncedShape (__m256i k1, __m256i k2) const noexcept
+    {
+        const __m256i h = _mm256_srai_epi32 (phase, 16);
+        const __m256i tri = _mm256_sub_epi32 (_mm256_srai_epi32 (_mm256_xor_si256 (h, phase), 15), _mm256_set1_epi32 (32768));
+        const __m256i l = _mm256_sub_epi32 (_mm256_srai_epi32 (phase, 1), _mm256_mullo_epi32 (_mm256_add_epi32 (h, tri), k2));
+        const __m256i slave = _mm256_srai_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (k1, _mm256_set1_epi32 (3456)), h), 11);
+        const __m256i difference = _mm256_slli_epi32 (_mm256_sub_epi32 (slave, _mm256_srai_epi32 (l, 16)), 16);
+        return _mm256_add_epi32 (_mm256_madd_epi16 (difference, c3), l);
+    }
+
     /** The shaped samples (both shapes and a choice by lane where the lanes' shapes differ). */
     template <LaneShapes shapes>
     [[gnu::target ("avx2")]] __m256i mixed() const noexcept
     {
-        const __m256i k1 = _mm256_srai_epi32 (c1, 16), k2 = _mm256_srai_epi32 (c2, 16), k3 = _mm256_srai_epi32 (c3, 16);
+        const __m256i k1 = _mm256_srai_epi32 (c1, 16), k2 = _mm256_srai_epi32 (c2, 16);
+        if constexpr (shapes == LaneShapes::sync)
+            return syncedShape (k1, k2);
+        const __m256i pulse = shapeWideLanes (phase, k1, k2, _mm256_srai_epi32 (c3, 16), false);
         if constexpr (shapes == LaneShapes::either)
-            return _mm256_blendv_epi8 (shapeWideLanes (phase, k1, k2, k3, false), shapeWideLanes (phase, k1, k2, k3, true),
-                                       syncLanes);
-        else
-            return shapeWideLanes (phase, k1, k2, k3, shapes == LaneShapes::sync);
+            return _mm256_blendv_epi8 (pulse, syncedShape (k1, k2), syncLanes);
+        return pulse;
     }
 
     [[gnu::target ("avx2")]] void advance() noexcept

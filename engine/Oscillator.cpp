@@ -3,6 +3,7 @@
 #include "FixedPoint.h"
 #include "VectorLanes.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -220,6 +221,67 @@ std::int16_t correctDC (std::int32_t mixed, std::int32_t frequency, std::int32_t
     return static_cast<std::int16_t> (sample);
 }
 
+#if defined(__SSE4_1__)
+/** A step of two DC corrections in the low two lanes of a vector (the upper two carry values
+    that go nowhere). With a = (mixed >> 1) - d wrapped to 32 bits, mixed - 2d is 2a or 2a + 1:
+    it fits 32 bits exactly where the exact a lies within -2^30 .. 2^30 - 1, and as the exact a
+    lies within 2^31 + 2^30 of 0, the wrapped one lands there only if the exact one does. So
+    where bits 30 and 31 of a agree, the sample is a >> 15; elsewhere `correctDC` saturates it,
+    lane by lane, out of line. */
+[[gnu::noinline, gnu::cold]] __m128i saturatedPairStep (__m128i mixed, __m128i frequency, __m128i& d) noexcept
+{
+    std::int32_t first = _mm_cvtsi128_si32 (d), second = _mm_extract_epi32 (d, 1);
+    const std::int32_t firstSample = correctDC (_mm_cvtsi128_si32 (mixed), _mm_cvtsi128_si32 (frequency), first);
+    const std::int32_t secondSample = correctDC (_mm_extract_epi32 (mixed, 1), _mm_extract_epi32 (frequency, 1), second);
+    d = _mm_setr_epi32 (first, second, 0, 0);
+    return _mm_setr_epi32 (firstSample, secondSample, 0, 0);
+}
+
+[[gnu::always_inline]] inline __m128i correctPairStep (__m128i mixed, __m128i frequency, __m128i& d) noexcept
+{
+    const __m128i a = _mm_sub_epi32 (_mm_srai_epi32 (mixed, 1), d);
+    if ((_mm_movemask_ps (_mm_castsi128_ps (_mm_xor_si128 (a, _mm_add_epi32 (a, a)))) & 3) != 0) [[unlikely]]
+    {
+        // On a copy, so that d itself stays in a register.
+        __m128i state = d;
+        const __m128i sample = saturatedPairStep (mixed, frequency, state);
+        d = state;
+        return sample;
+    }
+    const __m128i sample = _mm_srai_epi32 (a, 15);
+    d = _mm_add_epi32 (d, _mm_mullo_epi32 (sample, frequency));
+    return sample;
+}
+
+/** Both oscillators' DC corrections side by side in one vector, four samples a round: their
+    shapes interleaved in, their samples packed and parted out. */
+void correctPair (Oscillator& first, const OscillatorShapes& firstShapes, Oscillator& second,
+                  const OscillatorShapes& secondShapes) noexcept
+{
+    const auto load = [] (const std::int32_t* values) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values)); };
+    const __m128i parted = _mm_setr_epi8 (0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    __m128i d = _mm_setr_epi32 (first.dcState, second.dcState, 0, 0);
+    for (int j = 0; j < oscillatorBlockSamples; j += 4)
+    {
+        const __m128i firstMixed = load (firstShapes.mixed + j), secondMixed = load (secondShapes.mixed + j);
+        const __m128i firstFrequency = load (firstShapes.frequency + j), secondFrequency = load (secondShapes.frequency + j);
+        const __m128i mixed01 = _mm_unpacklo_epi32 (firstMixed, secondMixed), mixed23 = _mm_unpackhi_epi32 (firstMixed, secondMixed);
+        const __m128i frequency01 = _mm_unpacklo_epi32 (firstFrequency, secondFrequency);
+        const __m128i frequency23 = _mm_unpackhi_epi32 (firstFrequency, secondFrequency);
+        const __m128i sample0 = correctPairStep (mixed01, frequency01, d);
+        const __m128i sample1 = correctPairStep (_mm_unpackhi_epi64 (mixed01, mixed01), _mm_unpackhi_epi64 (frequency01, frequency01), d);
+        const __m128i sample2 = correctPairStep (mixed23, frequency23, d);
+        const __m128i sample3 = correctPairStep (_mm_unpackhi_epi64 (mixed23, mixed23), _mm_unpackhi_epi64 (frequency23, frequency23), d);
+        const __m128i samples = _mm_shuffle_epi8 (
+            _mm_packs_epi32 (_mm_unpacklo_epi64 (sample0, sample1), _mm_unpacklo_epi64 (sample2, sample3)), parted);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (first.output + j), samples);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (second.output + j), _mm_unpackhi_epi64 (samples, samples));
+    }
+    first.dcState = _mm_cvtsi128_si32 (d);
+    second.dcState = _mm_extract_epi32 (d, 1);
+}
+#endif
+
 template <Shape shape>
 void renderBlock (Oscillator& osc, std::int32_t m) noexcept
 {
@@ -319,6 +381,18 @@ void renderShapesInto (Oscillator& oscillator, const OscillatorShapes& shapes, s
 void renderShapes (Oscillator& first, const OscillatorShapes& firstShapes, Oscillator& second,
                    const OscillatorShapes& secondShapes) noexcept
 {
+#if defined(__SSE4_1__)
+    // Each chunk of four goes to both outputs in turn, which is the same as one block after the
+    // other where the blocks do not overlap.
+    const auto firstAt = reinterpret_cast<std::uintptr_t> (first.output);
+    const auto secondAt = reinterpret_cast<std::uintptr_t> (second.output);
+    constexpr std::uintptr_t blockBytes = oscillatorBlockSamples * sizeof (std::int16_t);
+    if (firstAt - secondAt >= blockBytes && secondAt - firstAt >= blockBytes)
+    {
+        correctPair (first, firstShapes, second, secondShapes);
+        return;
+    }
+#endif
     // Two independent recurrences in one loop: each waits on its own multiply, so running them
     // side by side takes little longer than one.
     std::int16_t firstSamples[oscillatorBlockSamples], secondSamples[oscillatorBlockSamples];

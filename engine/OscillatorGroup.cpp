@@ -113,7 +113,7 @@ void renderVectors (Oscillator* const* oscillators, const OscillatorShapes* cons
     increment, slope and phase at sample 0 and DC states in, the DC states and samples (one row
     of lanes a sample) out. */
 template <int lanes>
-struct JobBlock
+struct JobLanes
 {
     alignas (32) std::int32_t position[3][lanes];
     alignas (32) std::int32_t positionStep[3][lanes];
@@ -121,12 +121,18 @@ struct JobBlock
     alignas (32) std::int32_t slope[lanes];
     alignas (32) std::int32_t phase[lanes];
     alignas (32) std::int32_t d[lanes];
-    alignas (32) std::int32_t samples[oscillatorBlockSamples][lanes];
+    alignas (32) std::int32_t syncLanes[lanes]; // all bits set in a lane whose job is synced
     bool sync;
 };
 
 template <int lanes>
-void loadJobBlock (const OscillatorJob* const* jobs, JobBlock<lanes>& b) noexcept
+struct JobBlock : JobLanes<lanes>
+{
+    alignas (32) std::int32_t samples[oscillatorBlockSamples][lanes];
+};
+
+template <int lanes>
+void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcept
 {
     for (int k = 0; k < lanes; ++k)
     {
@@ -143,6 +149,7 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobBlock<lanes>& b) noexcep
         b.phase[k] = static_cast<std::int32_t> (osc.phase + static_cast<std::uint32_t> (osc.increment) + s);
         b.slope[k] = job.slope;
         b.d[k] = osc.dcState;
+        b.syncLanes[k] = job.sync ? -1 : 0;
     }
     b.sync = jobs[0]->sync;
 }
@@ -231,7 +238,7 @@ void runJobBlock (JobBlock<4>& b) noexcept
 /** Stores the first `laneCount` lanes: samples, DC states, and the phase and increment the
     block leaves (see shapeBlock). */
 template <int lanes>
-void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
+void storeJobStates (const JobLanes<lanes>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
 {
     for (int k = 0; k < laneCount; ++k)
     {
@@ -244,6 +251,12 @@ void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, 
                   + (oscillatorBlockSamples * (oscillatorBlockSamples + 1) / 2) * s;
         osc.increment = fx::wrapAdd (osc.increment, fx::wrapMul (oscillatorBlockSamples, job.slope));
     }
+}
+
+template <int lanes>
+void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    storeJobStates (b, jobs, laneCount);
     // Four lanes' four samples at a time, turned into four samples of each lane.
     for (int quad = 0; 4 * quad < laneCount; ++quad)
     {
@@ -388,6 +401,316 @@ void renderJobsInVectors (const OscillatorJob* jobs, int count) noexcept
     for (int g = 0; g < vectorCount; ++g)
         renderJobVector<lanes> (laneJobs + lanes * g, laneCounts[g]);
 }
+
+enum class LaneShapes { pulse, sync, either };
+
+/** Up to eight voices, lane k voice k: their first and second oscillators; their mixers' levels
+    at sample 0 and their steps, in the mixer's order (oscillator 1, oscillator 2, noise, ring);
+    the noise block; what the mix takes from the levels, sample by sample (see
+    `mixLevelsAndNoise`); and the mixed samples, a pair of samples a row (see runVoiceLanes). */
+struct VoiceLanes
+{
+    JobLanes<8> first, second;
+    alignas (32) std::int32_t level[4][8];
+    alignas (32) std::int32_t levelStep[4][8];
+    const std::int16_t* noise;
+    alignas (32) std::int32_t ringAndOscillator1Levels[oscillatorBlockSamples][8];
+    alignas (32) std::int32_t oscillator2Levels[oscillatorBlockSamples][8];
+    alignas (32) std::int16_t noiseTerms[oscillatorBlockSamples / 2][16];
+    alignas (32) std::int16_t mixed[oscillatorBlockSamples / 2][16];
+};
+
+/** One vector of oscillators in registers, as `runJobBlock` keeps them. */
+struct WideJobState
+{
+    __m256i c1, c2, c3, c1Step, c2Step, c3Step, increment, slope, phase, d, syncLanes;
+
+    [[gnu::target ("avx2")]] static WideJobState of (const JobLanes<8>& b) noexcept
+    {
+        return { loadWide (b.position[0]), loadWide (b.position[1]), loadWide (b.position[2]),
+                 loadWide (b.positionStep[0]), loadWide (b.positionStep[1]), loadWide (b.positionStep[2]),
+                 loadWide (b.increment), loadWide (b.slope), loadWide (b.phase), loadWide (b.d), loadWide (b.syncLanes) };
+    }
+
+    /** The synced shape as `shapeWideLanes` forms it. The slave's difference from the saw is
+        taken modulo 2^16 alone (the slave's own wrap to 16 bits changes nothing modulo 2^16)
+        and placed in the upper half of a word, where one multiply-add takes its product with
+        the third control, the upper half of that control's position. */
+    [[gnu::target ("avx2")]] __m256i syncedShape (__m256i k1, __m256i k2) const noexcept
+    {
+        const __m256i h = _mm256_srai_epi32 (phase, 16);
+        const __m256i tri = _mm256_sub_epi32 (_mm256_srai_epi32 (_mm256_xor_si256 (h, phase), 15), _mm256_set1_epi32 (32768));
+        const __m256i l = _mm256_sub_epi32 (_mm256_srai_epi32 (phase, 1), _mm256_mullo_epi32 (_mm256_add_epi32 (h, tri), k2));
+        const __m256i slave = _mm256_srai_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (k1, _mm256_set1_epi32 (3456)), h), 11);
+        const __m256i difference = _mm256_slli_epi32 (_mm256_sub_epi32 (slave, _mm256_srai_epi32 (l, 16)), 16);
+        return _mm256_add_epi32 (_mm256_madd_epi16 (difference, c3), l);
+    }
+
+    /** The shaped samples (both shapes and a choice by lane where the lanes' shapes differ). */
+    template <LaneShapes shapes>
+    [[gnu::target ("avx2")]] __m256i mixed() const noexcept
+    {
+        const __m256i k1 = _mm256_srai_epi32 (c1, 16), k2 = _mm256_srai_epi32 (c2, 16);
+        if constexpr (shapes == LaneShapes::sync)
+            return syncedShape (k1, k2);
+        const __m256i pulse = shapeWideLanes (phase, k1, k2, _mm256_srai_epi32 (c3, 16), false);
+        if constexpr (shapes == LaneShapes::either)
+            return _mm256_blendv_epi8 (pulse, syncedShape (k1, k2), syncLanes);
+        return pulse;
+    }
+
+    [[gnu::target ("avx2")]] void advance() noexcept
+    {
+        c1 = _mm256_add_epi32 (c1, c1Step);
+        c2 = _mm256_add_epi32 (c2, c2Step);
+        c3 = _mm256_add_epi32 (c3, c3Step);
+        increment = _mm256_add_epi32 (increment, slope);
+        phase = _mm256_add_epi32 (phase, increment);
+    }
+};
+
+/** Half the DC correction's difference, a = (mixed >> 1) - d, wrapped to 32 bits, and its
+    double. mixed - 2d is 2a or 2a + 1, so it fits 32 bits exactly where the exact a lies within
+    -2^30 .. 2^30 - 1; the exact a lies within 2^31 + 2^30 of 0, so the wrapped one lands there
+    only if the exact one does: the test is whether bits 30 and 31 of a agree, and then
+    (mixed - 2d) >> 16 is a >> 15, and the double holds that sample in its upper half. The
+    returned lanes have their sign bit set where they do not agree. */
+[[gnu::target ("avx2")]] inline __m256i halfDifference (__m256i mixed, __m256i d, __m256i& half, __m256i& doubled) noexcept
+{
+    half = _mm256_sub_epi32 (_mm256_srai_epi32 (mixed, 1), d);
+    doubled = _mm256_add_epi32 (half, half);
+    return _mm256_xor_si256 (half, doubled);
+}
+
+/** The saturated differences mixed - 2d of a step where some lane's d + d or mixed - 2d
+    overflowed, lane by lane as `correctDC` forms them; rare, so out of line. */
+[[gnu::noinline]] void saturatedDifferences (const std::int32_t* mixed, const std::int32_t* d, std::int32_t* differences,
+                                             int lanes) noexcept
+{
+    for (int k = 0; k < lanes; ++k)
+        differences[k] = fx::sat32 (std::int64_t { mixed[k] } - 2 * std::int64_t { d[k] });
+}
+
+[[gnu::target ("avx2")]] inline __m256i saturatedWideDifferences (__m256i mixed, __m256i d) noexcept
+{
+    alignas (32) std::int32_t m[8], dd[8], differences[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (m), mixed);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (dd), d);
+    saturatedDifferences (m, dd, differences, 8);
+    return loadWide (differences);
+}
+
+/** What the mix takes from the levels, which no oscillator sample changes, ahead of the
+    block: each sample's ring and oscillator 1 level halves as the low and high words of a pair
+    and oscillator 2's over a zero word (-1 .. 32767 each, as the narrow form glides them), and
+    the noise terms (within int16), two samples packed a row as the mix packs its sums. */
+[[gnu::target ("avx2")]] void mixLevelsAndNoise (VoiceLanes& v) noexcept
+{
+    __m256i osc1Level = loadWide (v.level[0]), osc2Level = loadWide (v.level[1]);
+    __m256i noiseLevel = loadWide (v.level[2]), ringLevel = loadWide (v.level[3]);
+    const __m256i osc1Step = loadWide (v.levelStep[0]), osc2Step = loadWide (v.levelStep[1]);
+    const __m256i noiseStep = loadWide (v.levelStep[2]), ringStep = loadWide (v.levelStep[3]);
+    for (int j = 0; j < oscillatorBlockSamples; j += 2)
+    {
+        __m256i noiseTerms[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m256i pair = _mm256_blend_epi16 (_mm256_srli_epi32 (ringLevel, 16), osc1Level, 0xaa);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.ringAndOscillator1Levels[j + half]), pair);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.oscillator2Levels[j + half]), _mm256_srli_epi32 (osc2Level, 16));
+            const __m256i noise = _mm256_set1_epi32 (v.noise[j + half]);
+            noiseTerms[half] = _mm256_srai_epi32 (_mm256_mullo_epi32 (noise, _mm256_srai_epi32 (noiseLevel, 16)), 16);
+            osc1Level = _mm256_add_epi32 (osc1Level, osc1Step);
+            osc2Level = _mm256_add_epi32 (osc2Level, osc2Step);
+            noiseLevel = _mm256_add_epi32 (noiseLevel, noiseStep);
+            ringLevel = _mm256_add_epi32 (ringLevel, ringStep);
+        }
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (v.noiseTerms[j / 2]), _mm256_packs_epi32 (noiseTerms[0], noiseTerms[1]));
+    }
+}
+
+/** The voices' block: each sample of both oscillators shaped and corrected with the results
+    of `runJobBlock`, then mixed in the same lane as the mixer's narrow form mixes it, the oscillator
+    samples never stored. A lane's oscillator 1 sample is the upper half of its difference
+    mixed - 2d (2a from `halfDifference`, or the saturated one), so a blend pairs it with the ring product for one
+    multiply-add by the level pair; oscillator 2's sample, sign-extended, takes another over
+    its level's zero word. Two samples' sums go through one saturating pack, and a saturating
+    add puts in their noise terms: the mixer's two limits. */
+template <LaneShapes firstShapes, LaneShapes secondShapes>
+[[gnu::target ("avx2")]] void runVoiceLanes (VoiceLanes& v) noexcept
+{
+    mixLevelsAndNoise (v);
+    WideJobState first = WideJobState::of (v.first), second = WideJobState::of (v.second);
+    for (int pair = 0; pair < oscillatorBlockSamples / 2; ++pair)
+    {
+        __m256i sums[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            const int j = 2 * pair + half;
+            const __m256i mixed1 = first.template mixed<firstShapes>(), mixed2 = second.template mixed<secondShapes>();
+            __m256i a1, a2, u1, u2;
+            const __m256i overflowed = _mm256_or_si256 (halfDifference (mixed1, first.d, a1, u1),
+                                                        halfDifference (mixed2, second.d, a2, u2));
+            __m256i o1 = _mm256_srai_epi32 (a1, 15), o2 = _mm256_srai_epi32 (a2, 15);
+            if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
+            {
+                u1 = saturatedWideDifferences (mixed1, first.d);
+                u2 = saturatedWideDifferences (mixed2, second.d);
+                o1 = _mm256_srai_epi32 (u1, 16);
+                o2 = _mm256_srai_epi32 (u2, 16);
+            }
+            first.d = _mm256_add_epi32 (first.d, _mm256_mullo_epi32 (o1, _mm256_srai_epi32 (first.increment, 16)));
+            second.d = _mm256_add_epi32 (second.d, _mm256_mullo_epi32 (o2, _mm256_srai_epi32 (second.increment, 16)));
+            first.advance();
+            second.advance();
+
+            const __m256i ring = _mm256_srai_epi32 (_mm256_mullo_epi32 (o1, o2), 16);
+            const __m256i ringAndOscillator1 = _mm256_blend_epi16 (ring, u1, 0xaa);
+            const __m256i sum = _mm256_add_epi32 (
+                _mm256_madd_epi16 (ringAndOscillator1, loadWide (v.ringAndOscillator1Levels[j])),
+                _mm256_madd_epi16 (o2, loadWide (v.oscillator2Levels[j])));
+            sums[half] = _mm256_srai_epi32 (sum, 15);
+        }
+        const __m256i noiseTerms = _mm256_load_si256 (reinterpret_cast<const __m256i*> (v.noiseTerms[pair]));
+        const __m256i out = _mm256_adds_epi16 (_mm256_packs_epi32 (sums[0], sums[1]), noiseTerms);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (v.mixed[pair]), out);
+    }
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (v.first.d), first.d);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (v.second.d), second.d);
+}
+
+/** The mixed samples to each voice's block. A row holds samples 2p and 2p + 1 of voices 0..3 in
+    its low half and of voices 4..7 in its high half, so four rows turn, half by half, into eight
+    samples of voice k (low half) and k + 4 (high half). */
+[[gnu::target ("avx2")]] void storeVoiceSamples (const VoiceLanes& v, std::int16_t* const* outputs) noexcept
+{
+    for (int j = 0; j < oscillatorBlockSamples; j += 8)
+    {
+        const __m256i* const rows = reinterpret_cast<const __m256i*> (v.mixed[j / 2]);
+        const __m256i p0 = _mm256_load_si256 (rows), p1 = _mm256_load_si256 (rows + 1);
+        const __m256i p2 = _mm256_load_si256 (rows + 2), p3 = _mm256_load_si256 (rows + 3);
+        const __m256i evenLow = _mm256_unpacklo_epi16 (p0, p1), oddLow = _mm256_unpackhi_epi16 (p0, p1);
+        const __m256i evenHigh = _mm256_unpacklo_epi16 (p2, p3), oddHigh = _mm256_unpackhi_epi16 (p2, p3);
+        const __m256i low01 = _mm256_unpacklo_epi16 (evenLow, oddLow), low23 = _mm256_unpackhi_epi16 (evenLow, oddLow);
+        const __m256i high01 = _mm256_unpacklo_epi16 (evenHigh, oddHigh), high23 = _mm256_unpackhi_epi16 (evenHigh, oddHigh);
+        const __m256i voices[4] = { _mm256_unpacklo_epi64 (low01, high01), _mm256_unpackhi_epi64 (low01, high01),
+                                    _mm256_unpacklo_epi64 (low23, high23), _mm256_unpackhi_epi64 (low23, high23) };
+        for (int k = 0; k < 4; ++k)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (outputs[k] + j), _mm256_castsi256_si128 (voices[k]));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (outputs[k + 4] + j), _mm256_extracti128_si256 (voices[k], 1));
+        }
+    }
+}
+
+LaneShapes lanesShapes (const OscillatorJob* const* jobs, int count) noexcept
+{
+    int synced = 0;
+    for (int k = 0; k < count; ++k)
+        synced += jobs[k]->sync ? 1 : 0;
+    return synced == 0 ? LaneShapes::pulse : synced == count ? LaneShapes::sync : LaneShapes::either;
+}
+
+template <LaneShapes firstShapes>
+void runVoiceLanesWith (LaneShapes secondShapes, VoiceLanes& v) noexcept
+{
+    switch (secondShapes)
+    {
+        case LaneShapes::pulse: runVoiceLanes<firstShapes, LaneShapes::pulse> (v); return;
+        case LaneShapes::sync: runVoiceLanes<firstShapes, LaneShapes::sync> (v); return;
+        case LaneShapes::either: runVoiceLanes<firstShapes, LaneShapes::either> (v); return;
+    }
+}
+
+/** The mixers' levels at sample 0 and their steps into the lanes, as the narrow form glides
+    them; false where some mixer's levels do not fit that form. */
+bool loadMixerLevels (const VoiceOscillatorJob* jobs, int count, VoiceLanes& v) noexcept
+{
+    __m128i levels[8], steps[8];
+    __m128i outside = _mm_setzero_si128();
+    const __m128i limits = _mm_setr_epi32 (static_cast<std::int32_t> (0xe0000000u), static_cast<std::int32_t> (0xe0000000u),
+                                           INT32_MIN, INT32_MIN);
+    for (int k = 0; k < 8; ++k)
+    {
+        if (k >= count)
+        {
+            levels[k] = steps[k] = _mm_setzero_si128();
+            continue;
+        }
+        const VoiceMixer& mixer = *jobs[k].mixer;
+        const __m128i from = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Level));
+        const __m128i to = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Target));
+        outside = _mm_or_si128 (outside, _mm_and_si128 (_mm_or_si128 (from, to), limits));
+        steps[k] = _mm_srai_epi32 (_mm_sub_epi32 (to, from), 5);
+        levels[k] = _mm_add_epi32 (from, steps[k]);
+    }
+    if (! _mm_testz_si128 (outside, outside))
+        return false;
+    for (int quad = 0; quad < 2; ++quad)
+    {
+        __m128i levelColumns[4], stepColumns[4];
+        sse::transpose (levels + 4 * quad, levelColumns);
+        sse::transpose (steps + 4 * quad, stepColumns);
+        for (int c = 0; c < 4; ++c)
+        {
+            _mm_store_si128 (reinterpret_cast<__m128i*> (v.level[c] + 4 * quad), levelColumns[c]);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (v.levelStep[c] + 4 * quad), stepColumns[c]);
+        }
+    }
+    return true;
+}
+
+/** `renderVoiceOscillators` for 1..8 voices in eight lanes; false, having changed nothing, where
+    some mixer's levels do not fit the narrow form or the mixers read different noise. */
+bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
+{
+    VoiceLanes v;
+    const std::int16_t* const noise = jobs[0].mixer->noise;
+    for (int k = 1; k < count; ++k)
+        if (jobs[k].mixer->noise != noise)
+            return false;
+    if (! loadMixerLevels (jobs, count, v))
+        return false;
+
+    Oscillator spareOscillator;
+    spareOscillator.phase = 0;
+    spareOscillator.increment = 0;
+    spareOscillator.dcState = 0;
+    OscillatorJob spare;
+    spare.oscillator = &spareOscillator;
+    std::int16_t spareOutput[oscillatorBlockSamples];
+    const OscillatorJob* firstJobs[8];
+    const OscillatorJob* secondJobs[8];
+    std::int16_t* outputs[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        firstJobs[k] = k < count ? &jobs[k].first : &spare;
+        secondJobs[k] = k < count ? &jobs[k].second : &spare;
+        outputs[k] = k < count ? jobs[k].output : spareOutput;
+    }
+    loadJobBlock (firstJobs, v.first);
+    loadJobBlock (secondJobs, v.second);
+    v.noise = noise;
+
+    switch (lanesShapes (firstJobs, count))
+    {
+        case LaneShapes::pulse: runVoiceLanesWith<LaneShapes::pulse> (lanesShapes (secondJobs, count), v); break;
+        case LaneShapes::sync: runVoiceLanesWith<LaneShapes::sync> (lanesShapes (secondJobs, count), v); break;
+        case LaneShapes::either: runVoiceLanesWith<LaneShapes::either> (lanesShapes (secondJobs, count), v); break;
+    }
+    storeVoiceSamples (v, outputs);
+    storeJobStates (v.first, firstJobs, count);
+    storeJobStates (v.second, secondJobs, count);
+    for (int k = 0; k < count; ++k)
+    {
+        VoiceMixer& mixer = *jobs[k].mixer;
+        mixer.oscillator1Level = mixer.oscillator1Target;
+        mixer.oscillator2Level = mixer.oscillator2Target;
+        mixer.noiseLevel = mixer.noiseTarget;
+        mixer.ringLevel = mixer.ringTarget;
+    }
+    return true;
+}
 #endif
 } // namespace
 
@@ -448,4 +771,47 @@ void allowWideOscillatorLanes (bool allowed) noexcept
 #else
     (void) allowed;
 #endif
+}
+
+namespace
+{
+/** Each voice's oscillators into blocks of their own, then its mixer over them. */
+void renderVoicesOneByOne (const VoiceOscillatorJob* jobs, int count) noexcept
+{
+    OscillatorJob oscillatorJobs[maxOscillatorGroup];
+    std::int16_t samples[maxOscillatorGroup][oscillatorBlockSamples];
+    for (int k = 0; k < count; ++k)
+    {
+        oscillatorJobs[2 * k] = jobs[k].first;
+        oscillatorJobs[2 * k].output = samples[2 * k];
+        oscillatorJobs[2 * k + 1] = jobs[k].second;
+        oscillatorJobs[2 * k + 1].output = samples[2 * k + 1];
+    }
+    renderOscillatorJobs (oscillatorJobs, 2 * count);
+    for (int k = 0; k < count; ++k)
+    {
+        VoiceMixer& mixer = *jobs[k].mixer;
+        const std::int16_t* const linkedOscillator1 = mixer.oscillator1;
+        const std::int16_t* const linkedOscillator2 = mixer.oscillator2;
+        std::int16_t* const linkedOutput = mixer.output;
+        mixer.oscillator1 = samples[2 * k];
+        mixer.oscillator2 = samples[2 * k + 1];
+        mixer.output = jobs[k].output;
+        render (mixer);
+        mixer.oscillator1 = linkedOscillator1;
+        mixer.oscillator2 = linkedOscillator2;
+        mixer.output = linkedOutput;
+    }
+}
+} // namespace
+
+void renderVoiceOscillators (const VoiceOscillatorJob* jobs, int count) noexcept
+{
+    count = count < maxVoiceOscillatorGroup ? count : maxVoiceOscillatorGroup;
+#if defined(__SSE4_1__)
+    if (count > 0 && processorHasWideOscillatorLanes && wideOscillatorLanesAllowed.load (std::memory_order_relaxed)
+        && renderVoicesInLanes (jobs, count))
+        return;
+#endif
+    renderVoicesOneByOne (jobs, count);
 }

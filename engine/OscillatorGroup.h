@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Oscillator.h"
+#include "VoiceMixer.h"
 
 #include <cstdint>
 
@@ -38,3 +39,22 @@ void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept;
     256-bit integer vectors (the default; the results are the same). Tests turn it off to run
     the four-lane form on such a processor too. */
 void allowWideOscillatorLanes (bool allowed) noexcept;
+
+constexpr int maxVoiceOscillatorGroup = maxOscillatorGroup / 2;
+
+/** One voice's block for `renderVoiceOscillators`: its two oscillators' jobs (their own
+    outputs are not used) and the mixer that mixes their samples into `output`. */
+struct VoiceOscillatorJob
+{
+    OscillatorJob first;
+    OscillatorJob second;
+    VoiceMixer* mixer = nullptr;
+    std::int16_t* output = nullptr;
+};
+
+/** For each of `count` (0..maxVoiceOscillatorGroup) voices, both jobs as `renderOscillatorJobs`
+    runs them, then `render (*mixer)` with their samples as the mixer's oscillators and `output`
+    as its output (the mixer's own block pointers stay as they are). Where the processor has
+    256-bit vectors, the voices' first and second oscillators go eight to a vector each, so that
+    a voice's two samples meet in one lane, and the mix follows each sample in that lane. */
+void renderVoiceOscillators (const VoiceOscillatorJob* jobs, int count) noexcept;

@@ -61,17 +61,16 @@ void renumberAges (PolySynth& part) noexcept
 }
 
 /** A part's block between the steps of rendering its voices. The waveguide damping, the
-    oscillators (shaping and DC correction) and the filters of the voices run side by side:
-    the damping touches only each voice's own loop, so it can come before the signal; the
-    voices share one work buffer, so each one's oscillator outputs and filter input are set
-    aside until the voice's next step. */
+    oscillators with their mixers (shaping, DC correction and mix) and the filters of the
+    voices run side by side: the damping touches only each voice's own loop, so it can come
+    before the signal; the voices share one work buffer, so each one's mixed signal and filter
+    input are set aside until the voice's next step. */
 struct PartBlock
 {
     PolySynth* part = nullptr;
     std::int16_t* output = nullptr;
     SynthVoice* voices[numPolyVoices] {};
     int count = 0;
-    std::int16_t oscillatorOutputs[numPolyVoices][2][oscillatorBlockSamples];
     std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
     const std::int16_t* inputs[numPolyVoices] {};
     ResonantFilter* filters[numPolyVoices] {};
@@ -85,42 +84,34 @@ void startVoices (PartBlock& block) noexcept
             block.voices[block.count++] = &voice;
 }
 
-/** The oscillators of every voice of the parts, shaped and DC-corrected into the blocks'
-    own buffers. */
+/** The oscillators of every voice of the parts, shaped, DC-corrected and mixed into the
+    blocks' own buffers, where the waveguides take them in. */
 void renderOscillators (PartBlock* blocks, int partCount) noexcept
 {
-    OscillatorJob jobs[maxOscillatorGroup];
+    VoiceOscillatorJob jobs[maxVoiceOscillatorGroup];
     int count = 0;
     for (int p = 0; p < partCount; ++p)
         for (int k = 0; k < blocks[p].count; ++k)
         {
-            startOscillators (*blocks[p].voices[k], jobs[count], jobs[count + 1]);
-            jobs[count].output = blocks[p].oscillatorOutputs[k][0];
-            jobs[count + 1].output = blocks[p].oscillatorOutputs[k][1];
-            count += 2;
+            SynthVoice& voice = *blocks[p].voices[k];
+            startOscillators (voice, jobs[count].first, jobs[count].second);
+            jobs[count].mixer = &voice.mixer;
+            jobs[count].output = blocks[p].filterInputs[k];
+            ++count;
         }
-    renderOscillatorJobs (jobs, count);
+    renderVoiceOscillators (jobs, count);
 }
 
 void renderSignals (PartBlock& block) noexcept
 {
     for (int k = 0; k < block.count; ++k)
     {
-        // The mixer and the waveguide's signal run in the block's own buffers for this block
-        // instead of the shared work buffer, so that nothing has to be copied in or set aside.
+        // The waveguide's signal runs in the block's own buffer for this block instead of the
+        // shared work buffer, so that nothing has to be copied in or set aside.
         SynthVoice& voice = *block.voices[k];
-        VoiceMixer& mixer = voice.mixer;
-        const std::int16_t* const linkedOscillator1 = mixer.oscillator1;
-        const std::int16_t* const linkedOscillator2 = mixer.oscillator2;
-        std::int16_t* const linkedOutput = mixer.output;
         std::int16_t* const linkedIo = voice.waveguide.io;
-        mixer.oscillator1 = block.oscillatorOutputs[k][0];
-        mixer.oscillator2 = block.oscillatorOutputs[k][1];
-        mixer.output = voice.waveguide.io = block.filterInputs[k];
-        block.waveguideLevels[k] = mixIntoWaveguide (voice);
-        mixer.oscillator1 = linkedOscillator1;
-        mixer.oscillator2 = linkedOscillator2;
-        mixer.output = linkedOutput;
+        voice.waveguide.io = block.filterInputs[k];
+        block.waveguideLevels[k] = finishBlock (voice.waveguide);
         voice.waveguide.io = linkedIo;
         block.inputs[k] = block.filterInputs[k];
         block.filters[k] = &voice.filter;
@@ -158,7 +149,7 @@ void finishVoices (PartBlock& block) noexcept
 /** Renders up to two parts, step by step across both. */
 void renderParts (PartBlock* blocks, int partCount) noexcept
 {
-    static_assert (2 * numPolyVoices <= maxWaveguideGroup && 4 * numPolyVoices <= maxOscillatorGroup
+    static_assert (2 * numPolyVoices <= maxWaveguideGroup && 2 * numPolyVoices <= maxVoiceOscillatorGroup
                    && numPolyVoices <= maxFilterGroup && maxFilterGroups >= 2);
 
     Waveguide* waveguides[maxWaveguideGroup];

@@ -387,25 +387,49 @@ bool renderControls (SynthVoice& voice) noexcept
     return true;
 }
 
+namespace
+{
+/** Where the oscillators' modulations of the block lie among eight words: the first's three
+    ramps, the second's three ramps, the first's and the second's vibrato. */
+enum ModulationWord { firstRamps = 0, secondRamps = 3, firstVibrato = 6, secondVibrato = 7 };
+
+/** The modulations in control units, each converted as fx::truncSat32 converts it. */
+void convertModulations (const float* dest, float lfo, std::int32_t* words) noexcept
+{
+    namespace D = ModDestination;
+#if defined(__SSE4_1__)
+    // Eight conversions in two vectors; the six ramp modulations lie side by side.
+    static_assert (D::osc1SawTriangleMix == D::osc1PulseWidth + 1 && D::osc1PulseMix == D::osc1PulseWidth + 2
+                   && D::osc2Harmonic == D::osc1PulseWidth + 3 && D::osc2SawTriangleMix == D::osc1PulseWidth + 4
+                   && D::osc2HarmonicMix == D::osc1PulseWidth + 5);
+    const __m128i low = sse::truncSat32 (_mm_loadu_ps (dest + D::osc1PulseWidth));
+    const __m128i high = sse::truncSat32 (
+        _mm_setr_ps (dest[D::osc2SawTriangleMix], dest[D::osc2HarmonicMix], lfo * dest[D::osc1Vibrato], lfo * dest[D::osc2Vibrato]));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), low);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (words + 4), high);
+#else
+    for (int k = 0; k < 6; ++k)
+        words[firstRamps + k] = fx::truncSat32 (dest[D::osc1PulseWidth + k]);
+    words[firstVibrato] = fx::truncSat32 (lfo * dest[D::osc1Vibrato]);
+    words[secondVibrato] = fx::truncSat32 (lfo * dest[D::osc2Vibrato]);
+#endif
+}
+} // namespace
+
 void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
 {
-    const SynthPatch& p = *voice.patch;
-    const float* dest = voice.destinationValues;
-    const float lfo = lfoValue (voice);
-    const int mode = p[synthMode];
+    const int mode = (*voice.patch)[synthMode];
+    std::int32_t m[8];
+    convertModulations (voice.destinationValues, lfoValue (voice), m);
 
-    advance (voice.osc1Ramps, fx::truncSat32 (dest[ModDestination::osc1PulseWidth]),
-             fx::truncSat32 (dest[ModDestination::osc1SawTriangleMix]), fx::truncSat32 (dest[ModDestination::osc1PulseMix]),
-             first.lines);
+    advance (voice.osc1Ramps, m[firstRamps], m[firstRamps + 1], m[firstRamps + 2], first.lines);
     first.oscillator = &voice.osc1;
-    first.slope = incrementSlope (voice.osc1, fx::truncSat32 (lfo * dest[ModDestination::osc1Vibrato]));
+    first.slope = incrementSlope (voice.osc1, m[firstVibrato]);
     first.sync = mode == 2 || mode == 3;
 
-    advance (voice.osc2Ramps, fx::truncSat32 (dest[ModDestination::osc2Harmonic]),
-             fx::truncSat32 (dest[ModDestination::osc2SawTriangleMix]),
-             fx::truncSat32 (dest[ModDestination::osc2HarmonicMix]), second.lines);
+    advance (voice.osc2Ramps, m[secondRamps], m[secondRamps + 1], m[secondRamps + 2], second.lines);
     second.oscillator = &voice.osc2;
-    second.slope = incrementSlope (voice.osc2, fx::truncSat32 (lfo * dest[ModDestination::osc2Vibrato]));
+    second.slope = incrementSlope (voice.osc2, m[secondVibrato]);
     second.sync = (mode & 1) == 0;
 }
 

@@ -63,5 +63,15 @@ inline void storeSaturated16 (std::int16_t* destination, __m128i values) noexcep
 {
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (destination), _mm_packs_epi32 (values, values));
 }
+
+/** fx::truncSat32 of four floats: truncated, the limit on the side of a value beyond the 32-bit
+    range (every float from 2^31 up converts to the upper one), 0 for NaN. */
+inline __m128i truncSat32 (__m128 x) noexcept
+{
+    const __m128i truncated = _mm_cvttps_epi32 (x); // 0x80000000 beyond the range and for NaN
+    const __m128i above = _mm_castps_si128 (_mm_cmpge_ps (x, _mm_set1_ps (2147483648.0f)));
+    const __m128i ordered = _mm_castps_si128 (_mm_cmpord_ps (x, x));
+    return _mm_and_si128 (_mm_xor_si128 (truncated, above), ordered);
+}
 } // namespace sse
 #endif

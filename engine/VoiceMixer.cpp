@@ -75,18 +75,6 @@ void renderWide (VoiceMixer& mixer) noexcept
     }
 }
 
-/** Oscillator levels below 2^29, ring and noise levels not negative: every level that
-    `setLevels` makes from the voice's clamped gains (at most 32700 << 14 for an oscillator). */
-constexpr std::int32_t oscillatorLevelLimit = 1 << 29;
-
-[[maybe_unused]] bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
-{
-    const auto oscillatorLevel = [] (std::int32_t level) { return level >= 0 && level < oscillatorLevelLimit; };
-    return oscillatorLevel (mixer.oscillator1Level) && oscillatorLevel (mixer.oscillator1Target)
-        && oscillatorLevel (mixer.oscillator2Level) && oscillatorLevel (mixer.oscillator2Target)
-        && mixer.ringLevel >= 0 && mixer.ringTarget >= 0 && mixer.noiseLevel >= 0 && mixer.noiseTarget >= 0;
-}
-
 #if defined(__SSE4_1__)
 // The four levels side by side, in the order the mixer holds them, levels then targets.
 static_assert (offsetof (VoiceMixer, oscillator2Level) == offsetof (VoiceMixer, oscillator1Level) + 4
@@ -215,6 +203,17 @@ void renderNarrow (VoiceMixer& mixer) noexcept
 }
 #endif
 } // namespace
+
+bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
+{
+    // Oscillator levels below 2^29: every level that `setLevels` makes from the voice's clamped
+    // gains (at most 32700 << 14 for an oscillator).
+    constexpr std::int32_t oscillatorLevelLimit = 1 << 29;
+    const auto oscillatorLevel = [] (std::int32_t level) { return level >= 0 && level < oscillatorLevelLimit; };
+    return oscillatorLevel (mixer.oscillator1Level) && oscillatorLevel (mixer.oscillator1Target)
+        && oscillatorLevel (mixer.oscillator2Level) && oscillatorLevel (mixer.oscillator2Target)
+        && mixer.ringLevel >= 0 && mixer.ringTarget >= 0 && mixer.noiseLevel >= 0 && mixer.noiseTarget >= 0;
+}
 
 void render (VoiceMixer& mixer) noexcept
 {

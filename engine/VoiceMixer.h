@@ -30,5 +30,9 @@ void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float n
 
 void render (VoiceMixer& mixer) noexcept;
 
+/** Whether the levels are those `setLevels` makes from gains within 0..0.5 (oscillator levels
+    within 0..2^29 - 1, the others not negative), where `render` is exact in 32-bit products. */
+bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept;
+
 /** All levels and targets to 0. */
 void reset (VoiceMixer& mixer) noexcept;

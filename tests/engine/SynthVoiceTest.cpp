@@ -1,6 +1,10 @@
 #include "SynthPartFixture.h"
 
+#include "FixedPoint.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -227,6 +231,51 @@ TEST (SynthVoice, firstVoiceWritesAndLaterVoicesAdd)
         render (second.part);
         for (int j = 0; j < 32; ++j)
             ASSERT_EQ (both.memory.partBuffer[j], first.memory.partBuffer[j] + second.memory.partBuffer[j]);
+    }
+}
+// The oscillators' modulations go from float to control units as fx::truncSat32 takes them,
+// also at the ends of the range, beyond them and for values that are not numbers.
+TEST (SynthVoice, oscillatorModulationsSaturateAtTheEnds)
+{
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 2147483648.0f, 2147483520.0f, -2147483648.0f,
+                             -2147483904.0f, 1.0e10f, -1.0e10f, 0.5f, -0.5f, -1.5f, 12345.7f, 65535.9f, -0.0f, 3.0e9f };
+    constexpr int count = sizeof (values) / sizeof (values[0]);
+    const int destinations[] = { ModDestination::osc1PulseWidth, ModDestination::osc1SawTriangleMix,
+                                 ModDestination::osc1PulseMix,   ModDestination::osc2Harmonic,
+                                 ModDestination::osc2SawTriangleMix, ModDestination::osc2HarmonicMix,
+                                 ModDestination::osc1Vibrato,    ModDestination::osc2Vibrato };
+    MonoPart rig (defaultPatch());
+    noteOn (rig.part, 60, 0, 100);
+    SynthVoice& voice = rig.part.voice;
+    voice.lfoPhase = 1.0f; // the LFO at 1: the vibrato modulations are the destinations' values
+    for (int shift = 0; shift < count; ++shift)
+    {
+        std::int32_t expected[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            const float value = values[(shift + 3 * k) % count];
+            voice.destinationValues[destinations[k]] = value;
+            expected[k] = fx::truncSat32 (value);
+        }
+        SynthVoice alone = voice;
+        OscillatorJob first, second;
+        startOscillators (voice, first, second);
+
+        OscillatorControlLines firstLines, secondLines;
+        advance (alone.osc1Ramps, expected[0], expected[1], expected[2], firstLines);
+        advance (alone.osc2Ramps, expected[3], expected[4], expected[5], secondLines);
+        for (int c = 0; c < 3; ++c)
+        {
+            ASSERT_EQ (first.lines.base[c], firstLines.base[c]) << "shift " << shift;
+            ASSERT_EQ (first.lines.slope[c], firstLines.slope[c]) << "shift " << shift;
+            ASSERT_EQ (second.lines.base[c], secondLines.base[c]) << "shift " << shift;
+            ASSERT_EQ (second.lines.slope[c], secondLines.slope[c]) << "shift " << shift;
+            ASSERT_EQ (voice.osc1Ramps.previousModulation[c], alone.osc1Ramps.previousModulation[c]) << "shift " << shift;
+            ASSERT_EQ (voice.osc2Ramps.previousModulation[c], alone.osc2Ramps.previousModulation[c]) << "shift " << shift;
+        }
+        ASSERT_EQ (first.slope, incrementSlope (alone.osc1, expected[6])) << "shift " << shift;
+        ASSERT_EQ (second.slope, incrementSlope (alone.osc2, expected[7])) << "shift " << shift;
     }
 }
 } // namespace

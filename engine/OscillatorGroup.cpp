@@ -414,7 +414,7 @@ struct VoiceLanes
     alignas (32) std::int32_t level[4][8];
     alignas (32) std::int32_t levelStep[4][8];
     const std::int16_t* noise;
-    alignas (32) std::int32_t ringAndOscillator1Levels[oscillatorBlockSamples][8];
+    alignas (32) std::int32_t oscillator1AndRingLevels[oscillatorBlockSamples][8];
     alignas (32) std::int32_t oscillator2Levels[oscillatorBlockSamples][8];
     alignas (32) std::int16_t noiseTerms[oscillatorBlockSamples / 2][16];
     alignas (32) std::int16_t mixed[oscillatorBlockSamples / 2][16];
@@ -469,39 +469,24 @@ struct WideJobState
     }
 };
 
-/** Half the DC correction's difference, a = (mixed >> 1) - d, wrapped to 32 bits, and its
-    double. mixed - 2d is 2a or 2a + 1, so it fits 32 bits exactly where the exact a lies within
-    -2^30 .. 2^30 - 1; the exact a lies within 2^31 + 2^30 of 0, so the wrapped one lands there
-    only if the exact one does: the test is whether bits 30 and 31 of a agree, and then
-    (mixed - 2d) >> 16 is a >> 15, and the double holds that sample in its upper half. The
-    returned lanes have their sign bit set where they do not agree. */
-[[gnu::target ("avx2")]] inline __m256i halfDifference (__m256i mixed, __m256i d, __m256i& half, __m256i& doubled) noexcept
+/** The DC correction's sample, sat32 (mixed - 2d) >> 16, without a branch. That is
+    floor ((mixed - 2d) / 2^16) held to -32768 .. 32767, and the floor is a >> 15 for the exact
+    a = (mixed >> 1) - d (mixed - 2d is 2a or 2a + 1). Where the wrapped 32-bit a is exact, a >> 15
+    lies within -65536 .. 65535 and the bounds hold it; where the subtraction overflowed, the exact
+    a lies beyond 2^31 on the side of mixed's sign while the wrapped a >> 15 lies beyond the
+    opposite bound, which the complement of all bits (-32768 <-> 32767) turns round. */
+[[gnu::target ("avx2")]] inline __m256i correctedSample (__m256i mixed, __m256i d) noexcept
 {
-    half = _mm256_sub_epi32 (_mm256_srai_epi32 (mixed, 1), d);
-    doubled = _mm256_add_epi32 (half, half);
-    return _mm256_xor_si256 (half, doubled);
-}
-
-/** The saturated differences mixed - 2d of a step where some lane's d + d or mixed - 2d
-    overflowed, lane by lane as `correctDC` forms them; rare, so out of line. */
-[[gnu::noinline]] void saturatedDifferences (const std::int32_t* mixed, const std::int32_t* d, std::int32_t* differences,
-                                             int lanes) noexcept
-{
-    for (int k = 0; k < lanes; ++k)
-        differences[k] = fx::sat32 (std::int64_t { mixed[k] } - 2 * std::int64_t { d[k] });
-}
-
-[[gnu::target ("avx2")]] inline __m256i saturatedWideDifferences (__m256i mixed, __m256i d) noexcept
-{
-    alignas (32) std::int32_t m[8], dd[8], differences[8];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (m), mixed);
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (dd), d);
-    saturatedDifferences (m, dd, differences, 8);
-    return loadWide (differences);
+    const __m256i halfMixed = _mm256_srai_epi32 (mixed, 1);
+    const __m256i a = _mm256_sub_epi32 (halfMixed, d);
+    const __m256i overflowed = _mm256_and_si256 (_mm256_xor_si256 (halfMixed, d), _mm256_xor_si256 (halfMixed, a));
+    const __m256i held = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_srai_epi32 (a, 15), _mm256_set1_epi32 (-32768)),
+                                           _mm256_set1_epi32 (32767));
+    return _mm256_xor_si256 (held, _mm256_srai_epi32 (overflowed, 31));
 }
 
 /** What the mix takes from the levels, which no oscillator sample changes, ahead of the
-    block: each sample's ring and oscillator 1 level halves as the low and high words of a pair
+    block: each sample's oscillator 1 and ring level halves as the low and high words of a pair
     and oscillator 2's over a zero word (-1 .. 32767 each, as the narrow form glides them), and
     the noise terms (within int16), two samples packed a row as the mix packs its sums. */
 [[gnu::target ("avx2")]] void mixLevelsAndNoise (VoiceLanes& v) noexcept
@@ -515,8 +500,8 @@ struct WideJobState
         __m256i noiseTerms[2];
         for (int half = 0; half < 2; ++half)
         {
-            const __m256i pair = _mm256_blend_epi16 (_mm256_srli_epi32 (ringLevel, 16), osc1Level, 0xaa);
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.ringAndOscillator1Levels[j + half]), pair);
+            const __m256i pair = _mm256_blend_epi16 (_mm256_srli_epi32 (osc1Level, 16), ringLevel, 0xaa);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (v.oscillator1AndRingLevels[j + half]), pair);
             _mm256_store_si256 (reinterpret_cast<__m256i*> (v.oscillator2Levels[j + half]), _mm256_srli_epi32 (osc2Level, 16));
             const __m256i noise = _mm256_set1_epi32 (v.noise[j + half]);
             noiseTerms[half] = _mm256_srai_epi32 (_mm256_mullo_epi32 (noise, _mm256_srai_epi32 (noiseLevel, 16)), 16);
@@ -530,12 +515,12 @@ struct WideJobState
 }
 
 /** The voices' block: each sample of both oscillators shaped and corrected with the results
-    of `runJobBlock`, then mixed in the same lane as the mixer's narrow form mixes it, the oscillator
-    samples never stored. A lane's oscillator 1 sample is the upper half of its difference
-    mixed - 2d (2a from `halfDifference`, or the saturated one), so a blend pairs it with the ring product for one
-    multiply-add by the level pair; oscillator 2's sample, sign-extended, takes another over
-    its level's zero word. Two samples' sums go through one saturating pack, and a saturating
-    add puts in their noise terms: the mixer's two limits. */
+    of `runJobBlock`, then mixed in the same lane as the mixer's narrow form mixes it, the
+    oscillator samples never stored. The upper half of the product of a lane's two samples is
+    the ring sample, so a blend of oscillator 1's sample with that product pairs the two for one
+    multiply-add by the level pair; oscillator 2's sample, sign-extended, takes another over its
+    level's zero word. Two samples' sums go through one saturating pack, and a saturating add
+    puts in their noise terms: the mixer's two limits. */
 template <LaneShapes firstShapes, LaneShapes secondShapes>
 [[gnu::target ("avx2")]] void runVoiceLanes (VoiceLanes& v) noexcept
 {
@@ -547,27 +532,16 @@ template <LaneShapes firstShapes, LaneShapes secondShapes>
         for (int half = 0; half < 2; ++half)
         {
             const int j = 2 * pair + half;
-            const __m256i mixed1 = first.template mixed<firstShapes>(), mixed2 = second.template mixed<secondShapes>();
-            __m256i a1, a2, u1, u2;
-            const __m256i overflowed = _mm256_or_si256 (halfDifference (mixed1, first.d, a1, u1),
-                                                        halfDifference (mixed2, second.d, a2, u2));
-            __m256i o1 = _mm256_srai_epi32 (a1, 15), o2 = _mm256_srai_epi32 (a2, 15);
-            if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
-            {
-                u1 = saturatedWideDifferences (mixed1, first.d);
-                u2 = saturatedWideDifferences (mixed2, second.d);
-                o1 = _mm256_srai_epi32 (u1, 16);
-                o2 = _mm256_srai_epi32 (u2, 16);
-            }
+            const __m256i o1 = correctedSample (first.template mixed<firstShapes>(), first.d);
+            const __m256i o2 = correctedSample (second.template mixed<secondShapes>(), second.d);
             first.d = _mm256_add_epi32 (first.d, _mm256_mullo_epi32 (o1, _mm256_srai_epi32 (first.increment, 16)));
             second.d = _mm256_add_epi32 (second.d, _mm256_mullo_epi32 (o2, _mm256_srai_epi32 (second.increment, 16)));
             first.advance();
             second.advance();
 
-            const __m256i ring = _mm256_srai_epi32 (_mm256_mullo_epi32 (o1, o2), 16);
-            const __m256i ringAndOscillator1 = _mm256_blend_epi16 (ring, u1, 0xaa);
+            const __m256i oscillator1AndRing = _mm256_blend_epi16 (o1, _mm256_mullo_epi32 (o1, o2), 0xaa);
             const __m256i sum = _mm256_add_epi32 (
-                _mm256_madd_epi16 (ringAndOscillator1, loadWide (v.ringAndOscillator1Levels[j])),
+                _mm256_madd_epi16 (oscillator1AndRing, loadWide (v.oscillator1AndRingLevels[j])),
                 _mm256_madd_epi16 (o2, loadWide (v.oscillator2Levels[j])));
             sums[half] = _mm256_srai_epi32 (sum, 15);
         }

@@ -291,14 +291,6 @@ void renderBlock (Oscillator& osc, std::int32_t m) noexcept
 }
 } // namespace
 
-std::int32_t incrementSlope (const Oscillator& osc, std::int32_t m) noexcept
-{
-    const std::int32_t current = osc.increment;
-    const std::int32_t m16 = static_cast<std::int16_t> (static_cast<std::uint16_t> (m & 0xffff));
-    return static_cast<std::int32_t> (
-        (((std::int64_t { current >> 16 } * m16) >> 1) + osc.targetIncrement - current) >> 5);
-}
-
 std::int32_t phaseIncrementFor (float hz) noexcept
 {
     return fx::truncSat32 (hz * 4294967296.0f / 48000.0f);

@@ -69,8 +69,15 @@ void shapeSync (Oscillator& oscillator, std::int32_t m, const OscillatorControlL
                 OscillatorShapes& shapes) noexcept;
 
 /** The block's slope of the phase increment towards the target, with the pitch modulation m
-    (its low 16 bits, signed) on top: what the shaping functions derive from m. */
-std::int32_t incrementSlope (const Oscillator& oscillator, std::int32_t m) noexcept;
+    (its low 16 bits, signed) on top: what the shaping functions derive from m. Inline, as
+    every voice asks for two each block and the call would cost as much as the arithmetic. */
+inline std::int32_t incrementSlope (const Oscillator& oscillator, std::int32_t m) noexcept
+{
+    const std::int32_t current = oscillator.increment;
+    const std::int32_t m16 = static_cast<std::int16_t> (static_cast<std::uint16_t> (m & 0xffff));
+    return static_cast<std::int32_t> (
+        (((std::int64_t { current >> 16 } * m16) >> 1) + oscillator.targetIncrement - current) >> 5);
+}
 
 /** `shapePulse` (or with `sync`, `shapeSync`) from lines, given the slope instead of m. */
 void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines& lines, bool sync,

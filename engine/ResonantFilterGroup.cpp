@@ -4,6 +4,8 @@
 
 #include "VectorLanes.h"
 
+#include <cstring>
+
 namespace
 {
 enum class FilterMode { lowPass, highPass };
@@ -204,10 +206,41 @@ void prepareLanes (const FilterGroup& group, LaneGroup& lanes) noexcept
     }
 }
 
-/** Up to two groups in one sample loop: their recurrences are independent, so the processor
-    overlaps the two chains of dependent multiplies. */
-template <FilterMode mode, int vectors>
-void renderVectors (const FilterGroup* const* groups) noexcept
+/** The rider's scalar recurrence in the lanes' sample loop (see `UnlimitedLowPass`). */
+struct RiderLane
+{
+    UnlimitedLowPass lowPass;
+    std::int16_t x[filterBlockSamples];
+    std::int32_t t[filterBlockSamples];
+};
+
+/** Whether the rider can run beside the lanes: the unlimited form needs resonances that are not
+    negative. */
+bool riderCanRide (const FilterRider& rider) noexcept
+{
+    return rider.filter->resonance >= 0 && rider.filter->resonanceTarget >= 0;
+}
+
+/** Stores the rider's block and state, or, where the feedback's limit would have acted, runs
+    the block alone by the exact way from the untouched filter. */
+void finishRider (const RiderLane& lane, const FilterRider& rider) noexcept
+{
+    if (lane.lowPass.limited()) [[unlikely]]
+    {
+        renderLowPass (*rider.filter, rider.input, rider.output);
+        return;
+    }
+    std::int16_t out[filterBlockSamples];
+    for (int j = 0; j < filterBlockSamples; ++j)
+        out[j] = fx::sat16 (lane.t[j]);
+    std::memcpy (rider.output, out, sizeof (out));
+    lane.lowPass.storeTo (*rider.filter);
+}
+
+/** Up to two groups in one sample loop, and the rider when given: their recurrences are
+    independent, so the processor overlaps their chains of dependent multiplies. */
+template <FilterMode mode, int vectors, bool withRider>
+void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) noexcept
 {
     LaneGroup lanes[vectors];
     LaneVector v[vectors];
@@ -216,14 +249,35 @@ void renderVectors (const FilterGroup* const* groups) noexcept
         prepareLanes (*groups[g], lanes[g]);
         loadLanes (lanes[g].lanes, lanes[g].inputs, v[g]);
     }
+    RiderLane riderLane;
+    if constexpr (withRider)
+    {
+        riderLane.lowPass = UnlimitedLowPass::of (*rider->filter);
+        std::memcpy (riderLane.x, rider->input, sizeof (riderLane.x));
+    }
     for (int j = 0; j < filterBlockSamples; ++j)
+    {
         for (int g = 0; g < vectors; ++g)
             renderSample<mode> (v[g], j);
+        if constexpr (withRider)
+            riderLane.t[j] = riderLane.lowPass.step (riderLane.x[j]);
+    }
     for (int g = 0; g < vectors; ++g)
     {
         storeLanes (v[g], lanes[g].lanes);
         accumulate (v[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
     }
+    if constexpr (withRider)
+        finishRider (riderLane, *rider);
+}
+
+template <FilterMode mode, int vectors>
+void renderInLanes (const FilterGroup* const* groups, const FilterRider* rider) noexcept
+{
+    if (rider != nullptr)
+        renderVectors<mode, vectors, true> (groups, rider);
+    else
+        renderVectors<mode, vectors, false> (groups, nullptr);
 }
 
 /** Whether the lanes can take the group: the low-pass needs resonances that are not negative
@@ -241,7 +295,7 @@ bool lanesCanTake (const FilterGroup& group) noexcept
 #endif
 
 template <FilterMode mode>
-void renderGroups (const FilterGroup* groups, int groupCount) noexcept
+void renderGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider) noexcept
 {
     groupCount = groupCount < maxFilterGroups ? groupCount : maxFilterGroups;
 #if defined(__SSE4_1__)
@@ -256,23 +310,28 @@ void renderGroups (const FilterGroup* groups, int groupCount) noexcept
         else
             renderOneByOne (mode, groups[g]);
     }
+    const FilterRider* riding = rider != nullptr && vectors > 0 && riderCanRide (*rider) ? rider : nullptr;
     if (vectors == 2)
-        renderVectors<mode, 2> (inLanes);
+        renderInLanes<mode, 2> (inLanes, riding);
     else if (vectors == 1)
-        renderVectors<mode, 1> (inLanes);
+        renderInLanes<mode, 1> (inLanes, riding);
+    if (rider != nullptr && riding == nullptr)
+        renderLowPass (*rider->filter, rider->input, rider->output);
 #else
     for (int g = 0; g < groupCount; ++g)
         renderOneByOne (mode, groups[g]);
+    if (rider != nullptr)
+        renderLowPass (*rider->filter, rider->input, rider->output);
 #endif
 }
 } // namespace
 
-void renderLowPassGroups (const FilterGroup* groups, int groupCount) noexcept
+void renderLowPassGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider) noexcept
 {
-    renderGroups<FilterMode::lowPass> (groups, groupCount);
+    renderGroups<FilterMode::lowPass> (groups, groupCount, rider);
 }
 
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
-    renderGroups<FilterMode::highPass> (groups, groupCount);
+    renderGroups<FilterMode::highPass> (groups, groupCount, nullptr);
 }

@@ -251,10 +251,10 @@ void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) 
     }
     for (int j = 0; j < filterBlockSamples; ++j)
     {
-        for (int g = 0; g < vectors; ++g)
-            renderSample<mode> (v[g], blocks[g], j);
         if constexpr (withRider)
             riderOutput[j] = riderState.step (riderInput[j]);
+        for (int g = 0; g < vectors; ++g)
+            renderSample<mode> (v[g], blocks[g], j);
     }
     for (int g = 0; g < vectors; ++g)
     {

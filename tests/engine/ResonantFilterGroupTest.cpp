@@ -90,7 +90,17 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
                 s = random.any16();
             rig.outputSingle = rig.outputGrouped;
         }
+        // Half the riders quiet, so that both its ways, in the loop and taken out of it at the
+        // feedback's limit, run often.
+        const bool quietRider = random.oneIn (2);
+        const int riderShift = quietRider ? 3 : 0;
         ResonantFilter riderGrouped = randomFilter (random, true);
+        if (quietRider)
+        {
+            riderGrouped.f >>= 8;
+            riderGrouped.p2 >>= 8;
+            riderGrouped.y >>= 8;
+        }
         ResonantFilter riderSingle = riderGrouped;
 
         for (int block = 0; block < 4; ++block)
@@ -106,7 +116,7 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
             }
             Block riderInput {}, riderOutputGrouped {}, riderOutputSingle {};
             for (auto& s : riderInput)
-                s = random.any16();
+                s = static_cast<std::int16_t> (random.any16() >> riderShift);
             for (auto& s : riderOutputGrouped)
                 s = random.any16();
             const FilterRider rider { &riderGrouped, riderInput.data(), riderOutputGrouped.data() };
@@ -157,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P (AllForms, ResonantFilterGroupTest,
                                            GroupCase { true, { 2, 4 }, true }, GroupCase { false, { 1, 0 }, false },
                                            GroupCase { false, { 4, 0 }, true }, GroupCase { false, { 3, 2 }, true },
                                            GroupCase { false, { 4, 4 }, false }, GroupCase { true, { 0, 3 }, true },
+                                           GroupCase { true, { 0, 0 }, true }, GroupCase { true, { 3, 2 }, true },
+                                           GroupCase { true, { 4, 3 }, false }, GroupCase { true, { 2, 4 }, true, true },
                                            GroupCase { true, { 0, 0 }, true, true }, GroupCase { true, { 1, 0 }, true, true },
                                            GroupCase { true, { 2, 0 }, true, true }, GroupCase { true, { 4, 0 }, false, true },
                                            GroupCase { true, { 3, 1 }, true, true }, GroupCase { true, { 3, 2 }, false, true },

@@ -56,15 +56,30 @@ void renderSynthParts (AudioEngine& engine) noexcept
     std::int32_t* sendBus = engine.sendBus;
     const std::int16_t* partBuffer = engine.partBuffer;
 
-    // The two polyphonic parts render side by side, the first into a block of its own; the
-    // second's block is set aside before the mono part renders into the part buffer, and the
-    // three are then mixed into each bus in one pass.
-    std::int16_t part0Block[32], part1Block[32];
-    renderPair (engine.polyParts[0], part0Block, engine.polyParts[1]);
-    std::memcpy (part1Block, partBuffer, sizeof (part1Block));
-    render (engine.monoPart); // clears the part buffer when its voice is idle
+    // The two polyphonic parts render side by side, the first into a block of its own, and
+    // the mono part's low-pass runs beside their filters when it can; the second's block is
+    // set aside before the mono part renders into the part buffer otherwise. The three are
+    // then mixed into each bus in one pass.
+    std::int16_t part0Block[32], part1Block[32], monoInput[32], monoBlock[32];
+    FilterRider monoLowPass;
+    std::int32_t monoWaveguideLevel = 0;
+    const bool monoRides = renderUpToFilter (engine.monoPart, monoInput, monoBlock, monoLowPass, monoWaveguideLevel);
+    renderPair (engine.polyParts[0], part0Block, engine.polyParts[1], monoRides ? &monoLowPass : nullptr);
+    const std::int16_t* part1Output = partBuffer;
+    const std::int16_t* monoOutput = monoBlock;
+    if (monoRides)
+    {
+        finishRender (engine.monoPart, monoWaveguideLevel);
+    }
+    else
+    {
+        std::memcpy (part1Block, partBuffer, sizeof (part1Block));
+        part1Output = part1Block;
+        monoOutput = partBuffer;
+        render (engine.monoPart); // clears the part buffer when its voice is idle
+    }
 
-    const std::int16_t* const parts[numEngineSynthParts] = { part0Block, part1Block, partBuffer };
+    const std::int16_t* const parts[numEngineSynthParts] = { part0Block, part1Output, monoOutput };
     PartGains mainGains[numEngineSynthParts], sendGains[numEngineSynthParts];
     for (int p = 0; p < numEngineSynthParts; ++p)
     {

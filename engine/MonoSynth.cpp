@@ -2,6 +2,8 @@
 
 #include "FixedPoint.h"
 
+#include <cstring>
+
 namespace
 {
 bool isValidNote (int note) noexcept { return note >= 0 && note <= 127; }
@@ -183,3 +185,18 @@ void render (MonoSynth& part) noexcept
     if (part.voice.output != nullptr)
         fx::clearBlock32 (part.voice.output);
 }
+
+bool renderUpToFilter (MonoSynth& part, std::int16_t* input, std::int16_t* output, FilterRider& lowPass,
+                       std::int32_t& waveguideLevel) noexcept
+{
+    SynthVoice& voice = part.voice;
+    if (voice.active == 0 || voice.patch == nullptr || voice.output == nullptr || usesHighPass (voice)
+        || ! renderUpToFilter (voice, waveguideLevel))
+        return false;
+    // The filter's input lies in the shared work buffer, which the caller may use meanwhile.
+    std::memcpy (input, voice.waveguide.io, filterBlockSamples * sizeof (std::int16_t));
+    lowPass = { &voice.filter, input, output };
+    return true;
+}
+
+void finishRender (MonoSynth& part, std::int32_t waveguideLevel) noexcept { finishRender (part.voice, waveguideLevel); }

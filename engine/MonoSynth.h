@@ -4,6 +4,7 @@
 // held notes. The newest held note sounds; releasing it returns to the note below it.
 
 #include "ChannelState.h"
+#include "ResonantFilterGroup.h"
 #include "SynthVoice.h"
 
 #include <cstdint>
@@ -55,3 +56,12 @@ void controlChange (MonoSynth& part, int channel, int slot, std::uint8_t value) 
 
 /** Renders the voice into the part buffer (32 int16), or clears it when the voice is idle. */
 void render (MonoSynth& part) noexcept;
+
+/** `render` around the voice's low-pass filter, for a caller that runs that filter beside
+    others. When the voice sounds through the low-pass, renders it up to the filter, copies the
+    filter's input to `input` (32 int16), sets `lowPass` to filter it into `output` (32 int16)
+    and returns true: the caller runs `lowPass` (as `renderLowPass` would), then
+    `finishRender`. Otherwise does nothing and returns false: `render` is the caller's. */
+bool renderUpToFilter (MonoSynth& part, std::int16_t* input, std::int16_t* output, FilterRider& lowPass,
+                       std::int32_t& waveguideLevel) noexcept;
+void finishRender (MonoSynth& part, std::int32_t waveguideLevel) noexcept;

@@ -118,7 +118,7 @@ void renderSignals (PartBlock& block) noexcept
     }
 }
 
-void renderFilters (PartBlock* blocks, int partCount) noexcept
+void renderFilters (PartBlock* blocks, int partCount, const FilterRider* lowPassRider) noexcept
 {
     FilterGroup lowPass[maxFilterGroups], highPass[maxFilterGroups];
     int lowPassCount = 0, highPassCount = 0;
@@ -134,7 +134,7 @@ void renderFilters (PartBlock* blocks, int partCount) noexcept
         group.output = block.output;
         group.write = true;
     }
-    renderLowPassGroups (lowPass, lowPassCount);
+    renderLowPassGroups (lowPass, lowPassCount, lowPassRider);
     renderHighPassGroups (highPass, highPassCount);
 }
 
@@ -146,8 +146,8 @@ void finishVoices (PartBlock& block) noexcept
         finishRender (*block.voices[k], block.waveguideLevels[k]);
 }
 
-/** Renders up to two parts, step by step across both. */
-void renderParts (PartBlock* blocks, int partCount) noexcept
+/** Renders up to two parts, step by step across both; the rider runs with their filters. */
+void renderParts (PartBlock* blocks, int partCount, const FilterRider* lowPassRider) noexcept
 {
     static_assert (2 * numPolyVoices <= maxWaveguideGroup && 2 * numPolyVoices <= maxVoiceOscillatorGroup
                    && numPolyVoices <= maxFilterGroup && maxFilterGroups >= 2);
@@ -165,7 +165,7 @@ void renderParts (PartBlock* blocks, int partCount) noexcept
     renderOscillators (blocks, partCount);
     for (int p = 0; p < partCount; ++p)
         renderSignals (blocks[p]);
-    renderFilters (blocks, partCount);
+    renderFilters (blocks, partCount, lowPassRider);
     for (int p = 0; p < partCount; ++p)
         finishVoices (blocks[p]);
 }
@@ -306,15 +306,15 @@ void render (PolySynth& part) noexcept
     PartBlock block;
     block.part = &part;
     block.output = part.voices[0].output;
-    renderParts (&block, 1);
+    renderParts (&block, 1, nullptr);
 }
 
-void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second) noexcept
+void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second, const FilterRider* lowPassRider) noexcept
 {
     PartBlock blocks[2];
     blocks[0].part = &first;
     blocks[0].output = firstOutput;
     blocks[1].part = &second;
     blocks[1].output = second.voices[0].output;
-    renderParts (blocks, 2);
+    renderParts (blocks, 2, lowPassRider);
 }

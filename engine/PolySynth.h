@@ -6,6 +6,7 @@
 // otherwise the voice with the oldest note on).
 
 #include "ChannelState.h"
+#include "ResonantFilterGroup.h"
 #include "SynthVoice.h"
 
 #include <cstdint>
@@ -66,5 +67,7 @@ void controlChange (PolySynth& part, int channel, int slot, std::uint8_t value) 
 void render (PolySynth& part) noexcept;
 
 /** render(first) then render(second), side by side, with the first part's block going to
-    `firstOutput` (32 int16) instead of the part buffer the two share. */
-void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second) noexcept;
+    `firstOutput` (32 int16) instead of the part buffer the two share; `lowPassRider`, if any,
+    runs beside their filters (see `renderLowPassGroups`). */
+void renderPair (PolySynth& first, std::int16_t* firstOutput, PolySynth& second,
+                 const FilterRider* lowPassRider = nullptr) noexcept;

@@ -99,43 +99,21 @@ void renderBlock (ResonantFilter& filter, const std::int16_t* input, std::int16_
     storeRecurrence (filter, state);
 }
 
-/** The low-pass block while the resonance stays non-negative, when neither limit of the
-    recurrence acts. With R >= 0 the drive f (1/2 + 1/32 - R / 2^32) lies within 2^31 17/32
-    and the limited feedback within 2^28, so the internal output never reaches its 32-bit
-    limit; the feedback's limit is rare and is only checked once the block is done: returns
-    false, with the filter and the output untouched, where it would have acted. */
+/** The low-pass block while the resonance stays non-negative (see `UnlimitedLowPass`: with
+    R >= 0 the drive f (1/2 + 1/32 - R / 2^32) lies within 2^31 17/32 and the limited feedback
+    within 2^28); returns false, with the filter and the output untouched, where the
+    feedback's limit would have acted. */
 template <OutputForm form>
 bool renderLowPassUnlimited (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept
 {
-    auto C = static_cast<std::uint32_t> (fx::shl (filter.cutoff, 16));
-    auto R = static_cast<std::uint32_t> (fx::shl (filter.resonance, 16));
-    const auto dC = static_cast<std::uint32_t> (fx::shl (filter.cutoffTarget - filter.cutoff, 11));
-    const auto dR = static_cast<std::uint32_t> (fx::shl (filter.resonanceTarget - filter.resonance, 11));
-
     std::int16_t in[filterBlockSamples];
     std::memcpy (in, input, sizeof (in));
     std::int32_t t[filterBlockSamples];
 
-    std::int32_t f = filter.f, p2 = filter.p2, y = filter.y;
-    std::uint64_t outside = 0; // bits 28 and up of q + 2^27 of every sample, or-ed
+    UnlimitedLowPass lowPass = UnlimitedLowPass::of (filter);
     for (int j = 0; j < filterBlockSamples; ++j)
-    {
-        C += dC;
-        R += dR;
-        const auto c = static_cast<std::int32_t> (C), r = static_cast<std::int32_t> (R);
-        const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { in[j] } - (f >> 15), -32768, 32767));
-
-        const auto P = static_cast<std::int32_t> ((std::int64_t { r } * y + (std::int64_t { 1 } << 31)) >> 32);
-        const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (r, p2)) - fx::mulr (P, c);
-        outside |= static_cast<std::uint64_t> (q + (1 << 27));
-        p2 = 2 * P; // |P| <= 2^30
-
-        f = fx::wrapAdd (f, o * (c >> 16));
-        const std::int64_t drive = (f >> 1) + (f >> 5) - fx::mulr (r, f);
-        y = static_cast<std::int32_t> (drive + 2 * q);
-        t[j] = y >> 15;
-    }
-    if ((outside >> 28) != 0) [[unlikely]]
+        t[j] = lowPass.step (in[j]);
+    if (lowPass.limited()) [[unlikely]]
         return false;
 
     std::int16_t out[filterBlockSamples];
@@ -151,11 +129,7 @@ bool renderLowPassUnlimited (ResonantFilter& filter, const std::int16_t* input, 
             out[j] = fx::sat16 (out[j] + t[j]);
     }
     std::memcpy (output, out, sizeof (out));
-    filter.f = f;
-    filter.p2 = p2;
-    filter.y = y;
-    filter.cutoff = filter.cutoffTarget;
-    filter.resonance = filter.resonanceTarget;
+    lowPass.storeTo (filter);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FixedPoint.h"
+
 #include <cstdint>
 
 // The two-pole resonant filter of the synth voices and the shaker, on 32-sample int16
@@ -46,6 +48,59 @@ void renderLowPass (ResonantFilter& filter, const std::int16_t* input, std::int1
 void renderLowPassAdd (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept;
 void renderHighPass (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept;
 void renderHighPassAdd (ResonantFilter& filter, const std::int16_t* input, std::int16_t* output) noexcept;
+
+/** The low-pass recurrence while the resonance is not negative, one sample at a time, as
+    `renderLowPass` runs it: for a loop that carries this filter beside other work, so that the
+    processor fills the waits of its chain of dependent multiplies. With R >= 0 the internal
+    output never reaches its 32-bit limit; the feedback's limit is rare, and `limited` tells
+    afterwards whether it would have acted (then the block must be filtered by
+    `renderLowPass` from the untouched filter instead). */
+struct UnlimitedLowPass
+{
+    std::uint32_t C, R, dC, dR; // cutoff and resonance in Q31 and their steps, wrapping
+    std::int32_t f, p2, y;
+    std::uint64_t outside = 0; // bits 28 and up of q + 2^27 of every sample, or-ed
+
+    /** Valid where `filter.resonance` and `filter.resonanceTarget` are not negative. */
+    static UnlimitedLowPass of (const ResonantFilter& filter) noexcept
+    {
+        return { static_cast<std::uint32_t> (fx::shl (filter.cutoff, 16)), static_cast<std::uint32_t> (fx::shl (filter.resonance, 16)),
+                 static_cast<std::uint32_t> (fx::shl (filter.cutoffTarget - filter.cutoff, 11)),
+                 static_cast<std::uint32_t> (fx::shl (filter.resonanceTarget - filter.resonance, 11)),
+                 filter.f, filter.p2, filter.y };
+    }
+
+    /** The next sample's output before saturation. */
+    [[gnu::always_inline]] std::int32_t step (std::int32_t x) noexcept
+    {
+        C += dC;
+        R += dR;
+        const auto c = static_cast<std::int32_t> (C), r = static_cast<std::int32_t> (R);
+        const auto o = static_cast<std::int32_t> (fx::clampRarely (std::int64_t { x } - (f >> 15), -32768, 32767));
+
+        const auto P = static_cast<std::int32_t> ((std::int64_t { r } * y + (std::int64_t { 1 } << 31)) >> 32);
+        const std::int64_t q = (2 * std::int64_t { P } - fx::mulr (r, p2)) - fx::mulr (P, c);
+        outside |= static_cast<std::uint64_t> (q + (1 << 27));
+        p2 = 2 * P; // |P| <= 2^30
+
+        f = fx::wrapAdd (f, o * (c >> 16));
+        const std::int64_t drive = (f >> 1) + (f >> 5) - fx::mulr (r, f);
+        y = static_cast<std::int32_t> (drive + 2 * q);
+        return y >> 15;
+    }
+
+    bool limited() const noexcept { return (outside >> 28) != 0; }
+
+    /** Stores the state back and lands cutoff and resonance on their targets. */
+    void storeTo (ResonantFilter& filter) const noexcept
+    {
+        filter.f = f;
+        filter.p2 = p2;
+        filter.y = y;
+        filter.cutoff = filter.cutoffTarget;
+        filter.resonance = filter.resonanceTarget;
+    }
+};
 
 /** renderLowPass then renderHighPass on the same block in place, one sample of each at a
     time (same output). */

@@ -4,6 +4,8 @@
 
 #include "VectorLanes.h"
 
+#include <cstring>
+
 namespace
 {
 enum class FilterMode { lowPass, highPass };
@@ -102,15 +104,20 @@ __m128i limitedFeedback (__m128i P, __m128i M1, __m128i M2) noexcept
     return _mm_load_si128 (reinterpret_cast<const __m128i*> (limited));
 }
 
-/** One vector of four filters in the sample loop. */
+/** One vector of four filters in the sample loop: its state, kept apart from its blocks so
+    that it stays in registers rather than going through memory at every sample. */
 struct LaneVector
 {
     __m128i f, p2, y, cutoff, resonance, cutoffStep, resonanceStep;
+};
+
+struct LaneBlocks
+{
     __m128i x[filterBlockSamples];
     __m128i t[filterBlockSamples]; // the lanes' outputs before they are summed
 };
 
-void loadLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs, LaneVector& v) noexcept
+void loadLanes (ResonantFilter* const* lanes, LaneVector& v) noexcept
 {
     alignas (16) std::int32_t f[4], p2[4], y[4], C[4], R[4], dC[4], dR[4];
     for (int k = 0; k < 4; ++k)
@@ -132,7 +139,6 @@ void loadLanes (ResonantFilter* const* lanes, const std::int16_t* const* inputs,
     v.resonance = load (R);
     v.cutoffStep = load (dC);
     v.resonanceStep = load (dR);
-    interleave (inputs, v.x);
 }
 
 void storeLanes (const LaneVector& v, ResonantFilter* const* lanes) noexcept
@@ -157,12 +163,12 @@ void storeLanes (const LaneVector& v, ResonantFilter* const* lanes) noexcept
     in the high-pass always, so its limit to 32 bits never acts and the sums wrap-free in 32
     bits. */
 template <FilterMode mode>
-void renderSample (LaneVector& v, int j) noexcept
+[[gnu::always_inline]] inline void renderSample (LaneVector& v, LaneBlocks& b, int j) noexcept
 {
     v.cutoff = _mm_add_epi32 (v.cutoff, v.cutoffStep);
     v.resonance = _mm_add_epi32 (v.resonance, v.resonanceStep);
     const __m128i gain = _mm_srai_epi32 (v.cutoff, 16);
-    const __m128i o = clamp16 (_mm_sub_epi32 (v.x[j], _mm_srai_epi32 (v.f, 15)));
+    const __m128i o = clamp16 (_mm_sub_epi32 (b.x[j], _mm_srai_epi32 (v.f, 15)));
 
     const __m128i P = mulr4 (v.resonance, v.y);
     const __m128i feedback = limitedFeedback (P, mulr4 (v.resonance, v.p2), mulr4 (P, v.cutoff));
@@ -174,14 +180,14 @@ void renderSample (LaneVector& v, int j) noexcept
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (v.f, 1), _mm_srai_epi32 (v.f, 5)),
                                          mulr4 (v.resonance, v.f));
         v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-        v.t[j] = _mm_srai_epi32 (v.y, 15);
+        b.t[j] = _mm_srai_epi32 (v.y, 15);
     }
     else
     {
         const __m128i o14 = _mm_slli_epi32 (o, 14);
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), v.resonance));
         v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
-        v.t[j] = mulShift27 (gain, v.y);
+        b.t[j] = mulShift27 (gain, v.y);
     }
 }
 
@@ -204,26 +210,78 @@ void prepareLanes (const FilterGroup& group, LaneGroup& lanes) noexcept
     }
 }
 
-/** Up to two groups in one sample loop: their recurrences are independent, so the processor
-    overlaps the two chains of dependent multiplies. */
-template <FilterMode mode, int vectors>
-void renderVectors (const FilterGroup* const* groups) noexcept
+/** Whether the rider can run beside the lanes: the unlimited form needs resonances that are not
+    negative. */
+bool riderCanRide (const FilterRider& rider) noexcept
+{
+    return rider.filter->resonance >= 0 && rider.filter->resonanceTarget >= 0;
+}
+
+/** Writes the rider's block; its state is for the caller to store. */
+void writeRider (const std::int32_t* t, std::int16_t* output) noexcept
+{
+    std::int16_t out[filterBlockSamples];
+    for (int j = 0; j < filterBlockSamples; ++j)
+        out[j] = fx::sat16 (t[j]);
+    std::memcpy (output, out, sizeof (out));
+}
+
+/** Up to two groups in one sample loop, and the rider when given: their recurrences are
+    independent, so the processor overlaps their chains of dependent multiplies. The rider's
+    state lives in locals of its own, apart from its blocks, so that it stays in registers. */
+template <FilterMode mode, int vectors, bool withRider>
+void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) noexcept
 {
     LaneGroup lanes[vectors];
     LaneVector v[vectors];
+    LaneBlocks blocks[vectors];
     for (int g = 0; g < vectors; ++g)
     {
         prepareLanes (*groups[g], lanes[g]);
-        loadLanes (lanes[g].lanes, lanes[g].inputs, v[g]);
+        loadLanes (lanes[g].lanes, v[g]);
+        interleave (lanes[g].inputs, blocks[g].x);
+    }
+    UnlimitedLowPass riderState {};
+    std::int16_t riderInput[filterBlockSamples];
+    std::int32_t riderOutput[filterBlockSamples];
+    if constexpr (withRider)
+    {
+        riderState = UnlimitedLowPass::of (*rider->filter);
+        std::memcpy (riderInput, rider->input, sizeof (riderInput));
     }
     for (int j = 0; j < filterBlockSamples; ++j)
+    {
+        if constexpr (withRider)
+            riderOutput[j] = riderState.step (riderInput[j]);
         for (int g = 0; g < vectors; ++g)
-            renderSample<mode> (v[g], j);
+            renderSample<mode> (v[g], blocks[g], j);
+    }
     for (int g = 0; g < vectors; ++g)
     {
         storeLanes (v[g], lanes[g].lanes);
-        accumulate (v[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
+        accumulate (blocks[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
     }
+    if constexpr (withRider)
+    {
+        // Where the feedback's limit would have acted, the exact way runs the block again from
+        // the untouched filter.
+        if (riderState.limited()) [[unlikely]]
+        {
+            renderLowPass (*rider->filter, rider->input, rider->output);
+            return;
+        }
+        writeRider (riderOutput, rider->output);
+        riderState.storeTo (*rider->filter);
+    }
+}
+
+template <FilterMode mode, int vectors>
+void renderInLanes (const FilterGroup* const* groups, const FilterRider* rider) noexcept
+{
+    if (rider != nullptr)
+        renderVectors<mode, vectors, true> (groups, rider);
+    else
+        renderVectors<mode, vectors, false> (groups, nullptr);
 }
 
 /** Whether the lanes can take the group: the low-pass needs resonances that are not negative
@@ -241,7 +299,7 @@ bool lanesCanTake (const FilterGroup& group) noexcept
 #endif
 
 template <FilterMode mode>
-void renderGroups (const FilterGroup* groups, int groupCount) noexcept
+void renderGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider) noexcept
 {
     groupCount = groupCount < maxFilterGroups ? groupCount : maxFilterGroups;
 #if defined(__SSE4_1__)
@@ -256,23 +314,28 @@ void renderGroups (const FilterGroup* groups, int groupCount) noexcept
         else
             renderOneByOne (mode, groups[g]);
     }
+    const FilterRider* riding = rider != nullptr && vectors > 0 && riderCanRide (*rider) ? rider : nullptr;
     if (vectors == 2)
-        renderVectors<mode, 2> (inLanes);
+        renderInLanes<mode, 2> (inLanes, riding);
     else if (vectors == 1)
-        renderVectors<mode, 1> (inLanes);
+        renderInLanes<mode, 1> (inLanes, riding);
+    if (rider != nullptr && riding == nullptr)
+        renderLowPass (*rider->filter, rider->input, rider->output);
 #else
     for (int g = 0; g < groupCount; ++g)
         renderOneByOne (mode, groups[g]);
+    if (rider != nullptr)
+        renderLowPass (*rider->filter, rider->input, rider->output);
 #endif
 }
 } // namespace
 
-void renderLowPassGroups (const FilterGroup* groups, int groupCount) noexcept
+void renderLowPassGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider) noexcept
 {
-    renderGroups<FilterMode::lowPass> (groups, groupCount);
+    renderGroups<FilterMode::lowPass> (groups, groupCount, rider);
 }
 
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
-    renderGroups<FilterMode::highPass> (groups, groupCount);
+    renderGroups<FilterMode::highPass> (groups, groupCount, nullptr);
 }

@@ -26,7 +26,18 @@ struct FilterGroup
     bool write = true;
 };
 
+/** One more low-pass block, `input` through `*filter` written to `output`, run beside the
+    groups' filters: a lone filter's chain of multiplies leaves the processor idle, which the
+    groups' chains fill. `output` must be none of the groups' inputs or outputs. */
+struct FilterRider
+{
+    ResonantFilter* filter = nullptr;
+    const std::int16_t* input = nullptr;
+    std::int16_t* output = nullptr;
+};
+
 /** Runs `groupCount` (0..maxFilterGroups) groups of one mode, with the results of running
-    their filters one after another, group after group. */
-void renderLowPassGroups (const FilterGroup* groups, int groupCount) noexcept;
+    their filters one after another, group after group; the low-pass also runs the `rider`, if
+    any, with the result of `renderLowPass`. */
+void renderLowPassGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider = nullptr) noexcept;
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept;

@@ -44,6 +44,7 @@ struct GroupCase
     bool lowPass;
     int counts[maxFilterGroups]; // filters in each group; a second group of 0 is left out
     bool write;
+    bool rider = false; // a low-pass filter beside the groups
 };
 
 /** One group's filters twice over: run as a group and one by one. */
@@ -63,12 +64,14 @@ class ResonantFilterGroupTest : public testing::TestWithParam<GroupCase>
 
 // The groups must give exactly what the single filters give one after another, whatever the
 // states: random states reach the rare feedback limit, the saturation of the summed output
-// and every lane count, one group alone or two in one loop.
+// and every lane count, one group alone or two in one loop, with and without a rider (whose
+// negative resonances and feedback limits take it out of the loop).
 TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
 {
     const GroupCase c = GetParam();
     const int groupCount = c.counts[1] > 0 ? 2 : 1;
-    Random random { 0x5eed0000u + static_cast<std::uint32_t> (c.counts[0] * 40 + c.counts[1] * 4 + (c.write ? 2 : 0) + (c.lowPass ? 1 : 0)) };
+    Random random { 0x5eed0000u + static_cast<std::uint32_t> (c.counts[0] * 40 + c.counts[1] * 4 + (c.write ? 2 : 0) + (c.lowPass ? 1 : 0))
+                    + (c.rider ? 0x1000u : 0u) };
 
     for (int trial = 0; trial < 300; ++trial)
     {
@@ -87,6 +90,18 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
                 s = random.any16();
             rig.outputSingle = rig.outputGrouped;
         }
+        // Half the riders quiet, so that both its ways, in the loop and taken out of it at the
+        // feedback's limit, run often.
+        const bool quietRider = random.oneIn (2);
+        const int riderShift = quietRider ? 3 : 0;
+        ResonantFilter riderGrouped = randomFilter (random, true);
+        if (quietRider)
+        {
+            riderGrouped.f >>= 8;
+            riderGrouped.p2 >>= 8;
+            riderGrouped.y >>= 8;
+        }
+        ResonantFilter riderSingle = riderGrouped;
 
         for (int block = 0; block < 4; ++block)
         {
@@ -99,7 +114,26 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
                         s = random.any16();
                 groups[g] = { rig.groupPointers, rig.inputPointers, rig.count, rig.outputGrouped.data(), c.write };
             }
-            (c.lowPass ? renderLowPassGroups : renderHighPassGroups) (groups, groupCount);
+            Block riderInput {}, riderOutputGrouped {}, riderOutputSingle {};
+            for (auto& s : riderInput)
+                s = static_cast<std::int16_t> (random.any16() >> riderShift);
+            for (auto& s : riderOutputGrouped)
+                s = random.any16();
+            const FilterRider rider { &riderGrouped, riderInput.data(), riderOutputGrouped.data() };
+            if (c.lowPass)
+                renderLowPassGroups (groups, groupCount, c.rider ? &rider : nullptr);
+            else
+                renderHighPassGroups (groups, groupCount);
+
+            if (c.rider)
+            {
+                renderLowPass (riderSingle, riderInput.data(), riderOutputSingle.data());
+                ASSERT_EQ (riderOutputGrouped, riderOutputSingle) << "trial " << trial << ", block " << block << ", rider";
+                expectSameState (riderGrouped, riderSingle);
+                riderGrouped.cutoffTarget = riderSingle.cutoffTarget = random.any16();
+                riderGrouped.resonanceTarget = riderSingle.resonanceTarget = static_cast<std::int16_t> (
+                    random.oneIn (8) ? -1 - random.below (32768) : random.below (32601));
+            }
 
             for (int g = 0; g < groupCount; ++g)
             {
@@ -132,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P (AllForms, ResonantFilterGroupTest,
                                            GroupCase { true, { 4, 4 }, false }, GroupCase { true, { 3, 1 }, true },
                                            GroupCase { true, { 2, 4 }, true }, GroupCase { false, { 1, 0 }, false },
                                            GroupCase { false, { 4, 0 }, true }, GroupCase { false, { 3, 2 }, true },
-                                           GroupCase { false, { 4, 4 }, false }, GroupCase { true, { 0, 3 }, true }));
+                                           GroupCase { false, { 4, 4 }, false }, GroupCase { true, { 0, 3 }, true },
+                                           GroupCase { true, { 0, 0 }, true }, GroupCase { true, { 3, 2 }, true },
+                                           GroupCase { true, { 4, 3 }, false }, GroupCase { true, { 2, 4 }, true, true },
+                                           GroupCase { true, { 0, 0 }, true, true }, GroupCase { true, { 1, 0 }, true, true },
+                                           GroupCase { true, { 2, 0 }, true, true }, GroupCase { true, { 4, 0 }, false, true },
+                                           GroupCase { true, { 3, 1 }, true, true }, GroupCase { true, { 3, 2 }, false, true },
+                                           GroupCase { true, { 0, 3 }, true, true }, GroupCase { true, { 3, 4 }, true, true },
+                                           GroupCase { true, { 4, 4 }, true, true }));
 
 TEST (ResonantFilterGroup, NoFiltersLeaveTheOutputAlone)
 {

@@ -3,8 +3,13 @@
 #include "FixedPoint.h"
 #include "VectorLanes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -63,6 +68,91 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
     ramps.previousModulation[2] = static_cast<std::int16_t> (_mm_extract_epi16 (modulation16, 2));
     return true;
 }
+
+/** `clampedRampSum` on eight lanes. */
+[[gnu::target ("avx2")]] inline __m256i clampedWideRampSum (__m256i a, __m256i b16) noexcept
+{
+    const __m256i bounded = _mm256_min_epi32 (_mm256_max_epi32 (a, _mm256_set1_epi32 (-(1 << 29) - 1)),
+                                              _mm256_set1_epi32 ((1 << 30) + (1 << 29)));
+    const __m256i sum = _mm256_add_epi32 (bounded, _mm256_slli_epi32 (b16, 14));
+    return _mm256_min_epi32 (_mm256_max_epi32 (sum, _mm256_setzero_si256()),
+                             _mm256_set1_epi32 (static_cast<std::int32_t> (rampCeiling)));
+}
+
+/** Four words of each set side by side: the first's in the low half, the second's in the high. */
+[[gnu::target ("avx2")]] inline __m256i loadPair (const std::int32_t* first, const std::int32_t* second) noexcept
+{
+    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (first))),
+                                    _mm_loadu_si128 (reinterpret_cast<const __m128i*> (second)), 1);
+}
+
+/** Lanes 0..3 to `first` and 4..7 to `second`, four words each: the fourth lane lands on the
+    field after a three-word array, which the caller writes afterwards. */
+[[gnu::target ("avx2")]] inline void storeFourEach (std::int32_t* first, std::int32_t* second, __m256i lanes) noexcept
+{
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm256_castsi256_si128 (lanes));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (second), _mm256_extracti128_si256 (lanes, 1));
+}
+
+[[gnu::target ("avx2")]] inline void storeThreeEach (std::int32_t* first, std::int32_t* second, __m256i lanes) noexcept
+{
+    storeThree (first, _mm256_castsi256_si128 (lanes));
+    storeThree (second, _mm256_extracti128_si256 (lanes, 1));
+}
+
+/** `advanceLanes` for both sets of a voice at once, the first's ramps in lanes 0..2 and the
+    second's in lanes 4..6 of one 256-bit vector; lanes 3 and 7 read the words after the arrays
+    and go nowhere but into words written again. Returns false, having changed nothing, where
+    either set's arithmetic leaves 32 bits. */
+[[gnu::target ("avx2")]] bool advancePairLanes (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
+                                                OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
+{
+    const __m256i value = loadPair (first.value, second.value);
+    const __m256i increment = loadPair (first.increment, second.increment);
+    const __m256i remaining = loadPair (first.remaining, second.remaining);
+    const __m128i firstModulations = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (modulations));
+    const __m128i secondModulations = _mm_srli_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (modulations + 2)), 4);
+    const __m256i modulation = _mm256_inserti128_si256 (_mm256_castsi128_si256 (firstModulations), secondModulations, 1);
+
+    const __m256i next = _mm256_add_epi32 (value, increment);
+    const __m256i overflowed = _mm256_and_si256 (_mm256_xor_si256 (value, next), _mm256_xor_si256 (increment, next));
+    const __m256i narrow = _mm256_cmpeq_epi32 (_mm256_srai_epi32 (_mm256_slli_epi32 (modulation, 16), 16), modulation);
+    const int outside = _mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) | ~_mm256_movemask_ps (_mm256_castsi256_ps (narrow));
+    if ((outside & 0x77) != 0) [[unlikely]]
+        return false;
+
+    const __m128i previous = _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (first.previousModulation)),
+                                                 _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (second.previousModulation)));
+    const __m256i from = clampedWideRampSum (value, _mm256_cvtepi16_epi32 (previous));
+    const __m256i to = clampedWideRampSum (next, modulation);
+    storeFourEach (reinterpret_cast<std::int32_t*> (firstLines.base), reinterpret_cast<std::int32_t*> (secondLines.base),
+                   _mm256_slli_epi32 (from, 2));
+    storeThreeEach (reinterpret_cast<std::int32_t*> (firstLines.slope), reinterpret_cast<std::int32_t*> (secondLines.slope),
+                    _mm256_srai_epi32 (_mm256_sub_epi32 (to, from), 3));
+
+    static_assert (offsetof (OscillatorRamps, remaining) == offsetof (OscillatorRamps, value) + sizeof (OscillatorRamps::value)
+                   && offsetof (OscillatorRamps, increment) == offsetof (OscillatorRamps, remaining) + sizeof (OscillatorRamps::remaining));
+    storeFourEach (first.value, second.value, next);
+    storeFourEach (first.remaining, second.remaining, _mm256_add_epi32 (remaining, _mm256_cmpgt_epi32 (remaining, _mm256_setzero_si256())));
+    storeThreeEach (first.increment, second.increment,
+                    _mm256_andnot_si256 (_mm256_cmpeq_epi32 (remaining, _mm256_set1_epi32 (1)), increment));
+
+    // Four int16 each, the fourth into the padding after the three.
+    const __m256i modulation16 = _mm256_packs_epi32 (modulation, modulation);
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (first.previousModulation), _mm256_castsi256_si128 (modulation16));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (second.previousModulation), _mm256_extracti128_si256 (modulation16, 1));
+    return true;
+}
+
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideRampLanes = processorHasWideLanes();
+std::atomic<bool> wideRampLanesAllowed { true };
 #endif
 } // namespace
 
@@ -114,6 +204,27 @@ void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std:
         return;
 #endif
     advanceEachRamp (ramps, mod1, mod2, mod3, lines);
+}
+
+void advancePair (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
+                  OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
+{
+#if defined(__SSE4_1__)
+    if (processorHasWideRampLanes && wideRampLanesAllowed.load (std::memory_order_relaxed)
+        && advancePairLanes (first, second, modulations, firstLines, secondLines))
+        return;
+#endif
+    advance (first, modulations[0], modulations[1], modulations[2], firstLines);
+    advance (second, modulations[3], modulations[4], modulations[5], secondLines);
+}
+
+void allowWideRampLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideRampLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }
 
 void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept

@@ -422,12 +422,12 @@ void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& s
     std::int32_t m[8];
     convertModulations (voice.destinationValues, lfoValue (voice), m);
 
-    advance (voice.osc1Ramps, m[firstRamps], m[firstRamps + 1], m[firstRamps + 2], first.lines);
+    static_assert (secondRamps == firstRamps + 3);
+    advancePair (voice.osc1Ramps, voice.osc2Ramps, m + firstRamps, first.lines, second.lines);
     first.oscillator = &voice.osc1;
     first.slope = incrementSlope (voice.osc1, m[firstVibrato]);
     first.sync = mode == 2 || mode == 3;
 
-    advance (voice.osc2Ramps, m[secondRamps], m[secondRamps + 1], m[secondRamps + 2], second.lines);
     second.oscillator = &voice.osc2;
     second.slope = incrementSlope (voice.osc2, m[secondVibrato]);
     second.sync = (mode & 1) == 0;

@@ -159,3 +159,60 @@ TEST (OscillatorRamps, AdvancesExactlyAsTheWideArithmeticOverEveryRange)
         }
     }
 }
+
+// An oscillator pair's two sets advance side by side where the processor allows it; one set at
+// an end of its range while the other is not must still give each set exactly its own block.
+TEST (OscillatorRamps, APairAdvancesAsEachSetAloneInEveryForm)
+{
+    struct AllowWideLanesAgain
+    {
+        ~AllowWideLanesAgain() { allowWideRampLanes (true); }
+    } allowAgain;
+    for (const bool wide : { true, false })
+    {
+        allowWideRampLanes (wide);
+        enginetest::TestRandom random { wide ? 91u : 92u };
+        for (int trial = 0; trial < 4000; ++trial)
+        {
+            OscillatorRamps sets[2];
+            std::int32_t modulations[2 * rampCount];
+            for (int set = 0; set < 2; ++set)
+            {
+                const bool extreme = random.oneIn (4);
+                for (int k = 0; k < rampCount; ++k)
+                {
+                    OscillatorRamps& ramps = sets[set];
+                    ramps.value[k] = extreme ? random.any32() : static_cast<std::int32_t> (random.next() >> 2) - (1 << 28);
+                    ramps.increment[k] = extreme && random.oneIn (2) ? random.any32() : random.any32() >> 4;
+                    ramps.remaining[k] = random.below (4) - 1;
+                    ramps.start[k] = random.any32();
+                    ramps.previousModulation[k] = random.any16();
+                    modulations[set * rampCount + k] = extreme && random.oneIn (2) ? random.any32() >> random.below (16) : random.any16();
+                }
+            }
+            ExpectedRamp expected[2][rampCount];
+            for (int set = 0; set < 2; ++set)
+                for (int k = 0; k < rampCount; ++k)
+                    expected[set][k] = expectedRamp (sets[set], k, modulations[set * rampCount + k]);
+            const OscillatorRamps before[2] = { sets[0], sets[1] };
+
+            OscillatorControlLines lines[2] {};
+            advancePair (sets[0], sets[1], modulations, lines[0], lines[1]);
+            for (int set = 0; set < 2; ++set)
+            {
+                for (int k = 0; k < rampCount; ++k)
+                {
+                    SCOPED_TRACE (::testing::Message() << (wide ? "wide" : "narrow") << " trial " << trial << ", set " << set
+                                                       << ", ramp " << k);
+                    ASSERT_EQ (lines[set].base[k], expected[set][k].base);
+                    ASSERT_EQ (lines[set].slope[k], expected[set][k].slope);
+                    ASSERT_EQ (sets[set].value[k], expected[set][k].value);
+                    ASSERT_EQ (sets[set].increment[k], expected[set][k].increment);
+                    ASSERT_EQ (sets[set].remaining[k], expected[set][k].remaining);
+                    ASSERT_EQ (sets[set].previousModulation[k], expected[set][k].previousModulation);
+                    ASSERT_EQ (sets[set].start[k], before[set].start[k]) << "the word after the increments";
+                }
+            }
+        }
+    }
+}

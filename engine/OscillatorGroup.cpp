@@ -5,6 +5,7 @@
 #include "VectorLanes.h"
 
 #include <atomic>
+#include <cstddef>
 
 #if defined(__SSE4_1__)
 #include <immintrin.h>
@@ -151,6 +152,65 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
         b.d[k] = osc.dcState;
         b.syncLanes[k] = job.sync ? -1 : 0;
     }
+    b.sync = jobs[0]->sync;
+}
+
+/** `loadJobBlock` for eight lanes on processors with 256-bit integer vectors: each job's
+    lines, slope and sync flag are eight consecutive words, and each oscillator's phase,
+    increment and DC state lie in its first four, so two transposes put them into lanes. */
+[[gnu::target ("avx2")]] void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<8>& b) noexcept
+{
+    static_assert (offsetof (OscillatorJob, lines) + sizeof (OscillatorControlLines) == offsetof (OscillatorJob, slope)
+                   && offsetof (OscillatorJob, sync) == offsetof (OscillatorJob, slope) + 4
+                   && offsetof (OscillatorJob, lines) + 32 <= sizeof (OscillatorJob) && sizeof (bool) == 1);
+    static_assert (offsetof (Oscillator, increment) == 4 && offsetof (Oscillator, dcState) == 12);
+    __m256i rows[8];
+    for (int k = 0; k < 8; ++k)
+        rows[k] = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (&jobs[k]->lines));
+    __m256i pairs[8], quads[8];
+    for (int k = 0; k < 8; k += 2)
+    {
+        pairs[k] = _mm256_unpacklo_epi32 (rows[k], rows[k + 1]);
+        pairs[k + 1] = _mm256_unpackhi_epi32 (rows[k], rows[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            quads[k + 2 * h] = _mm256_unpacklo_epi64 (pairs[k + h], pairs[k + h + 2]);
+            quads[k + 2 * h + 1] = _mm256_unpackhi_epi64 (pairs[k + h], pairs[k + h + 2]);
+        }
+    // Word w of every job: words 0..2 the lines' bases, 3..5 their slopes, 6 the increment
+    // slope, 7 the sync flag in its low byte beside padding.
+    __m256i words[8];
+    for (int w = 0; w < 4; ++w)
+    {
+        words[w] = _mm256_permute2x128_si256 (quads[w], quads[w + 4], 0x20);
+        words[w + 4] = _mm256_permute2x128_si256 (quads[w], quads[w + 4], 0x31);
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.position[c]), _mm256_add_epi32 (words[c], words[c + 3]));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.positionStep[c]), words[c + 3]);
+    }
+    const __m256i slope = words[6];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.slope), slope);
+    const __m256i notSynced = _mm256_cmpeq_epi32 (_mm256_and_si256 (words[7], _mm256_set1_epi32 (0xff)), _mm256_setzero_si256());
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.syncLanes), _mm256_xor_si256 (notSynced, _mm256_set1_epi32 (-1)));
+
+    // Oscillators k and k + 4 in one vector, so that the transposed halves are lanes 0..3 and 4..7.
+    __m256i states[4];
+    for (int k = 0; k < 4; ++k)
+        states[k] = _mm256_inserti128_si256 (
+            _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (jobs[k]->oscillator))),
+            _mm_loadu_si128 (reinterpret_cast<const __m128i*> (jobs[k + 4]->oscillator)), 1);
+    const __m256i low = _mm256_unpacklo_epi32 (states[0], states[1]), lowNext = _mm256_unpacklo_epi32 (states[2], states[3]);
+    const __m256i high = _mm256_unpackhi_epi32 (states[0], states[1]), highNext = _mm256_unpackhi_epi32 (states[2], states[3]);
+    // Sample 0: the increment and phase at n = 1 (see shapeBlock).
+    const __m256i increment = _mm256_add_epi32 (_mm256_unpackhi_epi64 (low, lowNext), slope);
+    const __m256i phase = _mm256_add_epi32 (_mm256_unpacklo_epi64 (low, lowNext), increment);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.increment), increment);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.phase), phase);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.d), _mm256_unpackhi_epi64 (high, highNext));
     b.sync = jobs[0]->sync;
 }
 

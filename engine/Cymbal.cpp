@@ -31,19 +31,17 @@ std::int32_t readTable (std::int32_t phase) noexcept
 }
 #endif
 
-/** The table reads and the falling low-pass coefficient of the block's samples: neither
-    depends on the filter, so they are taken ahead of the recurrences, four samples a vector
-    where SSE4.1 is there (each position's two neighbouring entries one 16-bit load). */
-void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) noexcept
+/** The table reads of the block's samples, halved (each read is a multiple of 128, so the
+    half is exact, and it is the half that the filters use): they do not depend on the
+    filter, so they are taken ahead of the recurrences, four samples a vector where SSE4.1 is
+    there (each position's two neighbouring entries one 16-bit load). */
+void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
 {
 #if defined(__SSE4_1__)
     const auto speed = static_cast<std::uint32_t> (cymbal.speed);
-    const auto step = static_cast<std::uint32_t> (cymbal.cutoffStep);
     const __m128i ramp = _mm_setr_epi32 (0, 1, 2, 3);
     __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (cymbal.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (speed))));
-    __m128i cutoffs = _mm_sub_epi32 (_mm_set1_epi32 (cymbal.cutoff), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (step))));
     const __m128i phaseAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * speed));
-    const __m128i cutoffFall = _mm_set1_epi32 (static_cast<std::int32_t> (4u * step));
     const __m128i lastIndex = _mm_set1_epi32 (lastReadIndex);
     const __m128i fractionMask = _mm_set1_epi32 (0xffff);
     const auto* table = reinterpret_cast<const unsigned char*> (cymbalWaveTable);
@@ -66,26 +64,31 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);
         const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), _mm_slli_epi32 (a, 16));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads + k), _mm_slli_epi32 (x, 7));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (gains + k), _mm_srai_epi32 (cutoffs, 16));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (halves + k), _mm_slli_epi32 (x, 6));
         phases = _mm_add_epi32 (phases, phaseAdvance);
-        cutoffs = _mm_sub_epi32 (cutoffs, cutoffFall);
     }
 #else
     std::int32_t phase = cymbal.phase;
-    std::int32_t cutoff = cymbal.cutoff;
     for (int k = 0; k < blockSize; ++k)
     {
-        reads[k] = readTable (phase);
-        gains[k] = cutoff >> 16;
+        halves[k] = readTable (phase) / 2;
         phase = fx::wrapAdd (phase, cymbal.speed);
-        cutoff = fx::wrapSub (cutoff, cymbal.cutoffStep);
     }
 #endif
 }
 
+/** The falling low-pass coefficient of the block's samples (the cutoff's upper half), which
+    only the one-cymbal loop takes from memory; the vector loop steps it in its lanes. */
+void sweepGains (const Cymbal& cymbal, std::int32_t* gains) noexcept
+{
+    const auto cutoff = static_cast<std::uint32_t> (cymbal.cutoff);
+    const auto step = static_cast<std::uint32_t> (cymbal.cutoffStep);
+    for (int k = 0; k < blockSize; ++k)
+        gains[k] = static_cast<std::int32_t> (cutoff - static_cast<std::uint32_t> (k) * step) >> 16;
+}
+
 /** The swept low-pass and the two-stage high-pass over the block's reads and low-pass gains
-    (`readSweep`), one sample at a time on local copies of the record's state, so that
+    (`readHalves`, `sweepGains`), one sample at a time on local copies of the record's state, so that
     nothing is stored back inside the loop. Leaves the high-passed samples, each within 2^18,
     in `highs`.
 
@@ -103,14 +106,14 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
       from 0 at the note-on it stays within 2^30 + 2^15; the negative samples can widen that by
       a factor of at most (1 + 7 / 2^16)^31 < 1.004 plus 31 x (7 x 2^14 + 7) < 2^22, still
       far below 2^31, and later samples (g = 56 after that block) no longer widen it. */
-void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t* gains, std::int32_t* highs) noexcept
+void filterBlock (Cymbal& cymbal, const std::int32_t* halfReads, const std::int32_t* gains, std::int32_t* highs) noexcept
 {
     std::int64_t lowpass = cymbal.lowpassState;
     std::int64_t highpass1 = cymbal.highpassState1;
     std::int64_t highpass2 = cymbal.highpassState2;
     for (int k = 0; k < blockSize; ++k)
     {
-        lowpass += gains[k] * ((reads[k] - lowpass) >> 16);
+        lowpass += gains[k] * ((2 * std::int64_t { halfReads[k] } - lowpass) >> 16);
         const std::int64_t v = std::int64_t { fx::wrap16 (lowpass >> 15) } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
         highpass1 += v >> 4;
@@ -133,9 +136,11 @@ void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t*
     provably within 32 bits (above). With T = 2^16 s, a multiple of 16, and
     v = T - h1: v >> 4 = (T >> 4) - ((h1 + 15) >> 4) (h1 <= 2^31 - 2^16, so the sum does not
     wrap), v mod 16 = (-h1) mod 16, and w = v - h2 gives w >> 4 = (v >> 4) - ((h2 - v mod 16
-    + 15) >> 4) and w >> 16 = (w >> 4) >> 12. While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| <
-    2^28.6, the second stage stays below 2^31 and its saturation is idle. */
-bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+    + 15) >> 4) and w >> 16 = (w >> 4) >> 12. The lanes keep H = h1 + 15 in place of h1, which
+    moves by v >> 4 as h1 does: then 15 - v mod 16 = H mod 16, so w >> 4 = (v >> 4) -
+    ((h2 + H mod 16) >> 4). While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| < 2^28.6, the second
+    stage stays below 2^31 and its saturation is idle. */
+bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*halfReads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     const auto lanes = [&] (std::int32_t Cymbal::*field) {
         alignas (16) std::int32_t values[4] = {};
@@ -144,7 +149,8 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
         return _mm_load_si128 (reinterpret_cast<const __m128i*> (values));
     };
     __m128i lowpass = lanes (&Cymbal::lowpassState);
-    __m128i highpass1 = lanes (&Cymbal::highpassState1);
+    const __m128i fifteen = _mm_set1_epi32 (15);
+    __m128i highpass1Plus15 = _mm_add_epi32 (lanes (&Cymbal::highpassState1), fifteen);
     __m128i highpass2 = lanes (&Cymbal::highpassState2);
     __m128i cutoff = lanes (&Cymbal::cutoff);
     const __m128i cutoffStep = lanes (&Cymbal::cutoffStep);
@@ -156,12 +162,11 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
     std::int32_t* to[4];
     for (int c = 0; c < 4; ++c)
     {
-        from[c] = c < count ? reads[c] : silence;
+        from[c] = c < count ? halfReads[c] : silence;
         to[c] = c < count ? highs[c] : spare;
     }
 
     const __m128i one = _mm_set1_epi32 (1);
-    const __m128i fifteen = _mm_set1_epi32 (15);
     for (int k = 0; k < blockSize; k += 4)
     {
         __m128i rows[4], samples[4], outputs[4];
@@ -170,17 +175,16 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
         sse::transpose (rows, samples);
         for (int n = 0; n < 4; ++n)
         {
-            const __m128i r = samples[n];
+            const __m128i halfRead = samples[n];
             const __m128i gain = _mm_srai_epi32 (cutoff, 16);
             cutoff = _mm_sub_epi32 (cutoff, cutoffStep);
-            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (_mm_srai_epi32 (r, 1), _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
+            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (halfRead, _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
             lowpass = _mm_add_epi32 (lowpass, _mm_mullo_epi32 (gain, d));
 
             const __m128i T4 = _mm_slli_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (lowpass, 1), 16), 12); // T >> 4
-            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (_mm_add_epi32 (highpass1, fifteen), 4));
-            const __m128i vResidue = _mm_and_si128 (_mm_sub_epi32 (_mm_setzero_si128(), highpass1), fifteen);
-            const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (highpass2, vResidue), fifteen), 4));
-            highpass1 = _mm_add_epi32 (highpass1, v4);
+            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (highpass1Plus15, 4));
+            const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (highpass2, _mm_and_si128 (highpass1Plus15, fifteen)), 4));
+            highpass1Plus15 = _mm_add_epi32 (highpass1Plus15, v4);
             highpass2 = _mm_add_epi32 (highpass2, w4);
             lowest = _mm_min_epi32 (lowest, highpass2);
             highest = _mm_max_epi32 (highest, highpass2);
@@ -199,7 +203,7 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
 
     alignas (16) std::int32_t states[3][4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (states[0]), lowpass);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (states[1]), highpass1);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (states[1]), _mm_sub_epi32 (highpass1Plus15, fifteen));
     _mm_store_si128 (reinterpret_cast<__m128i*> (states[2]), highpass2);
     for (int c = 0; c < count; ++c)
     {
@@ -367,18 +371,22 @@ void render (Cymbal& cymbal) noexcept
 
 void render (Cymbal* const* cymbals, int count) noexcept
 {
-    std::int32_t reads[maxCymbalsAtOnce][blockSize], gains[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
+    std::int32_t halfReads[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
     for (int c = 0; c < count; ++c)
-        readSweep (*cymbals[c], reads[c], gains[c]);
+        readHalves (*cymbals[c], halfReads[c]);
 
 #if defined(__SSE4_1__)
-    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, reads, highs);
+    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, halfReads, highs);
 #else
     const bool filtered = false;
 #endif
     if (! filtered)
         for (int c = 0; c < count; ++c)
-            filterBlock (*cymbals[c], reads[c], gains[c], highs[c]);
+        {
+            std::int32_t gains[blockSize];
+            sweepGains (*cymbals[c], gains);
+            filterBlock (*cymbals[c], halfReads[c], gains, highs[c]);
+        }
 
     for (int c = 0; c < count; ++c)
         finishBlock (*cymbals[c], highs[c]);

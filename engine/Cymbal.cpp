@@ -49,9 +49,10 @@ void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
     for (int k = 0; k < blockSize; k += 4)
     {
         const __m128i indices = _mm_min_epi32 (_mm_max_epi32 (_mm_srai_epi32 (phases, 16), _mm_setzero_si128()), lastIndex);
+        // The indices are clamped to 0..lastReadIndex: as unsigned words they need no sign extension.
         const auto pairAt = [table] (int index) {
             std::uint16_t pair;
-            std::memcpy (&pair, table + index, sizeof (pair));
+            std::memcpy (&pair, table + static_cast<std::uint32_t> (index), sizeof (pair));
             return static_cast<int> (pair);
         };
         __m128i packed = _mm_cvtsi32_si128 (pairAt (_mm_cvtsi128_si32 (indices)));
@@ -60,10 +61,11 @@ void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
         packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 3)), 3);
         // Lane n: entry n's index in its low half, the next entry in its high half, both sign-extended.
         const __m128i entries = _mm_cvtepi8_epi16 (packed);
-        const __m128i a = _mm_srai_epi32 (_mm_slli_epi32 (entries, 16), 16);
+        const __m128i aHigh = _mm_slli_epi32 (entries, 16); // a x 2^16
+        const __m128i a = _mm_srai_epi32 (aHigh, 16);
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);
-        const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), _mm_slli_epi32 (a, 16));
+        const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), aHigh);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (halves + k), _mm_slli_epi32 (x, 6));
         phases = _mm_add_epi32 (phases, phaseAdvance);
     }

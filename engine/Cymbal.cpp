@@ -5,7 +5,12 @@
 #include "VectorLanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -31,6 +36,52 @@ std::int32_t readTable (std::int32_t phase) noexcept
 }
 #endif
 
+#if defined(__SSE4_1__)
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideCymbalLanes = processorHasWideLanes();
+std::atomic<bool> wideCymbalLanesAllowed { true };
+
+bool useWideLanes() noexcept
+{
+    return processorHasWideCymbalLanes && wideCymbalLanesAllowed.load (std::memory_order_relaxed);
+}
+
+/** `readHalves` eight samples a vector, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void readHalvesWide (const Cymbal& cymbal, std::int32_t* halves) noexcept
+{
+    const auto speed = static_cast<std::uint32_t> (cymbal.speed);
+    __m256i phases = _mm256_add_epi32 (_mm256_set1_epi32 (cymbal.phase),
+                                       _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<std::int32_t> (speed))));
+    const __m256i phaseAdvance = _mm256_set1_epi32 (static_cast<std::int32_t> (8u * speed));
+    const auto* table = reinterpret_cast<const unsigned char*> (cymbalWaveTable);
+
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m256i indices = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_srai_epi32 (phases, 16), _mm256_setzero_si256()),
+                                                  _mm256_set1_epi32 (lastReadIndex));
+        alignas (32) std::uint32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), indices);
+        std::uint16_t pairs[8];
+        for (int n = 0; n < 8; ++n)
+            std::memcpy (&pairs[n], table + at[n], sizeof (pairs[n]));
+        const __m256i entries = _mm256_cvtepi8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairs)));
+        const __m256i aHigh = _mm256_slli_epi32 (entries, 16);
+        const __m256i a = _mm256_srai_epi32 (aHigh, 16);
+        const __m256i b = _mm256_srai_epi32 (entries, 16);
+        const __m256i fraction = _mm256_and_si256 (phases, _mm256_set1_epi32 (0xffff));
+        const __m256i x = _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_sub_epi32 (b, a), fraction), aHigh);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (halves + k), _mm256_slli_epi32 (x, 6));
+        phases = _mm256_add_epi32 (phases, phaseAdvance);
+    }
+}
+#endif
+
 /** The table reads of the block's samples, halved (each read is a multiple of 128, so the
     half is exact, and it is the half that the filters use): they do not depend on the
     filter, so they are taken ahead of the recurrences, four samples a vector where SSE4.1 is
@@ -38,6 +89,11 @@ std::int32_t readTable (std::int32_t phase) noexcept
 void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
 {
 #if defined(__SSE4_1__)
+    if (useWideLanes())
+    {
+        readHalvesWide (cymbal, halves);
+        return;
+    }
     const auto speed = static_cast<std::uint32_t> (cymbal.speed);
     const __m128i ramp = _mm_setr_epi32 (0, 1, 2, 3);
     __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (cymbal.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (speed))));
@@ -227,16 +283,10 @@ void advanceSweep (Cymbal& cymbal) noexcept
         cymbal.cutoffStep = nextStep;
 }
 
-/** (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
-    level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
-    within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
-    pass depends on no other sample and vectorises. */
-void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
-{
-    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
-    const std::int32_t amplitude = cymbal.amplitude;
 #if defined(__SSE4_1__)
-    // Eight samples a step, stored saturated by the pack.
+/** `applyLevel`'s samples eight a step, stored saturated by the pack. */
+void applyLevelNarrow (std::int32_t amplitude, std::int32_t decayStep, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
     __m128i level = _mm_sub_epi32 (_mm_set1_epi32 (amplitude), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (decayStep)));
     const __m128i levelFall = _mm_set1_epi32 (4 * decayStep);
     const __m128i lowHalf = _mm_set1_epi32 (0xffff);
@@ -252,6 +302,45 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
         const __m128i low = scaled (highs + k);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + k), _mm_packs_epi32 (low, scaled (highs + k + 4)));
     }
+}
+
+/** `applyLevel`'s samples sixteen a step, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void applyLevelWide (std::int32_t amplitude, std::int32_t decayStep, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    __m256i level = _mm256_sub_epi32 (_mm256_set1_epi32 (amplitude),
+                                      _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32 (decayStep)));
+    const __m256i levelFall = _mm256_set1_epi32 (8 * decayStep);
+    const __m256i lowHalf = _mm256_set1_epi32 (0xffff);
+    __m256i scaled[2];
+    for (int k = 0; k < blockSize; k += 16)
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m256i high = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (highs + k + 8 * half));
+            const __m256i a = _mm256_srai_epi32 (level, 16);
+            level = _mm256_sub_epi32 (level, levelFall);
+            scaled[half] = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (high, 16), a), 1),
+                                             _mm256_srai_epi32 (_mm256_mullo_epi32 (_mm256_and_si256 (high, lowHalf), a), 15));
+        }
+        // The pack interleaves the halves: the permute puts the sixteen samples in order.
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (samples + k), _mm256_permute4x64_epi64 (_mm256_packs_epi32 (scaled[0], scaled[1]), 0xd8));
+    }
+}
+#endif
+
+/** (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
+    level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
+    within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
+    pass depends on no other sample and vectorises. */
+void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
+    const std::int32_t amplitude = cymbal.amplitude;
+#if defined(__SSE4_1__)
+    if (useWideLanes())
+        applyLevelWide (amplitude, decayStep, highs, samples);
+    else
+        applyLevelNarrow (amplitude, decayStep, highs, samples);
 #else
     for (int k = 0; k < blockSize; ++k)
     {
@@ -392,4 +481,13 @@ void render (Cymbal* const* cymbals, int count) noexcept
 
     for (int c = 0; c < count; ++c)
         finishBlock (*cymbals[c], highs[c]);
+}
+
+void allowWideCymbalLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideCymbalLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }

@@ -52,8 +52,8 @@ bool useWideLanes() noexcept
     return processorHasWideCymbalLanes && wideCymbalLanesAllowed.load (std::memory_order_relaxed);
 }
 
-/** `readHalves` eight samples a vector, for processors with 256-bit integer vectors. */
-[[gnu::target ("avx2")]] void readHalvesWide (const Cymbal& cymbal, std::int32_t* halves) noexcept
+/** `readSweep` eight samples a vector, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void readSweepWide (const Cymbal& cymbal, std::int32_t* reads) noexcept
 {
     const auto speed = static_cast<std::uint32_t> (cymbal.speed);
     __m256i phases = _mm256_add_epi32 (_mm256_set1_epi32 (cymbal.phase),
@@ -76,22 +76,21 @@ bool useWideLanes() noexcept
         const __m256i b = _mm256_srai_epi32 (entries, 16);
         const __m256i fraction = _mm256_and_si256 (phases, _mm256_set1_epi32 (0xffff));
         const __m256i x = _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_sub_epi32 (b, a), fraction), aHigh);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (halves + k), _mm256_slli_epi32 (x, 6));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads + k), _mm256_slli_epi32 (x, 7));
         phases = _mm256_add_epi32 (phases, phaseAdvance);
     }
 }
 #endif
 
-/** The table reads of the block's samples, halved (each read is a multiple of 128, so the
-    half is exact, and it is the half that the filters use): they do not depend on the
-    filter, so they are taken ahead of the recurrences, four samples a vector where SSE4.1 is
-    there (each position's two neighbouring entries one 16-bit load). */
-void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
+/** The table reads of the block's samples: they do not depend on the filter, so they are
+    taken ahead of the recurrences, four samples a vector where SSE4.1 is there (each
+    position's two neighbouring entries one 16-bit load). */
+void readSweep (const Cymbal& cymbal, std::int32_t* reads) noexcept
 {
 #if defined(__SSE4_1__)
     if (useWideLanes())
     {
-        readHalvesWide (cymbal, halves);
+        readSweepWide (cymbal, reads);
         return;
     }
     const auto speed = static_cast<std::uint32_t> (cymbal.speed);
@@ -122,14 +121,14 @@ void readHalves (const Cymbal& cymbal, std::int32_t* halves) noexcept
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);
         const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), aHigh);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (halves + k), _mm_slli_epi32 (x, 6));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads + k), _mm_slli_epi32 (x, 7));
         phases = _mm_add_epi32 (phases, phaseAdvance);
     }
 #else
     std::int32_t phase = cymbal.phase;
     for (int k = 0; k < blockSize; ++k)
     {
-        halves[k] = readTable (phase) / 2;
+        reads[k] = readTable (phase);
         phase = fx::wrapAdd (phase, cymbal.speed);
     }
 #endif
@@ -146,7 +145,7 @@ void sweepGains (const Cymbal& cymbal, std::int32_t* gains) noexcept
 }
 
 /** The swept low-pass and the two-stage high-pass over the block's reads and low-pass gains
-    (`readHalves`, `sweepGains`), one sample at a time on local copies of the record's state, so that
+    (`readSweep`, `sweepGains`), one sample at a time on local copies of the record's state, so that
     nothing is stored back inside the loop. Leaves the high-passed samples, each within 2^18,
     in `highs`.
 
@@ -161,17 +160,19 @@ void sweepGains (const Cymbal& cymbal, std::int32_t* gains) noexcept
       g floor((r - l) / 2^16), where g, the cutoff's upper half, lies within 0..32232 except in
       the block where the falling cutoff passes its floor, where it can dip to -7 for at most
       31 samples. With g >= 0 the new state lies between min(l, r - 2^15) and max(l, r), so
-      from 0 at the note-on it stays within 2^30 + 2^15; the negative samples can widen that by
-      a factor of at most (1 + 7 / 2^16)^31 < 1.004 plus 31 x (7 x 2^14 + 7) < 2^22, still
-      far below 2^31, and later samples (g = 56 after that block) no longer widen it. */
-void filterBlock (Cymbal& cymbal, const std::int32_t* halfReads, const std::int32_t* gains, std::int32_t* highs) noexcept
+      from 0 at the note-on it stays within 127 x 2^23 + 2^15; a negative sample moves it
+      away from r by at most 7 (|r - l| / 2^16 + 1), so |l| grows to at most
+      |l| (1 + 7 / 2^16) + 7 x 127 x 2^7 + 7, and 31 such samples leave it below
+      1.0034 x (127 x 2^23 + 2^15) + 31.1 x 113799 < 2^30 - 2^20; later samples (g = 56
+      after that block) no longer widen it. So |l| < 2^30 throughout. */
+void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t* gains, std::int32_t* highs) noexcept
 {
     std::int64_t lowpass = cymbal.lowpassState;
     std::int64_t highpass1 = cymbal.highpassState1;
     std::int64_t highpass2 = cymbal.highpassState2;
     for (int k = 0; k < blockSize; ++k)
     {
-        lowpass += gains[k] * ((2 * std::int64_t { halfReads[k] } - lowpass) >> 16);
+        lowpass += gains[k] * ((reads[k] - lowpass) >> 16);
         const std::int64_t v = std::int64_t { fx::wrap16 (lowpass >> 15) } * 65536 - highpass1;
         const std::int64_t w = v - highpass2;
         highpass1 += v >> 4;
@@ -188,17 +189,16 @@ void filterBlock (Cymbal& cymbal, const std::int32_t* halfReads, const std::int3
     false, with no state changed, when a second high-pass state leaves -2^30..2^30 (then the
     plain loop must run).
 
-    The low-pass step is exact in 32 bits: r is a multiple of 128, so with a = r / 2 -
-    ceil (l / 2), within 2^30.1, (r - l) / 2^16 is (a + 0 or 1/2) / 2^15, whose floor is
-    a >> 15; that is within 2^15.1, its product with g within 2^31, and the new state
-    provably within 32 bits (above). With T = 2^16 s, a multiple of 16, and
+    The low-pass step is exact in 32 bits: |r| < 2^30 and |l| < 2^30 (above), so r - l
+    does not wrap, (r - l) >> 16 is within 2^15, its product with g within 2^30, and the new
+    state provably within 32 bits. With T = 2^16 s, a multiple of 16, and
     v = T - h1: v >> 4 = (T >> 4) - ((h1 + 15) >> 4) (h1 <= 2^31 - 2^16, so the sum does not
     wrap), v mod 16 = (-h1) mod 16, and w = v - h2 gives w >> 4 = (v >> 4) - ((h2 - v mod 16
     + 15) >> 4) and w >> 16 = (w >> 4) >> 12. The lanes keep H = h1 + 15 in place of h1, which
     moves by v >> 4 as h1 does: then 15 - v mod 16 = H mod 16, so w >> 4 = (v >> 4) -
     ((h2 + H mod 16) >> 4). While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| < 2^28.6, the second
     stage stays below 2^31 and its saturation is idle. */
-bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*halfReads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     const auto lanes = [&] (std::int32_t Cymbal::*field) {
         alignas (16) std::int32_t values[4] = {};
@@ -220,11 +220,10 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*h
     std::int32_t* to[4];
     for (int c = 0; c < 4; ++c)
     {
-        from[c] = c < count ? halfReads[c] : silence;
+        from[c] = c < count ? reads[c] : silence;
         to[c] = c < count ? highs[c] : spare;
     }
 
-    const __m128i one = _mm_set1_epi32 (1);
     for (int k = 0; k < blockSize; k += 4)
     {
         __m128i rows[4], samples[4], outputs[4];
@@ -233,10 +232,10 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*h
         sse::transpose (rows, samples);
         for (int n = 0; n < 4; ++n)
         {
-            const __m128i halfRead = samples[n];
+            const __m128i r = samples[n];
             const __m128i gain = _mm_srai_epi32 (cutoff, 16);
             cutoff = _mm_sub_epi32 (cutoff, cutoffStep);
-            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (halfRead, _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
+            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (r, lowpass), 16);
             lowpass = _mm_add_epi32 (lowpass, _mm_mullo_epi32 (gain, d));
 
             const __m128i T4 = _mm_slli_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (lowpass, 1), 16), 12); // T >> 4
@@ -462,12 +461,12 @@ void render (Cymbal& cymbal) noexcept
 
 void render (Cymbal* const* cymbals, int count) noexcept
 {
-    std::int32_t halfReads[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
+    std::int32_t reads[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
     for (int c = 0; c < count; ++c)
-        readHalves (*cymbals[c], halfReads[c]);
+        readSweep (*cymbals[c], reads[c]);
 
 #if defined(__SSE4_1__)
-    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, halfReads, highs);
+    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, reads, highs);
 #else
     const bool filtered = false;
 #endif
@@ -476,7 +475,7 @@ void render (Cymbal* const* cymbals, int count) noexcept
         {
             std::int32_t gains[blockSize];
             sweepGains (*cymbals[c], gains);
-            filterBlock (*cymbals[c], halfReads[c], gains, highs[c]);
+            filterBlock (*cymbals[c], reads[c], gains, highs[c]);
         }
 
     for (int c = 0; c < count; ++c)

@@ -232,9 +232,11 @@ void filterPair (Recurrence& lowState, Recurrence& highState, std::int16_t* bloc
 
 #if defined(__SSE4_1__)
 /** The steady filter pair side by side in one vector: the low-pass in 32-bit lane 0, the
-    high-pass in lane 2 one sample behind, so that each vector step runs the low-pass on
-    sample j and the high-pass on sample j - 1, whose input the step before made (lanes 1
-    and 3 hold scraps; _mm_mul_epi32 reads lanes 0 and 2 only).
+    high-pass in lane 2 two samples behind, so that each vector step runs the low-pass on
+    sample j and the high-pass on sample j - 2, whose input the step two before made (lanes 1
+    and 3 hold scraps; _mm_mul_epi32 reads lanes 0 and 2 only). One sample behind, each step
+    would wait for the last one's output on top of its own recurrence; two behind, that path
+    has two steps to run in, and the recurrences set the pace.
 
     Everything runs in 32 bits while |y| < 2^30 and |q| < 2^27, which
     the kernel records and checks once at the end; a block that leaves either range (a
@@ -334,20 +336,25 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     PairBounds bounds { _mm_setzero_si128(), _mm_abs_epi32 (start.y) };
     std::int16_t out[filterBlockSamples];
 
-    // The first step runs the low-pass alone: the high-pass lane's work is dropped.
+    // The first two steps run the low-pass alone: the high-pass lane's work is dropped.
     PairLanes s = start;
-    __m128i output = pairStep (s, bounds, input (0), C, gain, outputGain, R);
+    __m128i older = pairStep (s, bounds, input (0), C, gain, outputGain, R);
     keepLanes<0xf0> (s, start);
-    for (int j = 1; j < filterBlockSamples; ++j)
+    __m128i newer = pairStep (s, bounds, input (1), C, gain, outputGain, R);
+    keepLanes<0xf0> (s, start);
+    for (int j = 2; j < filterBlockSamples; ++j)
     {
-        output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (output, 8), 0xf0), C, gain, outputGain, R);
-        out[j - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+        const __m128i output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (older, 8), 0xf0), C, gain, outputGain, R);
+        out[j - 2] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+        older = newer;
+        newer = output;
     }
-    // The last step runs the high-pass alone.
+    // The last two steps run the high-pass alone.
     const PairLanes end = s;
-    output = pairStep (s, bounds, _mm_slli_si128 (output, 8), C, gain, outputGain, R);
+    const __m128i last = pairStep (s, bounds, _mm_slli_si128 (older, 8), C, gain, outputGain, R);
+    out[filterBlockSamples - 2] = static_cast<std::int16_t> (_mm_extract_epi16 (last, 4));
+    out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (pairStep (s, bounds, _mm_slli_si128 (newer, 8), C, gain, outputGain, R), 4));
     keepLanes<0x0f> (s, end);
-    out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
 
     if (! withinPairRanges (bounds))
         return false;

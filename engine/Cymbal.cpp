@@ -5,7 +5,12 @@
 #include "VectorLanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -31,19 +36,67 @@ std::int32_t readTable (std::int32_t phase) noexcept
 }
 #endif
 
-/** The table reads and the falling low-pass coefficient of the block's samples: neither
-    depends on the filter, so they are taken ahead of the recurrences, four samples a vector
-    where SSE4.1 is there (each position's two neighbouring entries one 16-bit load). */
-void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) noexcept
+#if defined(__SSE4_1__)
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideCymbalLanes = processorHasWideLanes();
+std::atomic<bool> wideCymbalLanesAllowed { true };
+
+bool useWideLanes() noexcept
+{
+    return processorHasWideCymbalLanes && wideCymbalLanesAllowed.load (std::memory_order_relaxed);
+}
+
+/** `readSweep` eight samples a vector, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void readSweepWide (const Cymbal& cymbal, std::int32_t* reads) noexcept
+{
+    const auto speed = static_cast<std::uint32_t> (cymbal.speed);
+    __m256i phases = _mm256_add_epi32 (_mm256_set1_epi32 (cymbal.phase),
+                                       _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<std::int32_t> (speed))));
+    const __m256i phaseAdvance = _mm256_set1_epi32 (static_cast<std::int32_t> (8u * speed));
+    const auto* table = reinterpret_cast<const unsigned char*> (cymbalWaveTable);
+
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m256i indices = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_srai_epi32 (phases, 16), _mm256_setzero_si256()),
+                                                  _mm256_set1_epi32 (lastReadIndex));
+        alignas (32) std::uint32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), indices);
+        std::uint16_t pairs[8];
+        for (int n = 0; n < 8; ++n)
+            std::memcpy (&pairs[n], table + at[n], sizeof (pairs[n]));
+        const __m256i entries = _mm256_cvtepi8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairs)));
+        const __m256i aHigh = _mm256_slli_epi32 (entries, 16);
+        const __m256i a = _mm256_srai_epi32 (aHigh, 16);
+        const __m256i b = _mm256_srai_epi32 (entries, 16);
+        const __m256i fraction = _mm256_and_si256 (phases, _mm256_set1_epi32 (0xffff));
+        const __m256i x = _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_sub_epi32 (b, a), fraction), aHigh);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads + k), _mm256_slli_epi32 (x, 7));
+        phases = _mm256_add_epi32 (phases, phaseAdvance);
+    }
+}
+#endif
+
+/** The table reads of the block's samples: they do not depend on the filter, so they are
+    taken ahead of the recurrences, four samples a vector where SSE4.1 is there (each
+    position's two neighbouring entries one 16-bit load). */
+void readSweep (const Cymbal& cymbal, std::int32_t* reads) noexcept
 {
 #if defined(__SSE4_1__)
+    if (useWideLanes())
+    {
+        readSweepWide (cymbal, reads);
+        return;
+    }
     const auto speed = static_cast<std::uint32_t> (cymbal.speed);
-    const auto step = static_cast<std::uint32_t> (cymbal.cutoffStep);
     const __m128i ramp = _mm_setr_epi32 (0, 1, 2, 3);
     __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (cymbal.phase), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (speed))));
-    __m128i cutoffs = _mm_sub_epi32 (_mm_set1_epi32 (cymbal.cutoff), _mm_mullo_epi32 (ramp, _mm_set1_epi32 (static_cast<std::int32_t> (step))));
     const __m128i phaseAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * speed));
-    const __m128i cutoffFall = _mm_set1_epi32 (static_cast<std::int32_t> (4u * step));
     const __m128i lastIndex = _mm_set1_epi32 (lastReadIndex);
     const __m128i fractionMask = _mm_set1_epi32 (0xffff);
     const auto* table = reinterpret_cast<const unsigned char*> (cymbalWaveTable);
@@ -51,9 +104,10 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
     for (int k = 0; k < blockSize; k += 4)
     {
         const __m128i indices = _mm_min_epi32 (_mm_max_epi32 (_mm_srai_epi32 (phases, 16), _mm_setzero_si128()), lastIndex);
+        // The indices are clamped to 0..lastReadIndex: as unsigned words they need no sign extension.
         const auto pairAt = [table] (int index) {
             std::uint16_t pair;
-            std::memcpy (&pair, table + index, sizeof (pair));
+            std::memcpy (&pair, table + static_cast<std::uint32_t> (index), sizeof (pair));
             return static_cast<int> (pair);
         };
         __m128i packed = _mm_cvtsi32_si128 (pairAt (_mm_cvtsi128_si32 (indices)));
@@ -62,30 +116,36 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
         packed = _mm_insert_epi16 (packed, pairAt (_mm_extract_epi32 (indices, 3)), 3);
         // Lane n: entry n's index in its low half, the next entry in its high half, both sign-extended.
         const __m128i entries = _mm_cvtepi8_epi16 (packed);
-        const __m128i a = _mm_srai_epi32 (_mm_slli_epi32 (entries, 16), 16);
+        const __m128i aHigh = _mm_slli_epi32 (entries, 16); // a x 2^16
+        const __m128i a = _mm_srai_epi32 (aHigh, 16);
         const __m128i b = _mm_srai_epi32 (entries, 16);
         const __m128i fraction = _mm_and_si128 (phases, fractionMask);
-        const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), _mm_slli_epi32 (a, 16));
+        const __m128i x = _mm_add_epi32 (_mm_mullo_epi32 (_mm_sub_epi32 (b, a), fraction), aHigh);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (reads + k), _mm_slli_epi32 (x, 7));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (gains + k), _mm_srai_epi32 (cutoffs, 16));
         phases = _mm_add_epi32 (phases, phaseAdvance);
-        cutoffs = _mm_sub_epi32 (cutoffs, cutoffFall);
     }
 #else
     std::int32_t phase = cymbal.phase;
-    std::int32_t cutoff = cymbal.cutoff;
     for (int k = 0; k < blockSize; ++k)
     {
         reads[k] = readTable (phase);
-        gains[k] = cutoff >> 16;
         phase = fx::wrapAdd (phase, cymbal.speed);
-        cutoff = fx::wrapSub (cutoff, cymbal.cutoffStep);
     }
 #endif
 }
 
+/** The falling low-pass coefficient of the block's samples (the cutoff's upper half), which
+    only the one-cymbal loop takes from memory; the vector loop steps it in its lanes. */
+void sweepGains (const Cymbal& cymbal, std::int32_t* gains) noexcept
+{
+    const auto cutoff = static_cast<std::uint32_t> (cymbal.cutoff);
+    const auto step = static_cast<std::uint32_t> (cymbal.cutoffStep);
+    for (int k = 0; k < blockSize; ++k)
+        gains[k] = static_cast<std::int32_t> (cutoff - static_cast<std::uint32_t> (k) * step) >> 16;
+}
+
 /** The swept low-pass and the two-stage high-pass over the block's reads and low-pass gains
-    (`readSweep`), one sample at a time on local copies of the record's state, so that
+    (`readSweep`, `sweepGains`), one sample at a time on local copies of the record's state, so that
     nothing is stored back inside the loop. Leaves the high-passed samples, each within 2^18,
     in `highs`.
 
@@ -100,9 +160,11 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads, std::int32_t* gains) 
       g floor((r - l) / 2^16), where g, the cutoff's upper half, lies within 0..32232 except in
       the block where the falling cutoff passes its floor, where it can dip to -7 for at most
       31 samples. With g >= 0 the new state lies between min(l, r - 2^15) and max(l, r), so
-      from 0 at the note-on it stays within 2^30 + 2^15; the negative samples can widen that by
-      a factor of at most (1 + 7 / 2^16)^31 < 1.004 plus 31 x (7 x 2^14 + 7) < 2^22, still
-      far below 2^31, and later samples (g = 56 after that block) no longer widen it. */
+      from 0 at the note-on it stays within 127 x 2^23 + 2^15; a negative sample moves it
+      away from r by at most 7 (|r - l| / 2^16 + 1), so |l| grows to at most
+      |l| (1 + 7 / 2^16) + 7 x 127 x 2^7 + 7, and 31 such samples leave it below
+      1.0034 x (127 x 2^23 + 2^15) + 31.1 x 113799 < 2^30 - 2^20; later samples (g = 56
+      after that block) no longer widen it. So |l| < 2^30 throughout. */
 void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t* gains, std::int32_t* highs) noexcept
 {
     std::int64_t lowpass = cymbal.lowpassState;
@@ -127,14 +189,15 @@ void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t*
     false, with no state changed, when a second high-pass state leaves -2^30..2^30 (then the
     plain loop must run).
 
-    The low-pass step is exact in 32 bits: r is a multiple of 128, so with a = r / 2 -
-    ceil (l / 2), within 2^30.1, (r - l) / 2^16 is (a + 0 or 1/2) / 2^15, whose floor is
-    a >> 15; that is within 2^15.1, its product with g within 2^31, and the new state
-    provably within 32 bits (above). With T = 2^16 s, a multiple of 16, and
+    The low-pass step is exact in 32 bits: |r| < 2^30 and |l| < 2^30 (above), so r - l
+    does not wrap, (r - l) >> 16 is within 2^15, its product with g within 2^30, and the new
+    state provably within 32 bits. With T = 2^16 s, a multiple of 16, and
     v = T - h1: v >> 4 = (T >> 4) - ((h1 + 15) >> 4) (h1 <= 2^31 - 2^16, so the sum does not
     wrap), v mod 16 = (-h1) mod 16, and w = v - h2 gives w >> 4 = (v >> 4) - ((h2 - v mod 16
-    + 15) >> 4) and w >> 16 = (w >> 4) >> 12. While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| <
-    2^28.6, the second stage stays below 2^31 and its saturation is idle. */
+    + 15) >> 4) and w >> 16 = (w >> 4) >> 12. The lanes keep H = h1 + 15 in place of h1, which
+    moves by v >> 4 as h1 does: then 15 - v mod 16 = H mod 16, so w >> 4 = (v >> 4) -
+    ((h2 + H mod 16) >> 4). While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| < 2^28.6, the second
+    stage stays below 2^31 and its saturation is idle. */
 bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     const auto lanes = [&] (std::int32_t Cymbal::*field) {
@@ -144,7 +207,8 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
         return _mm_load_si128 (reinterpret_cast<const __m128i*> (values));
     };
     __m128i lowpass = lanes (&Cymbal::lowpassState);
-    __m128i highpass1 = lanes (&Cymbal::highpassState1);
+    const __m128i fifteen = _mm_set1_epi32 (15);
+    __m128i highpass1Plus15 = _mm_add_epi32 (lanes (&Cymbal::highpassState1), fifteen);
     __m128i highpass2 = lanes (&Cymbal::highpassState2);
     __m128i cutoff = lanes (&Cymbal::cutoff);
     const __m128i cutoffStep = lanes (&Cymbal::cutoffStep);
@@ -160,8 +224,6 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
         to[c] = c < count ? highs[c] : spare;
     }
 
-    const __m128i one = _mm_set1_epi32 (1);
-    const __m128i fifteen = _mm_set1_epi32 (15);
     for (int k = 0; k < blockSize; k += 4)
     {
         __m128i rows[4], samples[4], outputs[4];
@@ -173,14 +235,13 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
             const __m128i r = samples[n];
             const __m128i gain = _mm_srai_epi32 (cutoff, 16);
             cutoff = _mm_sub_epi32 (cutoff, cutoffStep);
-            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (_mm_srai_epi32 (r, 1), _mm_srai_epi32 (_mm_add_epi32 (lowpass, one), 1)), 15);
+            const __m128i d = _mm_srai_epi32 (_mm_sub_epi32 (r, lowpass), 16);
             lowpass = _mm_add_epi32 (lowpass, _mm_mullo_epi32 (gain, d));
 
             const __m128i T4 = _mm_slli_epi32 (_mm_srai_epi32 (_mm_slli_epi32 (lowpass, 1), 16), 12); // T >> 4
-            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (_mm_add_epi32 (highpass1, fifteen), 4));
-            const __m128i vResidue = _mm_and_si128 (_mm_sub_epi32 (_mm_setzero_si128(), highpass1), fifteen);
-            const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (highpass2, vResidue), fifteen), 4));
-            highpass1 = _mm_add_epi32 (highpass1, v4);
+            const __m128i v4 = _mm_sub_epi32 (T4, _mm_srai_epi32 (highpass1Plus15, 4));
+            const __m128i w4 = _mm_sub_epi32 (v4, _mm_srai_epi32 (_mm_add_epi32 (highpass2, _mm_and_si128 (highpass1Plus15, fifteen)), 4));
+            highpass1Plus15 = _mm_add_epi32 (highpass1Plus15, v4);
             highpass2 = _mm_add_epi32 (highpass2, w4);
             lowest = _mm_min_epi32 (lowest, highpass2);
             highest = _mm_max_epi32 (highest, highpass2);
@@ -199,7 +260,7 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
 
     alignas (16) std::int32_t states[3][4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (states[0]), lowpass);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (states[1]), highpass1);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (states[1]), _mm_sub_epi32 (highpass1Plus15, fifteen));
     _mm_store_si128 (reinterpret_cast<__m128i*> (states[2]), highpass2);
     for (int c = 0; c < count; ++c)
     {
@@ -221,16 +282,10 @@ void advanceSweep (Cymbal& cymbal) noexcept
         cymbal.cutoffStep = nextStep;
 }
 
-/** (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
-    level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
-    within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
-    pass depends on no other sample and vectorises. */
-void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
-{
-    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
-    const std::int32_t amplitude = cymbal.amplitude;
 #if defined(__SSE4_1__)
-    // Eight samples a step, stored saturated by the pack.
+/** `applyLevel`'s samples eight a step, stored saturated by the pack. */
+void applyLevelNarrow (std::int32_t amplitude, std::int32_t decayStep, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
     __m128i level = _mm_sub_epi32 (_mm_set1_epi32 (amplitude), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (decayStep)));
     const __m128i levelFall = _mm_set1_epi32 (4 * decayStep);
     const __m128i lowHalf = _mm_set1_epi32 (0xffff);
@@ -246,6 +301,45 @@ void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* sample
         const __m128i low = scaled (highs + k);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + k), _mm_packs_epi32 (low, scaled (highs + k + 4)));
     }
+}
+
+/** `applyLevel`'s samples sixteen a step, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void applyLevelWide (std::int32_t amplitude, std::int32_t decayStep, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    __m256i level = _mm256_sub_epi32 (_mm256_set1_epi32 (amplitude),
+                                      _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32 (decayStep)));
+    const __m256i levelFall = _mm256_set1_epi32 (8 * decayStep);
+    const __m256i lowHalf = _mm256_set1_epi32 (0xffff);
+    __m256i scaled[2];
+    for (int k = 0; k < blockSize; k += 16)
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m256i high = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (highs + k + 8 * half));
+            const __m256i a = _mm256_srai_epi32 (level, 16);
+            level = _mm256_sub_epi32 (level, levelFall);
+            scaled[half] = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (high, 16), a), 1),
+                                             _mm256_srai_epi32 (_mm256_mullo_epi32 (_mm256_and_si256 (high, lowHalf), a), 15));
+        }
+        // The pack interleaves the halves: the permute puts the sixteen samples in order.
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (samples + k), _mm256_permute4x64_epi64 (_mm256_packs_epi32 (scaled[0], scaled[1]), 0xd8));
+    }
+}
+#endif
+
+/** (h x level) >> 15 in 32 bits: with h = h1 2^16 + h0 (0 <= h0 < 2^16, |h1| <= 4) and the
+    level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
+    within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
+    pass depends on no other sample and vectorises. */
+void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
+    const std::int32_t amplitude = cymbal.amplitude;
+#if defined(__SSE4_1__)
+    if (useWideLanes())
+        applyLevelWide (amplitude, decayStep, highs, samples);
+    else
+        applyLevelNarrow (amplitude, decayStep, highs, samples);
 #else
     for (int k = 0; k < blockSize; ++k)
     {
@@ -367,9 +461,9 @@ void render (Cymbal& cymbal) noexcept
 
 void render (Cymbal* const* cymbals, int count) noexcept
 {
-    std::int32_t reads[maxCymbalsAtOnce][blockSize], gains[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
+    std::int32_t reads[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
     for (int c = 0; c < count; ++c)
-        readSweep (*cymbals[c], reads[c], gains[c]);
+        readSweep (*cymbals[c], reads[c]);
 
 #if defined(__SSE4_1__)
     const bool filtered = count > 1 && filterBlockLanes (cymbals, count, reads, highs);
@@ -378,8 +472,21 @@ void render (Cymbal* const* cymbals, int count) noexcept
 #endif
     if (! filtered)
         for (int c = 0; c < count; ++c)
-            filterBlock (*cymbals[c], reads[c], gains[c], highs[c]);
+        {
+            std::int32_t gains[blockSize];
+            sweepGains (*cymbals[c], gains);
+            filterBlock (*cymbals[c], reads[c], gains, highs[c]);
+        }
 
     for (int c = 0; c < count; ++c)
         finishBlock (*cymbals[c], highs[c]);
+}
+
+void allowWideCymbalLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideCymbalLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }

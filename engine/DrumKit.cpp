@@ -4,9 +4,13 @@
 #include "VectorLanes.h"
 
 #include <algorithm>
-
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -315,32 +319,49 @@ bool sumsFit32 (const DrumKit& kit, const SoundingSlots& slots, const KitBuses& 
     return bound < limit;
 }
 
-/** Every slot added in one pass when `sumsFit32`: two slots at a time, each output word one
-    multiply-add of their interleaved samples with their interleaved gains (a lone last slot
-    pairs with silence). */
-void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
+/** The sounding slots two at a time: each pair's samples and its gains as the 16-bit pairs
+    that one multiply-add takes (a lone last slot pairs with silence). */
+struct SlotPairs
 {
-    static const std::int16_t silence[blockSize] = {};
-    constexpr int maxPairs = (numKitSlots + 1) / 2;
-    __m128i leftGains[maxPairs], rightGains[maxPairs], sendGains[maxPairs];
+    static constexpr int maxPairs = (numKitSlots + 1) / 2;
+    std::int32_t leftGains[maxPairs], rightGains[maxPairs], sendGains[maxPairs];
     const std::int16_t* firstSamples[maxPairs];
     const std::int16_t* secondSamples[maxPairs];
-    const int pairs = (slots.count + 1) / 2;
-    for (int p = 0; p < pairs; ++p)
+    int count = 0;
+
+    SlotPairs (const DrumKit& kit, const SoundingSlots& slots) noexcept
     {
-        const int n = 2 * p;
-        const int first = slots.slot[n];
-        const bool paired = n + 1 < slots.count;
-        const int second = paired ? slots.slot[n + 1] : first;
-        const auto gains = [paired] (const std::int16_t* table, int a, int b) {
-            return _mm_set1_epi32 (static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
-                                   | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16));
-        };
-        leftGains[p] = gains (kit.slotLeftGains, first, second);
-        rightGains[p] = gains (kit.slotRightGains, first, second);
-        sendGains[p] = gains (kit.slotSendGains, first, second);
-        firstSamples[p] = slots.samples[n];
-        secondSamples[p] = paired ? slots.samples[n + 1] : silence;
+        static const std::int16_t silence[blockSize] = {};
+        count = (slots.count + 1) / 2;
+        for (int p = 0; p < count; ++p)
+        {
+            const int n = 2 * p;
+            const int first = slots.slot[n];
+            const bool paired = n + 1 < slots.count;
+            const int second = paired ? slots.slot[n + 1] : first;
+            const auto gains = [paired] (const std::int16_t* table, int a, int b) {
+                return static_cast<std::int32_t> (static_cast<std::uint16_t> (table[a]))
+                       | static_cast<std::int32_t> (static_cast<std::uint32_t> (paired ? table[b] : 0) << 16);
+            };
+            leftGains[p] = gains (kit.slotLeftGains, first, second);
+            rightGains[p] = gains (kit.slotRightGains, first, second);
+            sendGains[p] = gains (kit.slotSendGains, first, second);
+            firstSamples[p] = slots.samples[n];
+            secondSamples[p] = paired ? slots.samples[n + 1] : silence;
+        }
+    }
+};
+
+/** Every slot added in one pass when `sumsFit32`: two slots at a time, each output word one
+    multiply-add of their interleaved samples with their interleaved gains. */
+void mixSlotsTogether (const SlotPairs& pairs, KitBuses& buses) noexcept
+{
+    __m128i leftGains[SlotPairs::maxPairs], rightGains[SlotPairs::maxPairs], sendGains[SlotPairs::maxPairs];
+    for (int p = 0; p < pairs.count; ++p)
+    {
+        leftGains[p] = _mm_set1_epi32 (pairs.leftGains[p]);
+        rightGains[p] = _mm_set1_epi32 (pairs.rightGains[p]);
+        sendGains[p] = _mm_set1_epi32 (pairs.sendGains[p]);
     }
 
     for (int j = 0; j < blockSize; j += 8)
@@ -351,10 +372,10 @@ void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses&
             left[half] = right[half] = _mm_setzero_si128();
             send[half] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (buses.reverbSend + j + 4 * half));
         }
-        for (int p = 0; p < pairs; ++p)
+        for (int p = 0; p < pairs.count; ++p)
         {
-            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (firstSamples[p] + j));
-            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (secondSamples[p] + j));
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairs.firstSamples[p] + j));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairs.secondSamples[p] + j));
             const __m128i interleaved[2] = { _mm_unpacklo_epi16 (a, b), _mm_unpackhi_epi16 (a, b) };
             for (int half = 0; half < 2; ++half)
             {
@@ -372,6 +393,62 @@ void mixSlotsTogether (const DrumKit& kit, const SoundingSlots& slots, KitBuses&
         }
     }
 }
+
+/** `mixSlotsTogether` sixteen samples a step, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void mixSlotsTogetherWide (const SlotPairs& pairs, KitBuses& buses) noexcept
+{
+    __m256i leftGains[SlotPairs::maxPairs], rightGains[SlotPairs::maxPairs], sendGains[SlotPairs::maxPairs];
+    for (int p = 0; p < pairs.count; ++p)
+    {
+        leftGains[p] = _mm256_set1_epi32 (pairs.leftGains[p]);
+        rightGains[p] = _mm256_set1_epi32 (pairs.rightGains[p]);
+        sendGains[p] = _mm256_set1_epi32 (pairs.sendGains[p]);
+    }
+
+    for (int j = 0; j < blockSize; j += 16)
+    {
+        __m256i left[2], right[2], send[2];
+        for (int half = 0; half < 2; ++half)
+        {
+            left[half] = right[half] = _mm256_setzero_si256();
+            send[half] = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (buses.reverbSend + j + 8 * half));
+        }
+        for (int p = 0; p < pairs.count; ++p)
+        {
+            // Samples 0-3 and 8-11 in the lower half, 4-7 and 12-15 in the upper, so that the
+            // unpacks (which work within each half) interleave samples 0-7, then 8-15.
+            const __m256i a = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairs.firstSamples[p] + j)), 0xd8);
+            const __m256i b = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairs.secondSamples[p] + j)), 0xd8);
+            const __m256i interleaved[2] = { _mm256_unpacklo_epi16 (a, b), _mm256_unpackhi_epi16 (a, b) };
+            for (int half = 0; half < 2; ++half)
+            {
+                left[half] = _mm256_add_epi32 (left[half], _mm256_madd_epi16 (interleaved[half], leftGains[p]));
+                right[half] = _mm256_add_epi32 (right[half], _mm256_madd_epi16 (interleaved[half], rightGains[p]));
+                send[half] = _mm256_add_epi32 (send[half], _mm256_madd_epi16 (interleaved[half], sendGains[p]));
+            }
+        }
+        for (int half = 0; half < 2; ++half)
+        {
+            // Frames 0-1 and 4-5 from the low unpack, 2-3 and 6-7 from the high one.
+            const __m256i low = _mm256_unpacklo_epi32 (left[half], right[half]);
+            const __m256i high = _mm256_unpackhi_epi32 (left[half], right[half]);
+            auto* main = reinterpret_cast<__m256i*> (buses.main + 2 * (j + 8 * half));
+            _mm256_storeu_si256 (main, _mm256_add_epi32 (_mm256_loadu_si256 (main), _mm256_permute2x128_si256 (low, high, 0x20)));
+            _mm256_storeu_si256 (main + 1, _mm256_add_epi32 (_mm256_loadu_si256 (main + 1), _mm256_permute2x128_si256 (low, high, 0x31)));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (buses.reverbSend + j + 8 * half), send[half]);
+        }
+    }
+}
+
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideKitLanes = processorHasWideLanes();
+std::atomic<bool> wideKitLanesAllowed { true };
 #endif
 
 /** Adds the sounding slots' blocks to the buses, as `mixSlot` one after another would. */
@@ -380,7 +457,11 @@ void mixSlots (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) 
 #if defined(__SSE4_1__)
     if (sumsFit32 (kit, slots, buses))
     {
-        mixSlotsTogether (kit, slots, buses);
+        const SlotPairs pairs (kit, slots);
+        if (processorHasWideKitLanes && wideKitLanesAllowed.load (std::memory_order_relaxed))
+            mixSlotsTogetherWide (pairs, buses);
+        else
+            mixSlotsTogether (pairs, buses);
         return;
     }
 #endif
@@ -585,4 +666,13 @@ void render (DrumKit& kit) noexcept
     std::memcpy (kit.output, buses.main, sizeof (buses.main));
     for (int k = 0; k < blockSize; ++k)
         kit.sendBus[2 * k] = buses.reverbSend[k];
+}
+
+void allowWideKitLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideKitLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }

@@ -5,7 +5,12 @@
 #include "VectorLanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -141,6 +146,109 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     voice.amplitude = _mm_extract_epi32 (lastAmplitude, 3);
     voice.modPhase = _mm_cvtsi128_si32 (modPhase);
 }
+
+/** The carrier's constants for eight samples a vector. */
+struct WideCarrierSteps
+{
+    __m256i stepAdvance, phaseGlide, decay, decayAdvance, ratio, modDepth;
+};
+
+/** The carrier's running state: this vector's step, phase and level, and the modulator phase
+    before it in every lane. */
+struct WideCarrierState
+{
+    __m256i step, phase, amplitude, modPhase;
+};
+
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i foldWide (__m256i x) noexcept
+{
+    return _mm256_xor_si256 (x, _mm256_srai_epi32 (x, 31));
+}
+
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i productMiddle16Wide (__m256i a, __m256i b) noexcept
+{
+    return _mm256_srai_epi32 (_mm256_mullo_epi32 (a, b), 16);
+}
+
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i bendTowardsSineWide (__m256i t) noexcept
+{
+    const __m256i m = _mm256_xor_si256 (_mm256_and_si256 (_mm256_srai_epi32 (t, 30), _mm256_set1_epi32 (~1)), _mm256_slli_epi32 (t, 1));
+    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (m, t), half);
+    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (m, 32), _mm256_srli_epi64 (t, 32)), half);
+    return _mm256_sub_epi32 (t, _mm256_blend_epi16 (_mm256_srli_epi64 (even, 32), odd, 0xcc));
+}
+
+/** Eight carrier samples, as `renderCarrier`'s four; the modulator's running sum runs within
+    each half of the vector, then the upper half adds the lower half's total. */
+template <bool sawModulator>
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i wideCarrierSamples (WideCarrierState& s, const WideCarrierSteps& c) noexcept
+{
+    const __m256i lowHalf = _mm256_set1_epi32 (0xffff);
+    const __m256i shifted = _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (s.step, 16), c.ratio),
+                                              _mm256_srai_epi32 (_mm256_mullo_epi32 (_mm256_and_si256 (s.step, lowHalf), c.ratio), 16));
+    __m256i sums = _mm256_slli_epi32 (shifted, 8);
+    sums = _mm256_add_epi32 (sums, _mm256_slli_si256 (sums, 4));
+    sums = _mm256_add_epi32 (sums, _mm256_slli_si256 (sums, 8));
+    sums = _mm256_add_epi32 (sums, _mm256_shuffle_epi32 (_mm256_permute2x128_si256 (sums, sums, 0x08), 0xff));
+    const __m256i modPhases = _mm256_add_epi32 (sums, s.modPhase);
+    s.modPhase = _mm256_permutevar8x32_epi32 (modPhases, _mm256_set1_epi32 (7));
+
+    __m256i t = _mm256_sub_epi32 (foldWide (s.phase), _mm256_set1_epi32 (quarterTurn));
+    __m256i z;
+    if constexpr (sawModulator)
+    {
+        const __m256i depth = productMiddle16Wide (_mm256_srai_epi32 (_mm256_add_epi32 (s.amplitude, c.decay), 16), c.modDepth);
+        const __m256i product = _mm256_srai_epi32 (_mm256_mullo_epi32 (depth, _mm256_srai_epi32 (modPhases, 16)), 13);
+        z = _mm256_max_epi32 (_mm256_min_epi32 (product, _mm256_set1_epi32 (32767)), _mm256_set1_epi32 (-32768));
+    }
+    else
+    {
+        t = bendTowardsSineWide (t);
+        z = productMiddle16Wide (_mm256_srai_epi32 (foldWide (modPhases), 16), c.modDepth);
+    }
+    const __m256i modulated = _mm256_srai_epi32 (_mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (t, 16), z), t), 16);
+    const __m256i level = _mm256_srai_epi32 (_mm256_mullo_epi32 (modulated, _mm256_srai_epi32 (s.amplitude, 16)), 14);
+
+    s.phase = _mm256_add_epi32 (s.phase, _mm256_add_epi32 (_mm256_slli_epi32 (s.step, 3), c.phaseGlide));
+    s.step = _mm256_add_epi32 (s.step, c.stepAdvance);
+    s.amplitude = _mm256_sub_epi32 (s.amplitude, c.decayAdvance);
+    return level;
+}
+
+/** `renderCarrier` eight samples a vector, for processors with 256-bit integer vectors: the
+    phase eight samples on is the phase plus eight steps, 8 (f + n g) + 36 g. */
+template <bool sawModulator>
+[[gnu::target ("avx2")]] void renderCarrierWide (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    const __m256i ramp = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
+    const __m256i glide = _mm256_set1_epi32 (glideStep);
+    const __m256i decay = _mm256_set1_epi32 (decayStep);
+    const WideCarrierSteps c { _mm256_slli_epi32 (glide, 3), _mm256_mullo_epi32 (glide, _mm256_set1_epi32 (36)), decay,
+                               _mm256_slli_epi32 (decay, 3), _mm256_set1_epi32 (voice.ratio), _mm256_set1_epi32 (voice.modDepth) };
+    WideCarrierState s {
+        _mm256_add_epi32 (_mm256_set1_epi32 (f), _mm256_mullo_epi32 (ramp, glide)),
+        _mm256_add_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (voice.phase), _mm256_mullo_epi32 (ramp, _mm256_set1_epi32 (f))),
+                          _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 3, 6, 10, 15, 21, 28, 36), glide)),
+        _mm256_sub_epi32 (_mm256_set1_epi32 (voice.amplitude), _mm256_mullo_epi32 (ramp, decay)),
+        _mm256_set1_epi32 (voice.modPhase)
+    };
+    std::int16_t* const output = voice.output;
+
+    __m256i lastPhase = s.phase, lastAmplitude = s.amplitude;
+    for (int k = 0; k < blockSize; k += 16)
+    {
+        const __m256i low = wideCarrierSamples<sawModulator> (s, c);
+        lastPhase = s.phase;
+        lastAmplitude = s.amplitude;
+        const __m256i high = wideCarrierSamples<sawModulator> (s, c);
+        // The pack interleaves the halves: the permute puts the sixteen samples in order.
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (output + k), _mm256_permute4x64_epi64 (_mm256_packs_epi32 (low, high), 0xd8));
+    }
+    voice.phase = _mm256_extract_epi32 (lastPhase, 7);
+    voice.amplitude = _mm256_extract_epi32 (lastAmplitude, 7);
+    voice.modPhase = _mm256_extract_epi32 (s.modPhase, 0);
+}
 #else
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
     int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
@@ -220,6 +328,84 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
 }
 
+#if defined(__SSE4_1__)
+/** The noise stage's per-block values (see `addNoise`). */
+struct NoiseStageGains
+{
+    std::int32_t ensnare, gritBaseHigh, gritBaseLow, gritStep, snap;
+};
+
+/** Eight samples of the noise stage, as `addNoise`'s vector loop forms four. */
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i wideNoiseSamples (__m256i x, __m256i white, __m256i filteredPairs, __m256i& gritRamp,
+                                                                               const NoiseStageGains& g) noexcept
+{
+    const __m256i tone = _mm256_add_epi32 (x, _mm256_srai_epi32 (_mm256_mullo_epi32 (x, white), 15));
+    const __m256i ensnared = _mm256_srai_epi32 (_mm256_mullo_epi32 (tone, _mm256_set1_epi32 (g.ensnare)), 16);
+    const __m256i filtered = _mm256_srai_epi32 (_mm256_slli_epi32 (filteredPairs, 16), 16); // the even samples
+    const __m256i level = _mm256_add_epi32 (_mm256_set1_epi32 (g.gritBaseHigh), _mm256_srai_epi32 (gritRamp, 16));
+    gritRamp = _mm256_add_epi32 (gritRamp, _mm256_set1_epi32 (static_cast<std::int32_t> (8u * static_cast<std::uint32_t> (g.gritStep))));
+    const __m256i grit = _mm256_add_epi32 (_mm256_mullo_epi32 (filtered, _mm256_srai_epi32 (level, 16)),
+                                           _mm256_srai_epi32 (_mm256_mullo_epi32 (filtered, _mm256_and_si256 (level, _mm256_set1_epi32 (0xffff))), 16));
+    return _mm256_add_epi32 (_mm256_add_epi32 (x, ensnared), _mm256_add_epi32 (grit, _mm256_set1_epi32 (g.snap)));
+}
+
+/** `addNoise`'s loop sixteen samples a step, for processors with 256-bit integer vectors. */
+[[gnu::target ("avx2")]] void addNoiseWide (DrumVoice& voice, const NoiseStageGains& g) noexcept
+{
+    const std::int16_t* const carrier = voice.output;
+    const std::int16_t* const noise = voice.noise;
+    __m256i gritRamp = _mm256_add_epi32 (_mm256_set1_epi32 (g.gritBaseLow),
+                                         _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32 (g.gritStep)));
+    for (int k = 0; k < blockSize; k += 16)
+    {
+        const __m256i x = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (carrier + k));
+        const __m256i white = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (noise + k));
+        const __m256i filteredLow = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (noise + 32 + 2 * k));
+        const __m256i filteredHigh = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (noise + 48 + 2 * k));
+        const __m256i low = wideNoiseSamples (_mm256_cvtepi16_epi32 (_mm256_castsi256_si128 (x)), _mm256_cvtepi16_epi32 (_mm256_castsi256_si128 (white)),
+                                              filteredLow, gritRamp, g);
+        const __m256i high = wideNoiseSamples (_mm256_cvtepi16_epi32 (_mm256_extracti128_si256 (x, 1)), _mm256_cvtepi16_epi32 (_mm256_extracti128_si256 (white, 1)),
+                                               filteredHigh, gritRamp, g);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (voice.output + k), _mm256_permute4x64_epi64 (_mm256_packs_epi32 (low, high), 0xd8));
+    }
+}
+
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideDrumLanes = processorHasWideLanes();
+std::atomic<bool> wideDrumLanesAllowed { true };
+
+bool useWideLanes() noexcept
+{
+    return processorHasWideDrumLanes && wideDrumLanesAllowed.load (std::memory_order_relaxed);
+}
+#endif
+
+/** The carrier of the patch's kind, eight samples a vector where the processor allows. */
+void formCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    const bool sawModulator = voice.patch->drumMode == 1;
+#if defined(__SSE4_1__)
+    if (useWideLanes())
+    {
+        if (sawModulator)
+            renderCarrierWide<true> (voice, f, glideStep, decayStep);
+        else
+            renderCarrierWide<false> (voice, f, glideStep, decayStep);
+        return;
+    }
+#endif
+    if (sawModulator)
+        renderCarrier<true> (voice, f, glideStep, decayStep);
+    else
+        renderCarrier<false> (voice, f, glideStep, decayStep);
+}
+
 /** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap.
     The noise is read from local copies so the output stores cannot alias it, and the ensnare
     term runs in 32 bits, which it provably fits (see below), so the loop vectorises. */
@@ -243,6 +429,13 @@ void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decay
     // The loop below, eight samples a step, reading the carrier and the noise straight from
     // their buffers: the noise is not the output, and each eight samples are loaded before
     // they are stored.
+    if (useWideLanes())
+    {
+        addNoiseWide (voice, { ensnareGain, gritBaseHigh, gritBaseLow, gritStep32, snap });
+        if (voice.snapBlocks > 0)
+            --voice.snapBlocks;
+        return;
+    }
     const std::int16_t* const carrier = voice.output;
     const std::int16_t* const noise = voice.noise;
     const __m128i ensnare = _mm_set1_epi32 (ensnareGain);
@@ -398,10 +591,7 @@ void render (DrumVoice& voice) noexcept
     const std::int32_t startAmplitude = voice.amplitude;
     const std::int32_t decayStep = (voice.decayRate * (voice.amplitude >> 16)) >> 7;
 
-    if (voice.patch->drumMode == 1)
-        renderCarrier<true> (voice, fuzzed, glideStep, decayStep);
-    else
-        renderCarrier<false> (voice, fuzzed, glideStep, decayStep);
+    formCarrier (voice, fuzzed, glideStep, decayStep);
     addNoise (voice, startAmplitude, decayStep);
 
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
@@ -409,4 +599,13 @@ void render (DrumVoice& voice) noexcept
         voice.amplitude = 0;
 
     advanceFlams (voice);
+}
+
+void allowWideDrumLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideDrumLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }

@@ -206,11 +206,13 @@ void filterPair (Recurrence& lowState, Recurrence& highState, std::int16_t* bloc
 
 #if defined(__SSE4_1__)
 /** The steady filter pair side by side in one vector: the low-pass in 32-bit lane 0, the
-    high-pass in lane 2 one sample behind, so that each vector step runs the low-pass on
-    sample j and the high-pass on sample j - 1, whose input the step before made (lanes 1
-    and 3 hold scraps; _mm_mul_epi32 reads lanes 0 and 2 only).
+    high-pass in lane 2 two samples behind, so that each vector step runs the low-pass on
+    sample j and the high-pass on sample j - 2, whose input the step two before made (lanes 1
+    and 3 hold scraps; _mm_mul_epi32 reads lanes 0 and 2 only). One sample behind, each step
+    would wait for the last one's output on top of its own recurrence; two behind, that path
+    has two steps to run in, and the recurrences set the pace.
 
-    Everything runs in 32 bits while |y| < 2^30 and q stays within -2^27..2^27 - 1, which
+    Everything runs in 32 bits while |y| < 2^30 and |q| < 2^27, which
     the kernel records and checks once at the end; a block that leaves either range (a
     filter near clipping) is filtered again by the plain loop. Inside the ranges: |P| <= 2^29,
     |mulr (R, p2)| <= 2^30 and |mulr (P, C)| <= 2^28 + 1, so q is exact; q's saturation is
@@ -222,11 +224,11 @@ struct PairLanes
     __m128i f, p2, y;
 };
 
-/** Smallest and largest q (lanes 0 and 2) and y >> 3 (lanes 1 and 3: y within -2^30..2^30 - 1
-    exactly when y >> 3 is within -2^27..2^27 - 1, q's range) seen. */
+/** Largest |q| and |y| seen (lanes 0 and 2; as unsigned words, so that |INT32_MIN| counts
+    as 2^31). */
 struct PairBounds
 {
-    __m128i low, high;
+    __m128i q, y;
 };
 
 /** mulr in lanes 0 and 2: (a b + 2^31) >> 32. */
@@ -241,8 +243,9 @@ struct PairBounds
 }
 
 /** One step of both lanes, as `step` does it for the low-pass (lane 0) and the high-pass
-    (lane 2) inside the ranges above; returns the saturated outputs. */
-[[gnu::always_inline]] inline __m128i pairStep (PairLanes& s, PairBounds& bounds, __m128i x, __m128i C, __m128i gain, __m128i R) noexcept
+    (lane 2) inside the ranges above; returns the saturated outputs. `outputGain` holds 2^12
+    in lane 0 and the high-pass gain in lane 2, so that one product serves both outputs. */
+[[gnu::always_inline]] inline __m128i pairStep (PairLanes& s, PairBounds& bounds, __m128i x, __m128i C, __m128i gain, __m128i outputGain, __m128i R) noexcept
 {
     // |x - (f >> 15)| < 2^17; |o gain| <= 2^30, so the product's low word is all of it.
     const __m128i o = saturate16 (_mm_sub_epi32 (x, _mm_srai_epi32 (s.f, 15)));
@@ -253,19 +256,20 @@ struct PairBounds
     s.p2 = twiceP;
     s.f = _mm_add_epi32 (s.f, _mm_mul_epi32 (o, gain));
 
-    // Low-pass: (f >> 1) + (f >> 5) - mulr (R, f). High-pass: o 17408 - ((o R + 2^16) >> 17),
-    // the shifted product within 2^29 (the low word of a logical shift).
-    const __m128i lowDrive = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (s.f, 1), _mm_srai_epi32 (s.f, 5)), mulrLanes (R, s.f));
-    const __m128i rounded = _mm_add_epi64 (_mm_mul_epi32 (o, R), _mm_set1_epi64x (1 << 16));
-    const __m128i highDrive = _mm_sub_epi32 (_mm_mul_epi32 (o, _mm_set1_epi32 (17408)), _mm_srli_epi64 (rounded, 17));
-    s.y = _mm_add_epi32 (_mm_blend_epi16 (lowDrive, highDrive, 0xf0), _mm_add_epi32 (q, q));
+    // Both drives are (u >> 1) + (u >> 5) - mulr (R, u): the low-pass's with u = f, the
+    // high-pass's with u = o 2^15 (within 2^30), where it is o 17408 - ((o R + 2^16) >> 17)
+    // exactly (the shifts drop nothing, and the product's 2^15 cancels against the rounding
+    // shift).
+    const __m128i u = _mm_blend_epi16 (s.f, _mm_slli_epi32 (o, 15), 0xf0);
+    const __m128i drive = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (u, 1), _mm_srai_epi32 (u, 5)), mulrLanes (R, u));
+    s.y = _mm_add_epi32 (drive, _mm_add_epi32 (q, q));
 
-    const __m128i checked = _mm_blend_epi16 (q, _mm_slli_si128 (_mm_srai_epi32 (s.y, 3), 4), 0xcc);
-    bounds.low = _mm_min_epi32 (bounds.low, checked);
-    bounds.high = _mm_max_epi32 (bounds.high, checked);
+    bounds.q = _mm_max_epu32 (bounds.q, _mm_abs_epi32 (q));
+    bounds.y = _mm_max_epu32 (bounds.y, _mm_abs_epi32 (s.y));
 
-    // Low-pass y >> 15; high-pass (gain y) >> 27, within 2^18 (the low word of a logical shift).
-    return saturate16 (_mm_blend_epi16 (_mm_srai_epi32 (s.y, 15), _mm_srli_epi64 (_mm_mul_epi32 (gain, s.y), 27), 0xf0));
+    // Low-pass y >> 15 as (2^12 y) >> 27; high-pass (gain y) >> 27, within 2^18: the low word
+    // of the logical shift is the arithmetic shift's for both.
+    return saturate16 (_mm_srli_epi64 (_mm_mul_epi32 (outputGain, s.y), 27));
 }
 
 /** The lanes of `mask` (a _mm_blend_epi16 mask) taken back from `from`. */
@@ -277,12 +281,16 @@ void keepLanes (PairLanes& s, const PairLanes& from) noexcept
     s.y = _mm_blend_epi16 (s.y, from.y, mask);
 }
 
-/** True when q and y stayed inside the ranges of the 32-bit steps. */
+/** True when q and y stayed inside the ranges of the 32-bit steps (in lanes 0 and 2; the
+    others hold scraps). */
 bool withinPairRanges (const PairBounds& bounds) noexcept
 {
-    const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (bounds.low, _mm_set1_epi32 (-(1 << 27))),
-                                          _mm_cmpgt_epi32 (bounds.high, _mm_set1_epi32 ((1 << 27) - 1)));
-    return _mm_testz_si128 (outside, outside) != 0;
+    const auto atMost = [] (__m128i magnitudes, std::int32_t limit) {
+        const __m128i limits = _mm_set1_epi32 (limit);
+        return _mm_cmpeq_epi32 (_mm_max_epu32 (magnitudes, limits), limits);
+    };
+    const __m128i inside = _mm_and_si128 (atMost (bounds.q, (1 << 27) - 1), atMost (bounds.y, (1 << 30) - 1));
+    return (_mm_movemask_ps (_mm_castsi128_ps (inside)) & 5) == 5;
 }
 
 /** The pair in the vector kernel; false (states and block untouched) when the block left the
@@ -294,28 +302,33 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     };
     const __m128i C = lanes (low.C, high.C);
     const __m128i gain = lanes (low.gain, high.gain);
+    const __m128i outputGain = lanes (1 << 12, high.gain);
     const __m128i R = lanes (low.R, high.R);
     const PairLanes start { lanes (lowState.f, highState.f), lanes (lowState.p2, highState.p2), lanes (lowState.y, highState.y) };
     const auto input = [block] (int j) { return _mm_cvtsi32_si128 (block[j]); };
 
-    const __m128i startChecked = _mm_slli_si128 (_mm_srai_epi32 (start.y, 3), 4); // q 0 to start with
-    PairBounds bounds { startChecked, startChecked };
+    PairBounds bounds { _mm_setzero_si128(), _mm_abs_epi32 (start.y) };
     std::int16_t out[filterBlockSamples];
 
-    // The first step runs the low-pass alone: the high-pass lane's work is dropped.
+    // The first two steps run the low-pass alone: the high-pass lane's work is dropped.
     PairLanes s = start;
-    __m128i output = pairStep (s, bounds, input (0), C, gain, R);
+    __m128i older = pairStep (s, bounds, input (0), C, gain, outputGain, R);
     keepLanes<0xf0> (s, start);
-    for (int j = 1; j < filterBlockSamples; ++j)
+    __m128i newer = pairStep (s, bounds, input (1), C, gain, outputGain, R);
+    keepLanes<0xf0> (s, start);
+    for (int j = 2; j < filterBlockSamples; ++j)
     {
-        output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (output, 8), 0xf0), C, gain, R);
-        out[j - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+        const __m128i output = pairStep (s, bounds, _mm_blend_epi16 (input (j), _mm_slli_si128 (older, 8), 0xf0), C, gain, outputGain, R);
+        out[j - 2] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
+        older = newer;
+        newer = output;
     }
-    // The last step runs the high-pass alone.
+    // The last two steps run the high-pass alone.
     const PairLanes end = s;
-    output = pairStep (s, bounds, _mm_slli_si128 (output, 8), C, gain, R);
+    const __m128i last = pairStep (s, bounds, _mm_slli_si128 (older, 8), C, gain, outputGain, R);
+    out[filterBlockSamples - 2] = static_cast<std::int16_t> (_mm_extract_epi16 (last, 4));
+    out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (pairStep (s, bounds, _mm_slli_si128 (newer, 8), C, gain, outputGain, R), 4));
     keepLanes<0x0f> (s, end);
-    out[filterBlockSamples - 1] = static_cast<std::int16_t> (_mm_extract_epi16 (output, 4));
 
     if (! withinPairRanges (bounds))
         return false;

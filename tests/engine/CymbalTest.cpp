@@ -195,18 +195,23 @@ struct CymbalGroupRig
         }
     }
 
-    /** Renders the listed cymbals both ways and checks that outputs and states agree. */
+    /** Renders the listed cymbals both ways and checks that outputs and states agree. Odd
+        blocks render them together eight samples a vector (where the processor has 256-bit
+        vectors) and alone four, even blocks the other way round. */
     void renderAndCompare (const int* which, int count, int block)
     {
         for (auto& n : noise)
             n = static_cast<std::int16_t> (next() >> 16);
         Cymbal* group[4];
+        allowWideCymbalLanes (block % 2 == 0);
         for (int n = 0; n < count; ++n)
         {
             group[n] = &together[which[n]];
             render (alone[which[n]]);
         }
+        allowWideCymbalLanes (block % 2 != 0);
         render (group, count);
+        allowWideCymbalLanes (true);
         for (int n = 0; n < count; ++n)
         {
             const Cymbal& a = together[which[n]];

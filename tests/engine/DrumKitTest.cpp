@@ -291,7 +291,12 @@ TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
 {
     // Every slot loud, tails off (so the main bus starts from zeros), and send words that start
     // at zero in some blocks and at the limits in others: the buses must hold what adding each
-    // sounding slot's block in slot order, saturating every add, gives.
+    // sounding slot's block in slot order, saturating every add, gives. Even blocks mix sixteen
+    // samples a vector (where the processor has 256-bit vectors), odd blocks eight.
+    struct AllowWideLanesAgain
+    {
+        ~AllowWideLanesAgain() { allowWideKitLanes (true); }
+    } allowAgain;
     auto rig = std::make_unique<KitRig>();
     for (auto& mix : rig->patch.drumMixes)
     {
@@ -329,6 +334,7 @@ TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
         for (int k = 0; k < 32; ++k)
             expectedSend[k] = rig->sendBus[2 * k];
 
+        allowWideKitLanes (block % 2 == 0);
         render (rig->kit);
 
         const auto add = [&] (int slot) {

@@ -1,8 +1,10 @@
 #include "KitRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -165,3 +167,48 @@ TEST_P (DrumFlams, RetriggerCountAndSpacing)
 INSTANTIATE_TEST_SUITE_P (Table, DrumFlams,
                           testing::Values (FlamCase { 9, 99, 1, 8 }, FlamCase { 3, 90, 10, 17 }, FlamCase { 0, 99, 0, 0 }));
 } // namespace
+
+// Eight samples a vector (where the processor has 256-bit vectors) or four: every sample and
+// the whole voice state the same, for random patches (both carrier kinds, any grit, ensnare,
+// fuzz and snap), pitches, velocities and noise, over the glide, the decay and the flams.
+TEST (DrumVoice, FormsTheSameBlocksEightOrFourSamplesAVector)
+{
+    struct AllowWideLanesAgain
+    {
+        ~AllowWideLanesAgain() { allowWideDrumLanes (true); }
+    } allowAgain;
+    enginetest::TestRandom random { 19u };
+    for (int note = 0; note < 300; ++note)
+    {
+        VoiceRig wide, narrow;
+        auto* bytes = reinterpret_cast<std::uint8_t*> (&wide.patch);
+        for (std::size_t n = 0; n < sizeof (DrumPatch); ++n)
+            bytes[n] = static_cast<std::uint8_t> (random.next() >> 24);
+        wide.patch.drumMode = static_cast<std::uint8_t> (note % 3);
+        narrow.patch = wide.patch;
+        setPatch (wide.voice, wide.patch);
+        setPatch (narrow.voice, narrow.patch);
+        const float frequency = 20.0f + static_cast<float> (random.below (12000));
+        const auto velocity = static_cast<std::uint8_t> (random.below (128));
+        noteOn (wide.voice, frequency, velocity);
+        noteOn (narrow.voice, frequency, velocity);
+        wide.voice.phase = narrow.voice.phase = random.any32();
+        wide.voice.modPhase = narrow.voice.modPhase = random.any32();
+
+        for (int block = 0; block < 40 && isSounding (narrow.voice); ++block)
+        {
+            for (int n = 0; n < 128; ++n)
+                wide.noise[n] = narrow.noise[n] = random.any16();
+            allowWideDrumLanes (true);
+            render (wide.voice);
+            allowWideDrumLanes (false);
+            render (narrow.voice);
+            ASSERT_EQ (0, std::memcmp (wide.output, narrow.output, sizeof (wide.output))) << "note " << note << ", block " << block;
+            ASSERT_EQ (wide.voice.phase, narrow.voice.phase);
+            ASSERT_EQ (wide.voice.modPhase, narrow.voice.modPhase);
+            ASSERT_EQ (wide.voice.amplitude, narrow.voice.amplitude);
+            ASSERT_EQ (wide.voice.increment, narrow.voice.increment);
+            ASSERT_EQ (wide.voice.snapBlocks, narrow.voice.snapBlocks);
+        }
+    }
+}

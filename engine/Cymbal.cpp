@@ -3,9 +3,9 @@
 #include "DecayTime.h"
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #if defined(__SSE4_1__)
@@ -37,21 +37,6 @@ std::int32_t readTable (std::int32_t phase) noexcept
 #endif
 
 #if defined(__SSE4_1__)
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideCymbalLanes = processorHasWideLanes();
-std::atomic<bool> wideCymbalLanesAllowed { true };
-
-bool useWideLanes() noexcept
-{
-    return processorHasWideCymbalLanes && wideCymbalLanesAllowed.load (std::memory_order_relaxed);
-}
-
 /** `readSweep` eight samples a vector, for processors with 256-bit integer vectors. */
 [[gnu::target ("avx2")]] void readSweepWide (const Cymbal& cymbal, std::int32_t* reads) noexcept
 {
@@ -480,13 +465,4 @@ void render (Cymbal* const* cymbals, int count) noexcept
 
     for (int c = 0; c < count; ++c)
         finishBlock (*cymbals[c], highs[c]);
-}
-
-void allowWideCymbalLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideCymbalLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
-#endif
 }

@@ -63,8 +63,3 @@ constexpr int maxCymbalsAtOnce = 4;
 /** Renders 1..maxCymbalsAtOnce cymbals' blocks, each into its own output, as `render` on each
     in turn would (their filters run side by side where the processor allows). */
 void render (Cymbal* const* cymbals, int count) noexcept;
-
-/** Whether `render` may take the table reads and apply the level eight samples to a vector
-    where the processor has 256-bit integer vectors (the default; the results are the same).
-    Tests turn it off to run the four-sample form on such a processor too. */
-void allowWideCymbalLanes (bool allowed) noexcept;

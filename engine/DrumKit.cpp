@@ -2,9 +2,9 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -440,15 +440,6 @@ void mixSlotsTogether (const SlotPairs& pairs, KitBuses& buses) noexcept
     }
 }
 
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideKitLanes = processorHasWideLanes();
-std::atomic<bool> wideKitLanesAllowed { true };
 #endif
 
 /** Adds the sounding slots' blocks to the buses, as `mixSlot` one after another would. */
@@ -458,7 +449,7 @@ void mixSlots (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) 
     if (sumsFit32 (kit, slots, buses))
     {
         const SlotPairs pairs (kit, slots);
-        if (processorHasWideKitLanes && wideKitLanesAllowed.load (std::memory_order_relaxed))
+        if (useWideLanes())
             mixSlotsTogetherWide (pairs, buses);
         else
             mixSlotsTogether (pairs, buses);
@@ -666,13 +657,4 @@ void render (DrumKit& kit) noexcept
     std::memcpy (kit.output, buses.main, sizeof (buses.main));
     for (int k = 0; k < blockSize; ++k)
         kit.sendBus[2 * k] = buses.reverbSend[k];
-}
-
-void allowWideKitLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideKitLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
-#endif
 }

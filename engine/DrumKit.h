@@ -86,8 +86,3 @@ void controlChange (DrumKit& kit, std::uint8_t channel, int slot, std::uint8_t v
 /** One block: writes the tails over the whole main bus, then adds every sounding voice to the main
     bus with its pan gains and to the reverb words of the send bus with its send gain. */
 void render (DrumKit& kit) noexcept;
-
-/** Whether `render` may mix the slots sixteen samples to a vector where the processor has
-    256-bit integer vectors (the default; the results are the same). Tests turn it off to run
-    the eight-sample form on such a processor too. */
-void allowWideKitLanes (bool allowed) noexcept;

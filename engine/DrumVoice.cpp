@@ -3,9 +3,9 @@
 #include "DecayTime.h"
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #if defined(__SSE4_1__)
@@ -370,20 +370,6 @@ struct NoiseStageGains
     }
 }
 
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideDrumLanes = processorHasWideLanes();
-std::atomic<bool> wideDrumLanesAllowed { true };
-
-bool useWideLanes() noexcept
-{
-    return processorHasWideDrumLanes && wideDrumLanesAllowed.load (std::memory_order_relaxed);
-}
 #endif
 
 /** The carrier of the patch's kind, eight samples a vector where the processor allows. */
@@ -599,13 +585,4 @@ void render (DrumVoice& voice) noexcept
         voice.amplitude = 0;
 
     advanceFlams (voice);
-}
-
-void allowWideDrumLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideDrumLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
-#endif
 }

@@ -54,8 +54,3 @@ inline bool isSounding (const DrumVoice& voice) noexcept
 
 /** Renders 32 samples into the output. Needs a patch. */
 void render (DrumVoice& voice) noexcept;
-
-/** Whether `render` may form the drum's samples eight to a vector where the processor has
-    256-bit integer vectors (the default; the results are the same). Tests turn it off to run
-    the four-sample form on such a processor too. */
-void allowWideDrumLanes (bool allowed) noexcept;

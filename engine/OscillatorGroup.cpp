@@ -1,10 +1,9 @@
 #include "OscillatorGroup.h"
 
 #include "FixedPoint.h"
-
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
-#include <atomic>
 #include <cstddef>
 
 #if defined(__SSE4_1__)
@@ -399,16 +398,6 @@ void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, 
     _mm256_store_si256 (reinterpret_cast<__m256i*> (b.d), d);
 }
 
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideOscillatorLanes = processorHasWideLanes();
-std::atomic<bool> wideOscillatorLanesAllowed { true };
-
 template <int lanes>
 void renderJobVector (const OscillatorJob* const* jobs, int laneCount) noexcept
 {
@@ -784,7 +773,7 @@ void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
 {
     count = count < maxOscillatorGroup ? count : maxOscillatorGroup;
 #if defined(__SSE4_1__)
-    if (processorHasWideOscillatorLanes && wideOscillatorLanesAllowed.load (std::memory_order_relaxed))
+    if (useWideLanes())
         renderJobsInVectors<8> (jobs, count);
     else
         renderJobsInVectors<4> (jobs, count);
@@ -795,15 +784,6 @@ void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
         shapeLines (*jobs[k].oscillator, jobs[k].slope, jobs[k].lines, jobs[k].sync, shapes);
         renderShapesInto (*jobs[k].oscillator, shapes, jobs[k].output);
     }
-#endif
-}
-
-void allowWideOscillatorLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideOscillatorLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
 #endif
 }
 
@@ -843,7 +823,7 @@ void renderVoiceOscillators (const VoiceOscillatorJob* jobs, int count) noexcept
 {
     count = count < maxVoiceOscillatorGroup ? count : maxVoiceOscillatorGroup;
 #if defined(__SSE4_1__)
-    if (count > 0 && processorHasWideOscillatorLanes && wideOscillatorLanesAllowed.load (std::memory_order_relaxed)
+    if (count > 0 && useWideLanes()
         && renderVoicesInLanes (jobs, count))
         return;
 #endif

@@ -35,11 +35,6 @@ struct OscillatorJob
     oscillator sample by sample, so the shapes never pass through memory. */
 void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept;
 
-/** Whether `renderOscillatorJobs` may run eight jobs to a vector where the processor has
-    256-bit integer vectors (the default; the results are the same). Tests turn it off to run
-    the four-lane form on such a processor too. */
-void allowWideOscillatorLanes (bool allowed) noexcept;
-
 constexpr int maxVoiceOscillatorGroup = maxOscillatorGroup / 2;
 
 /** One voice's block for `renderVoiceOscillators`: its two oscillators' jobs (their own

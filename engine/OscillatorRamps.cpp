@@ -2,8 +2,8 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -144,15 +144,6 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
     return true;
 }
 
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideRampLanes = processorHasWideLanes();
-std::atomic<bool> wideRampLanesAllowed { true };
 #endif
 } // namespace
 
@@ -210,21 +201,12 @@ void advancePair (OscillatorRamps& first, OscillatorRamps& second, const std::in
                   OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
 {
 #if defined(__SSE4_1__)
-    if (processorHasWideRampLanes && wideRampLanesAllowed.load (std::memory_order_relaxed)
+    if (useWideLanes()
         && advancePairLanes (first, second, modulations, firstLines, secondLines))
         return;
 #endif
     advance (first, modulations[0], modulations[1], modulations[2], firstLines);
     advance (second, modulations[3], modulations[4], modulations[5], secondLines);
-}
-
-void allowWideRampLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideRampLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
-#endif
 }
 
 void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept

@@ -38,10 +38,6 @@ void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std:
 void advancePair (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
                   OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept;
 
-/** Whether `advancePair` may use 256-bit vectors where the processor has them (the default;
-    the results are the same). Tests turn it off to run the narrower form on such a processor. */
-void allowWideRampLanes (bool allowed) noexcept;
-
 /** Writes the three control streams of one block. mod1..mod3 are this block's
     modulation offsets in control units; each stream runs from last block's modulated
     value to this block's. Control values of 32768 and above read back as negative. */

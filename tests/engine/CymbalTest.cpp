@@ -1,4 +1,5 @@
 #include "KitRig.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -203,15 +204,15 @@ struct CymbalGroupRig
         for (auto& n : noise)
             n = static_cast<std::int16_t> (next() >> 16);
         Cymbal* group[4];
-        allowWideCymbalLanes (block % 2 == 0);
+        allowWideLanes (block % 2 == 0);
         for (int n = 0; n < count; ++n)
         {
             group[n] = &together[which[n]];
             render (alone[which[n]]);
         }
-        allowWideCymbalLanes (block % 2 != 0);
+        allowWideLanes (block % 2 != 0);
         render (group, count);
-        allowWideCymbalLanes (true);
+        allowWideLanes (true);
         for (int n = 0; n < count; ++n)
         {
             const Cymbal& a = together[which[n]];

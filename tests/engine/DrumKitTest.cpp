@@ -1,4 +1,5 @@
 #include "KitRig.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -293,10 +294,7 @@ TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
     // at zero in some blocks and at the limits in others: the buses must hold what adding each
     // sounding slot's block in slot order, saturating every add, gives. Even blocks mix sixteen
     // samples a vector (where the processor has 256-bit vectors), odd blocks eight.
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideKitLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     auto rig = std::make_unique<KitRig>();
     for (auto& mix : rig->patch.drumMixes)
     {
@@ -334,7 +332,7 @@ TEST (DrumKit, SlotsAddToTheBusesInTurnWithSaturatingAdds)
         for (int k = 0; k < 32; ++k)
             expectedSend[k] = rig->sendBus[2 * k];
 
-        allowWideKitLanes (block % 2 == 0);
+        allowWideLanes (block % 2 == 0);
         render (rig->kit);
 
         const auto add = [&] (int slot) {

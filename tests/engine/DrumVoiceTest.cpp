@@ -1,5 +1,6 @@
 #include "KitRig.h"
 #include "TestRandom.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -173,10 +174,7 @@ INSTANTIATE_TEST_SUITE_P (Table, DrumFlams,
 // fuzz and snap), pitches, velocities and noise, over the glide, the decay and the flams.
 TEST (DrumVoice, FormsTheSameBlocksEightOrFourSamplesAVector)
 {
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideDrumLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     enginetest::TestRandom random { 19u };
     for (int note = 0; note < 300; ++note)
     {
@@ -199,9 +197,9 @@ TEST (DrumVoice, FormsTheSameBlocksEightOrFourSamplesAVector)
         {
             for (int n = 0; n < 128; ++n)
                 wide.noise[n] = narrow.noise[n] = random.any16();
-            allowWideDrumLanes (true);
+            allowWideLanes (true);
             render (wide.voice);
-            allowWideDrumLanes (false);
+            allowWideLanes (false);
             render (narrow.voice);
             ASSERT_EQ (0, std::memcmp (wide.output, narrow.output, sizeof (wide.output))) << "note " << note << ", block " << block;
             ASSERT_EQ (wide.voice.phase, narrow.voice.phase);

@@ -1,6 +1,7 @@
 #include "OscillatorGroup.h"
 
 #include "TestRandom.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -100,15 +101,12 @@ TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)
 // widths are run: eight lanes (where the processor has them) and four.
 TEST (OscillatorGroup, ShapesAndCorrectsJobsExactlyAsEachOscillatorAlone)
 {
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideOscillatorLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     Random random { 77u };
     for (int trial = 0; trial < 800; ++trial)
     {
         const bool wide = trial % 2 == 0;
-        allowWideOscillatorLanes (wide);
+        allowWideLanes (wide);
         SCOPED_TRACE (wide ? "eight lanes" : "four lanes");
         const int count = 1 + (trial / 2) % maxOscillatorGroup;
         std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
@@ -174,10 +172,7 @@ void randomLevels (Random& random, VoiceMixer& mixer)
 // mix of shapes and levels, and with voices that read different noise.
 TEST (OscillatorGroup, MixesVoicesExactlyAsEachVoiceAlone)
 {
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideOscillatorLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     Random random { 4242u };
     std::array<Block, 2> noise;
     for (auto& block : noise)
@@ -187,7 +182,7 @@ TEST (OscillatorGroup, MixesVoicesExactlyAsEachVoiceAlone)
     for (int trial = 0; trial < 600; ++trial)
     {
         const bool wide = trial % 2 == 0;
-        allowWideOscillatorLanes (wide);
+        allowWideLanes (wide);
         SCOPED_TRACE (wide ? "eight lanes" : "four lanes");
         const int count = 1 + (trial / 2) % maxVoiceOscillatorGroup;
         const bool mixedModes = random.oneIn (3);

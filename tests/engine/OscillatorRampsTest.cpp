@@ -1,6 +1,7 @@
 #include "OscillatorRamps.h"
 
 #include "TestRandom.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -164,13 +165,10 @@ TEST (OscillatorRamps, AdvancesExactlyAsTheWideArithmeticOverEveryRange)
 // an end of its range while the other is not must still give each set exactly its own block.
 TEST (OscillatorRamps, APairAdvancesAsEachSetAloneInEveryForm)
 {
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideRampLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     for (const bool wide : { true, false })
     {
-        allowWideRampLanes (wide);
+        allowWideLanes (wide);
         enginetest::TestRandom random { wide ? 91u : 92u };
         for (int trial = 0; trial < 4000; ++trial)
         {

@@ -342,20 +342,11 @@ struct alignas (32) WideBlocks
     return _mm256_min_epi32 (_mm256_max_epi32 (x, _mm256_set1_epi32 (-32768)), _mm256_set1_epi32 (32767));
 }
 
-/** limitedFeedback in eight lanes. */
-[[gnu::target ("avx2")]] inline __m256i limitedFeedback8 (__m256i P, __m256i M1, __m256i M2) noexcept
-{
-    const __m256i q = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), M1), M2);
-    const __m256i outside = _mm256_srli_epi32 (_mm256_add_epi32 (q, _mm256_set1_epi32 (1 << 27)), 28);
-    if (_mm256_testz_si256 (outside, outside)) [[likely]]
-        return q;
-    return joined (limitedFeedback (half (P, 0), half (M1, 0), half (M2, 0)),
-                   limitedFeedback (half (P, 1), half (M1, 1), half (M2, 1)));
-}
-
-/** renderSample in eight lanes. */
+/** renderSample in eight lanes, with the feedback unlimited: `outside` gathers bits 28 and up
+    of q + 2^27 (see limitedFeedback: the wrapped q lies within the limits exactly when the exact
+    q does), for the caller to check once after the block. */
 template <FilterMode mode>
-[[gnu::target ("avx2"), gnu::always_inline]] inline void renderWideSample (WideVector& v, WideBlocks& b, int j) noexcept
+[[gnu::target ("avx2"), gnu::always_inline]] inline void renderWideSample (WideVector& v, WideBlocks& b, __m256i& outside, int j) noexcept
 {
     v.cutoff = _mm256_add_epi32 (v.cutoff, v.cutoffStep);
     v.resonance = _mm256_add_epi32 (v.resonance, v.resonanceStep);
@@ -364,7 +355,8 @@ template <FilterMode mode>
     const __m256i o = clamp16x8 (_mm256_sub_epi32 (x, _mm256_srai_epi32 (v.f, 15)));
 
     const __m256i P = mulr8 (v.resonance, v.y);
-    const __m256i feedback = limitedFeedback8 (P, mulr8 (v.resonance, v.p2), mulr8 (P, v.cutoff));
+    const __m256i feedback = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), mulr8 (v.resonance, v.p2)), mulr8 (P, v.cutoff));
+    outside = _mm256_or_si256 (outside, _mm256_add_epi32 (feedback, _mm256_set1_epi32 (1 << 27)));
     v.p2 = _mm256_add_epi32 (P, P);
     v.f = _mm256_add_epi32 (v.f, _mm256_mullo_epi32 (o, gain));
 
@@ -415,11 +407,19 @@ template <FilterMode mode, bool withRider>
         riderState = UnlimitedLowPass::of (*rider->filter);
         std::memcpy (riderInput, rider->input, sizeof (riderInput));
     }
+    __m256i outside = _mm256_setzero_si256();
     for (int j = 0; j < filterBlockSamples; ++j)
     {
         if constexpr (withRider)
             riderOutput[j] = riderState.step (riderInput[j]);
-        renderWideSample<mode> (v, blocks, j);
+        renderWideSample<mode> (v, blocks, outside, j);
+    }
+    // Where the feedback's limit would have acted in some lane, the narrow vectors, which take
+    // it exactly, run the block again from the untouched filters.
+    if (! _mm256_testz_si256 (outside, _mm256_set1_epi32 (~((1 << 28) - 1)))) [[unlikely]]
+    {
+        renderVectors<mode, 2, withRider> (groups, rider);
+        return;
     }
     for (int g = 0; g < 2; ++g)
     {

@@ -408,11 +408,15 @@ template <FilterMode mode, bool withRider>
         std::memcpy (riderInput, rider->input, sizeof (riderInput));
     }
     __m256i outside = _mm256_setzero_si256();
-    for (int j = 0; j < filterBlockSamples; ++j)
+    // Two samples a turn, so that the loop-carried states need no register copies.
+    for (int j = 0; j < filterBlockSamples; j += 2)
     {
-        if constexpr (withRider)
-            riderOutput[j] = riderState.step (riderInput[j]);
-        renderWideSample<mode> (v, blocks, outside, j);
+        for (int k = j; k < j + 2; ++k)
+        {
+            if constexpr (withRider)
+                riderOutput[k] = riderState.step (riderInput[k]);
+            renderWideSample<mode> (v, blocks, outside, k);
+        }
     }
     // Where the feedback's limit would have acted in some lane, the narrow vectors, which take
     // it exactly, run the block again from the untouched filters.

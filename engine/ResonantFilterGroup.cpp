@@ -4,6 +4,11 @@
 
 #include "VectorLanes.h"
 
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
+
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -47,8 +52,8 @@ __m128i clamp16 (__m128i x) noexcept
     return _mm_min_epi32 (_mm_max_epi32 (x, _mm_set1_epi32 (-32768)), _mm_set1_epi32 (32767));
 }
 
-/** Sample j of the four inputs in the lanes of x[j]. */
-void interleave (const std::int16_t* const* inputs, __m128i* x) noexcept
+/** Sample j of the four inputs in the lanes of x[j stride]. */
+void interleave (const std::int16_t* const* inputs, __m128i* x, int stride = 1) noexcept
 {
     for (int j = 0; j < filterBlockSamples; j += 8)
     {
@@ -62,20 +67,21 @@ void interleave (const std::int16_t* const* inputs, __m128i* x) noexcept
                                    _mm_unpacklo_epi32 (abHigh, cdHigh), _mm_unpackhi_epi32 (abHigh, cdHigh) };
         for (int n = 0; n < 4; ++n)
         {
-            x[j + 2 * n] = _mm_cvtepi16_epi32 (pairs[n]);
-            x[j + 2 * n + 1] = _mm_cvtepi16_epi32 (_mm_srli_si128 (pairs[n], 8));
+            x[(j + 2 * n) * stride] = _mm_cvtepi16_epi32 (pairs[n]);
+            x[(j + 2 * n + 1) * stride] = _mm_cvtepi16_epi32 (_mm_srli_si128 (pairs[n], 8));
         }
     }
 }
 
-/** Adds the lanes' blocks t (sample j of each in t[j]) to `output` one lane after another,
-    saturating after each, as the single filters would one after another. */
-void accumulate (const __m128i* t, int count, std::int16_t* output, bool write) noexcept
+/** Adds the lanes' blocks t (sample j of each in t[j stride]) to `output` one lane after
+    another, saturating after each, as the single filters would one after another. */
+void accumulate (const __m128i* t, int count, std::int16_t* output, bool write, int stride = 1) noexcept
 {
     for (int j = 0; j < filterBlockSamples; j += 4)
     {
+        __m128i rows[4] = { t[j * stride], t[(j + 1) * stride], t[(j + 2) * stride], t[(j + 3) * stride] };
         __m128i blocks[4];
-        sse::transpose (t + j, blocks);
+        sse::transpose (rows, blocks);
         __m128i sum = write ? _mm_setzero_si128()
                             : _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (output + j)));
         for (int k = 0; k < count; ++k)
@@ -226,6 +232,19 @@ void writeRider (const std::int32_t* t, std::int16_t* output) noexcept
     std::memcpy (output, out, sizeof (out));
 }
 
+/** Writes the rider's block and stores its state; where the feedback's limit would have acted,
+    the exact way runs the block again from the untouched filter instead. */
+void finishRider (const UnlimitedLowPass& state, const std::int32_t* t, const FilterRider& rider) noexcept
+{
+    if (state.limited()) [[unlikely]]
+    {
+        renderLowPass (*rider.filter, rider.input, rider.output);
+        return;
+    }
+    writeRider (t, rider.output);
+    state.storeTo (*rider.filter);
+}
+
 /** Up to two groups in one sample loop, and the rider when given: their recurrences are
     independent, so the processor overlaps their chains of dependent multiplies. The rider's
     state lives in locals of its own, apart from its blocks, so that it stays in registers. */
@@ -262,22 +281,173 @@ void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) 
         accumulate (blocks[g].t, groups[g]->count, groups[g]->output, groups[g]->write);
     }
     if constexpr (withRider)
+        finishRider (riderState, riderOutput, *rider);
+}
+
+
+/** Both groups' eight lanes in one 256-bit vector, where the processor has such vectors: half
+    the instructions of two 128-bit vectors on the same chain of dependent multiplies, and
+    three-operand forms in place of register copies. */
+bool processorHasWideLanes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
+const bool processorHasWideFilterLanes = processorHasWideLanes();
+std::atomic<bool> wideFilterLanesAllowed { true };
+
+struct WideVector
+{
+    __m256i f, p2, y, cutoff, resonance, cutoffStep, resonanceStep;
+};
+
+/** Sample j of the first group's lanes in [j][0], of the second's in [j][1]. */
+struct alignas (32) WideBlocks
+{
+    __m128i x[filterBlockSamples][2];
+    __m128i t[filterBlockSamples][2];
+};
+
+[[gnu::target ("avx2")]] inline __m256i joined (__m128i low, __m128i high) noexcept
+{
+    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1);
+}
+
+[[gnu::target ("avx2")]] inline __m128i half (__m256i v, int g) noexcept
+{
+    return g == 0 ? _mm256_castsi256_si128 (v) : _mm256_extracti128_si256 (v, 1);
+}
+
+/** mulr4 in eight lanes. */
+[[gnu::target ("avx2")]] inline __m256i mulr8 (__m256i a, __m256i b) noexcept
+{
+    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (a, b), half);
+    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (a, 32), _mm256_srli_epi64 (b, 32)), half);
+    return _mm256_blend_epi32 (_mm256_srli_epi64 (even, 32), odd, 0xaa);
+}
+
+/** mulShift27 in eight lanes. */
+[[gnu::target ("avx2")]] inline __m256i mulShift27x8 (__m256i a, __m256i b) noexcept
+{
+    const __m256i even = _mm256_srli_epi64 (_mm256_mul_epi32 (a, b), 27);
+    const __m256i odd = _mm256_slli_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (a, 32), _mm256_srli_epi64 (b, 32)), 5);
+    return _mm256_blend_epi32 (even, odd, 0xaa);
+}
+
+[[gnu::target ("avx2")]] inline __m256i clamp16x8 (__m256i x) noexcept
+{
+    return _mm256_min_epi32 (_mm256_max_epi32 (x, _mm256_set1_epi32 (-32768)), _mm256_set1_epi32 (32767));
+}
+
+/** renderSample in eight lanes, with the feedback unlimited: `outside` gathers bits 28 and up
+    of q + 2^27 (see limitedFeedback: the wrapped q lies within the limits exactly when the exact
+    q does), for the caller to check once after the block. */
+template <FilterMode mode>
+[[gnu::target ("avx2"), gnu::always_inline]] inline void renderWideSample (WideVector& v, WideBlocks& b, __m256i& outside, int j) noexcept
+{
+    v.cutoff = _mm256_add_epi32 (v.cutoff, v.cutoffStep);
+    v.resonance = _mm256_add_epi32 (v.resonance, v.resonanceStep);
+    const __m256i gain = _mm256_srai_epi32 (v.cutoff, 16);
+    const __m256i x = _mm256_load_si256 (reinterpret_cast<const __m256i*> (b.x[j]));
+    const __m256i o = clamp16x8 (_mm256_sub_epi32 (x, _mm256_srai_epi32 (v.f, 15)));
+
+    const __m256i P = mulr8 (v.resonance, v.y);
+    const __m256i feedback = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), mulr8 (v.resonance, v.p2)), mulr8 (P, v.cutoff));
+    outside = _mm256_or_si256 (outside, _mm256_add_epi32 (feedback, _mm256_set1_epi32 (1 << 27)));
+    v.p2 = _mm256_add_epi32 (P, P);
+    v.f = _mm256_add_epi32 (v.f, _mm256_mullo_epi32 (o, gain));
+
+    __m256i t;
+    if constexpr (mode == FilterMode::lowPass)
     {
-        // Where the feedback's limit would have acted, the exact way runs the block again from
-        // the untouched filter.
-        if (riderState.limited()) [[unlikely]]
-        {
-            renderLowPass (*rider->filter, rider->input, rider->output);
-            return;
-        }
-        writeRider (riderOutput, rider->output);
-        riderState.storeTo (*rider->filter);
+        const __m256i e = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_srai_epi32 (v.f, 1), _mm256_srai_epi32 (v.f, 5)),
+                                            mulr8 (v.resonance, v.f));
+        v.y = _mm256_add_epi32 (e, _mm256_add_epi32 (feedback, feedback));
+        t = _mm256_srai_epi32 (v.y, 15);
     }
+    else
+    {
+        const __m256i o14 = _mm256_slli_epi32 (o, 14);
+        const __m256i e = _mm256_sub_epi32 (_mm256_add_epi32 (o14, _mm256_srai_epi32 (o14, 4)),
+                                            mulr8 (_mm256_slli_epi32 (o, 15), v.resonance));
+        v.y = _mm256_add_epi32 (e, _mm256_add_epi32 (feedback, feedback));
+        t = mulShift27x8 (gain, v.y);
+    }
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.t[j]), t);
+}
+
+/** renderVectors for two groups in one wide vector. */
+template <FilterMode mode, bool withRider>
+[[gnu::target ("avx2")]] void renderWide (const FilterGroup* const* groups, const FilterRider* rider) noexcept
+{
+    LaneGroup lanes[2];
+    LaneVector narrow[2];
+    WideBlocks blocks;
+    for (int g = 0; g < 2; ++g)
+    {
+        prepareLanes (*groups[g], lanes[g]);
+        loadLanes (lanes[g].lanes, narrow[g]);
+        interleave (lanes[g].inputs, &blocks.x[0][g], 2);
+    }
+    WideVector v { joined (narrow[0].f, narrow[1].f),
+                   joined (narrow[0].p2, narrow[1].p2),
+                   joined (narrow[0].y, narrow[1].y),
+                   joined (narrow[0].cutoff, narrow[1].cutoff),
+                   joined (narrow[0].resonance, narrow[1].resonance),
+                   joined (narrow[0].cutoffStep, narrow[1].cutoffStep),
+                   joined (narrow[0].resonanceStep, narrow[1].resonanceStep) };
+    UnlimitedLowPass riderState {};
+    std::int16_t riderInput[filterBlockSamples];
+    std::int32_t riderOutput[filterBlockSamples];
+    if constexpr (withRider)
+    {
+        riderState = UnlimitedLowPass::of (*rider->filter);
+        std::memcpy (riderInput, rider->input, sizeof (riderInput));
+    }
+    __m256i outside = _mm256_setzero_si256();
+    // Two samples a turn, so that the loop-carried states need no register copies.
+    for (int j = 0; j < filterBlockSamples; j += 2)
+    {
+        for (int k = j; k < j + 2; ++k)
+        {
+            if constexpr (withRider)
+                riderOutput[k] = riderState.step (riderInput[k]);
+            renderWideSample<mode> (v, blocks, outside, k);
+        }
+    }
+    // Where the feedback's limit would have acted in some lane, the narrow vectors, which take
+    // it exactly, run the block again from the untouched filters.
+    if (! _mm256_testz_si256 (outside, _mm256_set1_epi32 (~((1 << 28) - 1)))) [[unlikely]]
+    {
+        renderVectors<mode, 2, withRider> (groups, rider);
+        return;
+    }
+    for (int g = 0; g < 2; ++g)
+    {
+        narrow[g].f = half (v.f, g);
+        narrow[g].p2 = half (v.p2, g);
+        narrow[g].y = half (v.y, g);
+        storeLanes (narrow[g], lanes[g].lanes);
+        accumulate (&blocks.t[0][g], groups[g]->count, groups[g]->output, groups[g]->write, 2);
+    }
+    if constexpr (withRider)
+        finishRider (riderState, riderOutput, *rider);
 }
 
 template <FilterMode mode, int vectors>
 void renderInLanes (const FilterGroup* const* groups, const FilterRider* rider) noexcept
 {
+    if (vectors == 2 && processorHasWideFilterLanes && wideFilterLanesAllowed.load (std::memory_order_relaxed))
+    {
+        if (rider != nullptr)
+            renderWide<mode, true> (groups, rider);
+        else
+            renderWide<mode, false> (groups, nullptr);
+        return;
+    }
     if (rider != nullptr)
         renderVectors<mode, vectors, true> (groups, rider);
     else
@@ -338,4 +508,13 @@ void renderLowPassGroups (const FilterGroup* groups, int groupCount, const Filte
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
     renderGroups<FilterMode::highPass> (groups, groupCount, nullptr);
+}
+
+void allowWideFilterLanes (bool allowed) noexcept
+{
+#if defined(__SSE4_1__)
+    wideFilterLanesAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
 }

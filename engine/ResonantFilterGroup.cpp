@@ -1,14 +1,13 @@
 #include "ResonantFilterGroup.h"
 
 #include "FixedPoint.h"
-
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #if defined(__SSE4_1__)
 #include <immintrin.h>
 #endif
 
-#include <atomic>
 #include <cstring>
 
 namespace
@@ -284,19 +283,9 @@ void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) 
         finishRider (riderState, riderOutput, *rider);
 }
 
-
 /** Both groups' eight lanes in one 256-bit vector, where the processor has such vectors: half
     the instructions of two 128-bit vectors on the same chain of dependent multiplies, and
     three-operand forms in place of register copies. */
-bool processorHasWideLanes() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Asked once, at load time, so that the render path neither asks again nor waits on a guard.
-const bool processorHasWideFilterLanes = processorHasWideLanes();
-std::atomic<bool> wideFilterLanesAllowed { true };
 
 struct WideVector
 {
@@ -440,7 +429,7 @@ template <FilterMode mode, bool withRider>
 template <FilterMode mode, int vectors>
 void renderInLanes (const FilterGroup* const* groups, const FilterRider* rider) noexcept
 {
-    if (vectors == 2 && processorHasWideFilterLanes && wideFilterLanesAllowed.load (std::memory_order_relaxed))
+    if (vectors == 2 && useWideLanes())
     {
         if (rider != nullptr)
             renderWide<mode, true> (groups, rider);
@@ -508,13 +497,4 @@ void renderLowPassGroups (const FilterGroup* groups, int groupCount, const Filte
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept
 {
     renderGroups<FilterMode::highPass> (groups, groupCount, nullptr);
-}
-
-void allowWideFilterLanes (bool allowed) noexcept
-{
-#if defined(__SSE4_1__)
-    wideFilterLanesAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    (void) allowed;
-#endif
 }

@@ -41,8 +41,3 @@ struct FilterRider
     any, with the result of `renderLowPass`. */
 void renderLowPassGroups (const FilterGroup* groups, int groupCount, const FilterRider* rider = nullptr) noexcept;
 void renderHighPassGroups (const FilterGroup* groups, int groupCount) noexcept;
-
-/** Whether two groups may run in one vector of eight lanes where the processor has 256-bit
-    integer vectors (the default; the results are the same). Tests turn it off to run the
-    four-lane form on such a processor too. */
-void allowWideFilterLanes (bool allowed) noexcept;

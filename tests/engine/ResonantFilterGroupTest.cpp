@@ -1,6 +1,7 @@
 #include "ResonantFilterGroup.h"
 
 #include "TestRandom.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,12 @@ TEST_P (ResonantFilterGroupTest, MatchesTheFiltersRunOneAfterAnother)
     Random random { 0x5eed0000u + static_cast<std::uint32_t> (c.counts[0] * 40 + c.counts[1] * 4 + (c.write ? 2 : 0) + (c.lowPass ? 1 : 0))
                     + (c.rider ? 0x1000u : 0u) };
 
-    struct AllowWideLanesAgain
-    {
-        ~AllowWideLanesAgain() { allowWideFilterLanes (true); }
-    } allowAgain;
+    const WideLanesRestorer allowAgain;
     for (int trial = 0; trial < 300; ++trial)
     {
         // Both vector widths: eight lanes (where the processor has them) and four.
         const bool wide = trial % 2 == 0;
-        allowWideFilterLanes (wide);
+        allowWideLanes (wide);
         SCOPED_TRACE (wide ? "eight lanes" : "four lanes");
         GroupRig rigs[maxFilterGroups];
         for (int g = 0; g < groupCount; ++g)

@@ -6,6 +6,7 @@
 #include "WaveguideGroup.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -69,12 +70,14 @@ struct PartBlock
 {
     PolySynth* part = nullptr;
     std::int16_t* output = nullptr;
-    SynthVoice* voices[numPolyVoices] {};
+    // Entries 0..count-1 are written before they are read; clearing all of them every block
+    // would cost more than the rest of the bookkeeping.
+    SynthVoice* voices[numPolyVoices];
     int count = 0;
     std::int16_t filterInputs[numPolyVoices][filterBlockSamples];
-    const std::int16_t* inputs[numPolyVoices] {};
-    ResonantFilter* filters[numPolyVoices] {};
-    std::int32_t waveguideLevels[numPolyVoices] {};
+    const std::int16_t* inputs[numPolyVoices];
+    ResonantFilter* filters[numPolyVoices];
+    std::int32_t waveguideLevels[numPolyVoices];
 };
 
 void startVoices (PartBlock& block) noexcept
@@ -88,7 +91,10 @@ void startVoices (PartBlock& block) noexcept
     blocks' own buffers, where the waveguides take them in. */
 void renderOscillators (PartBlock* blocks, int partCount) noexcept
 {
-    VoiceOscillatorJob jobs[maxVoiceOscillatorGroup];
+    // Raw storage, not an array of jobs: their member initialisers would clear every job each
+    // block, and `startOscillators` and the two lines below write all that is read of the jobs.
+    alignas (VoiceOscillatorJob) unsigned char storage[sizeof (VoiceOscillatorJob) * 2 * numPolyVoices];
+    VoiceOscillatorJob* const jobs = std::launder (reinterpret_cast<VoiceOscillatorJob*> (storage));
     int count = 0;
     for (int p = 0; p < partCount; ++p)
         for (int k = 0; k < blocks[p].count; ++k)

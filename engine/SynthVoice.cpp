@@ -178,6 +178,7 @@ void reset (SynthVoice& voice) noexcept
     reset (voice.envelope2);
     reset (voice.filterEnvelope);
     voice.lfoPhase = 0.0f;
+    voice.lfoLevel = lfoValue (voice);
     reset (voice.osc1);
     reset (voice.osc2);
     reset (voice.mixer);
@@ -383,6 +384,7 @@ bool renderControls (SynthVoice& voice) noexcept
     applyWaveguidePitch (voice, static_cast<float> (p[wgPitch] + 1) * 0.5f * voice.bendRatio * voice.baseFrequency);
 
     const float lfo = lfoValue (voice);
+    voice.lfoLevel = lfo;
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);
     return true;
 }
@@ -420,7 +422,7 @@ void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& s
 {
     const int mode = (*voice.patch)[synthMode];
     std::int32_t m[8];
-    convertModulations (voice.destinationValues, lfoValue (voice), m);
+    convertModulations (voice.destinationValues, voice.lfoLevel, m);
 
     static_assert (secondRamps == firstRamps + 3);
     advancePair (voice.osc1Ramps, voice.osc2Ramps, m + firstRamps, first.lines, second.lines);

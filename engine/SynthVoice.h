@@ -66,6 +66,9 @@ struct SynthVoice
     GatedEnvelope envelope2;  // VCA2
     Envelope filterEnvelope;
     float lfoPhase = 0.0f;    // -1..1
+    /** The LFO's output for this block (-1..1), formed from the phase by `renderControls`,
+        which the oscillators' vibrato reads after it. */
+    float lfoLevel = 0.0f;
     Oscillator osc1;
     Oscillator osc2;
     /** Mixer levels from the patch (0..0.5 after modulation), by `MixerInput`. */

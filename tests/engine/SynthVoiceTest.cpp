@@ -248,7 +248,7 @@ TEST (SynthVoice, oscillatorModulationsSaturateAtTheEnds)
     MonoPart rig (defaultPatch());
     noteOn (rig.part, 60, 0, 100);
     SynthVoice& voice = rig.part.voice;
-    voice.lfoPhase = 1.0f; // the LFO at 1: the vibrato modulations are the destinations' values
+    voice.lfoLevel = 1.0f; // the LFO at 1: the vibrato modulations are the destinations' values
     for (int shift = 0; shift < count; ++shift)
     {
         std::int32_t expected[8];

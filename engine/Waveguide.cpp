@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <cstring>
 
@@ -162,7 +163,7 @@ void readRun (const std::int16_t* run, std::int32_t q0, std::int32_t glide, std:
     are kept, so its sum m o - m n - m n + 2^15 may wrap in 32 bits: the bits it keeps do not
     change. The crossfaded block goes to `mixed`, eight samples a vector, for the tap to be added
     before it is stored. Returns the sum of |delayed|. */
-std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t, __m128i* mixed) noexcept
+[[gnu::always_inline]] inline std::int32_t mixAndFeedBackLanes (Waveguide& wg, std::int32_t t, __m128i* mixed) noexcept
 {
     std::int16_t* const segment = wg.loop + wg.writePosition;
     std::int16_t* const io = wg.io;
@@ -233,7 +234,7 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
 #endif
 
 /** The gain of the feedback, the loop gain times the regeneration (Q16). */
-std::int64_t feedbackGain (const Waveguide& wg) noexcept
+[[gnu::always_inline]] inline std::int64_t feedbackGain (const Waveguide& wg) noexcept
 {
     // 64 bits: with a string gain near 32767 the product passes 2^31.
     return (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
@@ -241,7 +242,7 @@ std::int64_t feedbackGain (const Waveguide& wg) noexcept
 
 /** Whether the block's feedback and crossfade can take the narrow forms: no fade-in,
     |t| < 65536, a main mix other than -32768 and the block's loop segment in one piece. */
-bool feedsBackNarrow (const Waveguide& wg, std::int64_t t, bool fadeIn) noexcept
+[[gnu::always_inline]] inline bool feedsBackNarrow (const Waveguide& wg, std::int64_t t, bool fadeIn) noexcept
 {
     const int writePosition = wg.writePosition;
     const bool oneSegment = writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples;
@@ -576,7 +577,7 @@ void addModulatedTap (Waveguide& wg) noexcept
 /** The feedback and crossfade of a loop at least a block long (see `mixAndFeedBack`), and the
     modulated tap where `tap`: in the narrow forms the crossfaded block takes its tap before it
     is stored. Returns the sum of |delayed|. */
-std::int32_t mixFeedBackAndTap (Waveguide& wg, bool tap) noexcept
+[[gnu::always_inline]] inline std::int32_t mixFeedBackAndTap (Waveguide& wg, bool tap) noexcept
 {
     const std::int64_t t = feedbackGain (wg);
     const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
@@ -601,7 +602,7 @@ std::int32_t mixFeedBackAndTap (Waveguide& wg, bool tap) noexcept
     return level;
 }
 
-void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
+[[gnu::always_inline]] inline void adaptRegeneration (Waveguide& wg, std::int32_t level) noexcept
 {
     const std::int32_t e = fx::clamp (std::int64_t { level } - 0xe0000, 0, 0x3fffffff);
     const std::int32_t next = wg.regeneration - ((wg.regeneration - unityRegeneration + (e >> 2)) >> 5);
@@ -775,7 +776,9 @@ void startBlock (Waveguide& wg) noexcept
         dampLoop (wg);
 }
 
-std::int32_t finishBlock (Waveguide& wg) noexcept
+namespace
+{
+[[gnu::always_inline]] inline std::int32_t finishBlockInForm (Waveguide& wg) noexcept
 {
     if (std::int64_t { wg.writePosition } * 65536 >= wg.currentDepth)
         wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::tapNotValid);
@@ -810,6 +813,30 @@ std::int32_t finishBlock (Waveguide& wg) noexcept
     wg.currentDepth = wg.targetDepth;
     adaptRegeneration (wg, level);
     return level;
+}
+
+#if defined(__SSE4_1__)
+// The same kernels in the three-operand vector encoding, which needs none of the register copies
+// that the two-operand forms take to keep an operand.
+[[gnu::target ("avx2")]] std::int32_t finishBlockWide (Waveguide& wg) noexcept
+{
+    return finishBlockInForm (wg);
+}
+#endif
+
+std::int32_t finishBlockNarrow (Waveguide& wg) noexcept
+{
+    return finishBlockInForm (wg);
+}
+} // namespace
+
+std::int32_t finishBlock (Waveguide& wg) noexcept
+{
+#if defined(__SSE4_1__)
+    if (useWideLanes())
+        return finishBlockWide (wg);
+#endif
+    return finishBlockNarrow (wg);
 }
 
 std::int32_t render (Waveguide& wg) noexcept

@@ -183,7 +183,7 @@ void filterBlock (Cymbal& cymbal, const std::int32_t* reads, const std::int32_t*
     moves by v >> 4 as h1 does: then 15 - v mod 16 = H mod 16, so w >> 4 = (v >> 4) -
     ((h2 + H mod 16) >> 4). While |h2| < 2^30, |w| < 2^32.6, so |w >> 4| < 2^28.6, the second
     stage stays below 2^31 and its saturation is idle. */
-bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+[[gnu::always_inline]] inline bool filterBlockLanesBody (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     const auto lanes = [&] (std::int32_t Cymbal::*field) {
         alignas (16) std::int32_t values[4] = {};
@@ -254,6 +254,18 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
         cymbals[c]->highpassState2 = states[2][c];
     }
     return true;
+}
+
+bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+{
+    return filterBlockLanesBody (cymbals, count, reads, highs);
+}
+
+/** The same lanes in three-operand instructions, which spare the loop the register copies of
+    states that the two-operand forms overwrite while the state is still wanted. */
+[[gnu::target ("avx2")]] bool filterBlockLanesWide (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+{
+    return filterBlockLanesBody (cymbals, count, reads, highs);
 }
 #endif
 
@@ -451,7 +463,8 @@ void render (Cymbal* const* cymbals, int count) noexcept
         readSweep (*cymbals[c], reads[c]);
 
 #if defined(__SSE4_1__)
-    const bool filtered = count > 1 && filterBlockLanes (cymbals, count, reads, highs);
+    const bool filtered = count > 1 && (useWideLanes() ? filterBlockLanesWide (cymbals, count, reads, highs)
+                                                       : filterBlockLanes (cymbals, count, reads, highs));
 #else
     const bool filtered = false;
 #endif

@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 namespace
 {
@@ -22,19 +23,15 @@ std::int16_t filterStep (std::int32_t x, std::int32_t& b, std::int32_t& c) noexc
     return fx::wrap16 (difference >> 11);
 }
 #endif
-} // namespace
 
-void render (NoiseGenerator& noise) noexcept
+#if defined(__SSE4_1__)
+[[gnu::always_inline]] inline void renderLanes (NoiseGenerator& noise) noexcept
 {
-    if (noise.buffers == nullptr)
-        return;
-
     std::int16_t* const whiteA = noise.buffers + noiseWhiteA;
     std::int16_t* const whiteB = noise.buffers + noiseWhiteB;
     std::int16_t* const filteredA = noise.buffers + noiseFilteredA;
     std::int16_t* const filteredB = noise.buffers + noiseFilteredB;
 
-#if defined(__SSE4_1__)
     // The block's 64 generator words four at a time: from x(n) .. x(n + 3) the next four are
     // a^4 x + c (a^3 + a^2 + a + 1), modulo 2^32 as the 32-bit generator wraps. Odd steps feed
     // channel A, even steps channel B.
@@ -97,7 +94,37 @@ void render (NoiseGenerator& noise) noexcept
     noise.b2 = _mm_extract_epi32 (b, 1);
     noise.c1 = _mm_cvtsi128_si32 (cState);
     noise.c2 = _mm_extract_epi32 (cState, 1);
+}
+
+void renderNarrow (NoiseGenerator& noise) noexcept
+{
+    renderLanes (noise);
+}
+
+/** The same steps in three-operand instructions, which spare the band filters' loop the
+    register copies of the states it still needs. */
+[[gnu::target ("avx2")]] void renderWide (NoiseGenerator& noise) noexcept
+{
+    renderLanes (noise);
+}
+#endif
+} // namespace
+
+void render (NoiseGenerator& noise) noexcept
+{
+    if (noise.buffers == nullptr)
+        return;
+
+#if defined(__SSE4_1__)
+    if (useWideLanes())
+        renderWide (noise);
+    else
+        renderNarrow (noise);
 #else
+    std::int16_t* const whiteA = noise.buffers + noiseWhiteA;
+    std::int16_t* const whiteB = noise.buffers + noiseWhiteB;
+    std::int16_t* const filteredA = noise.buffers + noiseFilteredA;
+    std::int16_t* const filteredB = noise.buffers + noiseFilteredB;
     std::int32_t x = noise.seed;
     for (int k = 0; k < noiseBufferSamples; ++k)
     {

@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <cstring>
 
@@ -295,7 +296,7 @@ bool withinPairRanges (const PairBounds& bounds) noexcept
 
 /** The pair in the vector kernel; false (states and block untouched) when the block left the
     kernel's ranges. */
-bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+[[gnu::always_inline]] inline bool filterPairInLanesBody (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
 {
     const auto lanes = [] (std::int64_t a, std::int64_t b) {
         return _mm_setr_epi32 (static_cast<std::int32_t> (a), 0, static_cast<std::int32_t> (b), 0);
@@ -338,12 +339,25 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
     highState = { _mm_extract_epi32 (s.f, 2), _mm_extract_epi32 (s.p2, 2), _mm_extract_epi32 (s.y, 2) };
     return true;
 }
+
+bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+{
+    return filterPairInLanesBody (lowState, highState, block, low, high);
+}
+
+/** The same kernel in three-operand instructions, which spare the loop the register copies that
+    the two-operand forms need to keep both a state and the value it feeds. */
+[[gnu::target ("avx2")]] bool filterPairInLanesWide (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+{
+    return filterPairInLanesBody (lowState, highState, block, low, high);
+}
 #endif
 
 void filterSteadyPair (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
 {
 #if defined(__SSE4_1__)
-    if (filterPairInLanes (lowState, highState, block, low, high))
+    if (useWideLanes() ? filterPairInLanesWide (lowState, highState, block, low, high)
+                       : filterPairInLanes (lowState, highState, block, low, high))
         return;
 #endif
     filterPair (lowState, highState, block, low, high);

@@ -1,4 +1,5 @@
 #include "NoiseGenerator.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,25 @@ TEST (NoiseGenerator, FirstSamplesFromTheConstructionSeed)
 
 TEST (NoiseGenerator, TwoGeneratorsSeededAlikeAgree)
 {
+    // One generator in the four-lane form and one in the three-operand form, on processors
+    // that have both.
+    const WideLanesRestorer restoreWideLanes;
     NoiseBlock first {}, second {};
     NoiseGenerator a, b;
     a.buffers = first.data();
     b.buffers = second.data();
     for (int block = 0; block < 1000; ++block)
     {
+        allowWideLanes (false);
         render (a);
+        allowWideLanes (true);
         render (b);
         ASSERT_EQ (first, second) << "block " << block;
+        ASSERT_EQ (a.seed, b.seed);
+        ASSERT_EQ (a.b1, b.b1);
+        ASSERT_EQ (a.b2, b.b2);
+        ASSERT_EQ (a.c1, b.c1);
+        ASSERT_EQ (a.c2, b.c2);
     }
 }
 

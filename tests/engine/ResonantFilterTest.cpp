@@ -1,6 +1,7 @@
 #include "ResonantFilter.h"
 
 #include "TestRandom.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -321,7 +322,8 @@ TEST (ResonantFilter, SteadyPairEqualsTheTwoPassesFromAnyState)
     // Filters on their targets from random states: the fused pair takes its vector path while
     // the states stay small and must hand back to the plain loop, with the same result, when a
     // state is large or a step saturates. Quiet, loud and full-scale input, every cutoff and
-    // resonance.
+    // resonance. Rounds alternate between the kernel's four-lane and three-operand forms.
+    const WideLanesRestorer restoreWideLanes;
     std::uint32_t random = 5;
     const auto next = [&random] {
         random = random * 1664525u + 1013904223u;
@@ -345,6 +347,7 @@ TEST (ResonantFilter, SteadyPairEqualsTheTwoPassesFromAnyState)
         randomState (highPass);
 
         const int loudness = round % 3; // samples within 2^7, 2^11 or full scale
+        allowWideLanes (round % 2 == 0);
         ResonantFilter fusedLowPass = lowPass, fusedHighPass = highPass;
         for (int block = 0; block < 4; ++block)
         {

@@ -2,9 +2,14 @@
 
 #include "FixedPoint.h"
 #include "VectorLanes.h"
+#include "WideLanes.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE4_1__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -165,6 +170,71 @@ void shapeVectors (const ShapeRun& run, Controls controls, OscillatorShapes& sha
         controls.advance();
     }
 }
+
+/** `shapeVector` on eight samples at once. */
+template <Shape shape>
+[[gnu::target ("avx2")]] inline __m256i shapeWideVector (__m256i ph, __m256i c1, __m256i c2, __m256i c3) noexcept
+{
+    const __m256i h = _mm256_srai_epi32 (ph, 16);
+    const __m256i tri = _mm256_sub_epi32 (_mm256_srai_epi32 (_mm256_xor_si256 (h, ph), 15), _mm256_set1_epi32 (32768));
+    const __m256i l = _mm256_sub_epi32 (_mm256_srai_epi32 (ph, 1), _mm256_mullo_epi32 (_mm256_add_epi32 (h, tri), c2));
+    if constexpr (shape == Shape::sync)
+    {
+        const __m256i product = _mm256_mullo_epi32 (_mm256_add_epi32 (c1, _mm256_set1_epi32 (3456)), h);
+        const __m256i slave = _mm256_srai_epi32 (_mm256_slli_epi32 (_mm256_srai_epi32 (product, 11), 16), 16);
+        const __m256i difference = _mm256_sub_epi32 (slave, _mm256_srai_epi32 (l, 16));
+        return _mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (_mm256_slli_epi32 (difference, 16), 16), c3), l);
+    }
+    else
+    {
+        const __m256i negative = _mm256_srai_epi32 (_mm256_add_epi32 (h, c1), 31);
+        const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (49152), _mm256_and_si256 (negative, _mm256_set1_epi32 (-98305)));
+        const __m256i t = _mm256_add_epi32 (_mm256_sub_epi32 (p, _mm256_srai_epi32 (l, 15)), _mm256_srai_epi32 (c1, 1));
+        return _mm256_add_epi32 (_mm256_mullo_epi32 (t, c3), l);
+    }
+}
+
+/** base + n x slope for n = 1 .. 8, modulo 2^32. */
+[[gnu::target ("avx2")]] inline __m256i wideLine (std::uint32_t base, std::uint32_t slope) noexcept
+{
+    return _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<std::int32_t> (base)),
+                             _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8),
+                                                 _mm256_set1_epi32 (static_cast<std::int32_t> (slope))));
+}
+
+/** `shapeVectors` from lines, eight samples a vector for processors with 256-bit integer
+    vectors: half the rounds. Over eight samples the increment steps by 8 s and the phase by
+    8 x increment(n) + 36 s. */
+template <Shape shape>
+[[gnu::target ("avx2")]] void shapeWideVectors (const ShapeRun& run, const OscillatorControlLines& lines,
+                                                OscillatorShapes& shapes) noexcept
+{
+    __m256i position0 = wideLine (lines.base[0], lines.slope[0]);
+    __m256i position1 = wideLine (lines.base[1], lines.slope[1]);
+    __m256i position2 = wideLine (lines.base[2], lines.slope[2]);
+    const __m256i step0 = _mm256_set1_epi32 (static_cast<std::int32_t> (8 * lines.slope[0]));
+    const __m256i step1 = _mm256_set1_epi32 (static_cast<std::int32_t> (8 * lines.slope[1]));
+    const __m256i step2 = _mm256_set1_epi32 (static_cast<std::int32_t> (8 * lines.slope[2]));
+    __m256i increment = wideLine (run.current, run.slope);
+    __m256i phase = _mm256_add_epi32 (
+        wideLine (run.phase0, run.current),
+        _mm256_mullo_epi32 (_mm256_setr_epi32 (1, 3, 6, 10, 15, 21, 28, 36), _mm256_set1_epi32 (static_cast<std::int32_t> (run.slope))));
+    const __m256i incrementStep = _mm256_set1_epi32 (static_cast<std::int32_t> (8 * run.slope));
+    const __m256i phaseStep = _mm256_set1_epi32 (static_cast<std::int32_t> (36 * run.slope));
+
+    for (int j = 0; j < oscillatorBlockSamples; j += 8)
+    {
+        const __m256i mixed = shapeWideVector<shape> (phase, _mm256_srai_epi32 (position0, 16),
+                                                      _mm256_srai_epi32 (position1, 16), _mm256_srai_epi32 (position2, 16));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (shapes.mixed + j), mixed);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (shapes.frequency + j), _mm256_srai_epi32 (increment, 16));
+        phase = _mm256_add_epi32 (phase, _mm256_add_epi32 (_mm256_slli_epi32 (increment, 3), phaseStep));
+        increment = _mm256_add_epi32 (increment, incrementStep);
+        position0 = _mm256_add_epi32 (position0, step0);
+        position1 = _mm256_add_epi32 (position1, step1);
+        position2 = _mm256_add_epi32 (position2, step2);
+    }
+}
 #endif
 
 /** First pass over the block: everything that does not depend on the DC correction. No sample
@@ -175,7 +245,9 @@ void shapeBlock (Oscillator& osc, std::int32_t s, const std::int16_t* streams, c
 {
     const ShapeRun run { osc.phase, static_cast<std::uint32_t> (osc.increment), static_cast<std::uint32_t> (s) };
 #if defined(__SSE4_1__)
-    if (lines != nullptr)
+    if (lines != nullptr && useWideLanes())
+        shapeWideVectors<shape> (run, *lines, shapes);
+    else if (lines != nullptr)
         shapeVectors<shape> (run, LineControlVectors (*lines), shapes);
     else
         shapeVectors<shape> (run, StreamControlVectors { streams }, shapes);

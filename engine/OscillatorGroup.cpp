@@ -312,6 +312,39 @@ void storeJobStates (const JobLanes<lanes>& b, const OscillatorJob* const* jobs,
     }
 }
 
+[[gnu::target ("avx2")]] inline __m256i loadWide (const std::int32_t* lanes) noexcept
+{
+    return _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes));
+}
+
+/** x times 31, modulo 2^32. */
+[[gnu::target ("avx2")]] inline __m256i times31 (__m256i x) noexcept
+{
+    return _mm256_sub_epi32 (_mm256_slli_epi32 (x, 5), x);
+}
+
+/** `storeJobStates` for eight lanes on processors with 256-bit integer vectors. The block's
+    lanes hold the phase and increment at n = 1, which are phase + c + s and c + s for the
+    oscillator's own phase and increment c and the slope s; the block leaves
+    phase + 32 c + 528 s = lanes' phase + 31 x lanes' increment + 496 s and c + 32 s =
+    lanes' increment + 31 s (modulo 2^32), so no lane reads its oscillator before the stores. */
+[[gnu::target ("avx2")]] void storeJobStates (const JobLanes<8>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
+{
+    const __m256i increment = loadWide (b.increment), slope = loadWide (b.slope);
+    alignas (32) std::int32_t phases[8], increments[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (phases),
+                        _mm256_add_epi32 (_mm256_add_epi32 (loadWide (b.phase), times31 (increment)),
+                                          _mm256_slli_epi32 (times31 (slope), 4)));
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (increments), _mm256_add_epi32 (increment, times31 (slope)));
+    for (int k = 0; k < laneCount; ++k)
+    {
+        Oscillator& osc = *jobs[k]->oscillator;
+        osc.phase = static_cast<std::uint32_t> (phases[k]);
+        osc.increment = increments[k];
+        osc.dcState = b.d[k];
+    }
+}
+
 template <int lanes>
 void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, int laneCount) noexcept
 {
@@ -349,11 +382,6 @@ void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, 
     const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (49152), _mm256_and_si256 (negative, _mm256_set1_epi32 (-98305)));
     const __m256i t = _mm256_add_epi32 (_mm256_sub_epi32 (p, _mm256_srai_epi32 (l, 15)), _mm256_srai_epi32 (c1, 1));
     return _mm256_add_epi32 (_mm256_mullo_epi32 (t, c3), l);
-}
-
-[[gnu::target ("avx2")]] inline __m256i loadWide (const std::int32_t* lanes) noexcept
-{
-    return _mm256_load_si256 (reinterpret_cast<const __m256i*> (lanes));
 }
 
 /** `runJobBlock` on eight lanes, for processors with 256-bit integer vectors: the same

@@ -13,6 +13,15 @@
 
 namespace
 {
+/** `advancePair`'s plain path, out of line so that its calls keep no registers in the paths
+    that do not take it. */
+[[gnu::noinline]] void advanceOneByOne (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
+                                        OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
+{
+    advance (first, modulations[0], modulations[1], modulations[2], firstLines);
+    advance (second, modulations[3], modulations[4], modulations[5], secondLines);
+}
+
 constexpr std::int64_t unit = 16384;           // one control unit in Q14
 constexpr std::int64_t rampCeiling = 0x3fffffff;
 
@@ -102,9 +111,9 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
 
 /** `advanceLanes` for both sets of a voice at once, the first's ramps in lanes 0..2 and the
     second's in lanes 4..6 of one 256-bit vector; lanes 3 and 7 read the words after the arrays
-    and go nowhere but into words written again. Returns false, having changed nothing, where
-    either set's arithmetic leaves 32 bits. */
-[[gnu::target ("avx2")]] bool advancePairLanes (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
+    and go nowhere but into words written again. Where either set's arithmetic leaves 32 bits,
+    the sets advance one by one instead, from where they were. */
+[[gnu::target ("avx2")]] void advancePairLanes (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
                                                 OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
 {
     const __m256i value = loadPair (first.value, second.value);
@@ -119,7 +128,10 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
     const __m256i narrow = _mm256_cmpeq_epi32 (_mm256_srai_epi32 (_mm256_slli_epi32 (modulation, 16), 16), modulation);
     const int outside = _mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) | ~_mm256_movemask_ps (_mm256_castsi256_ps (narrow));
     if ((outside & 0x77) != 0) [[unlikely]]
-        return false;
+    {
+        advanceOneByOne (first, second, modulations, firstLines, secondLines);
+        return;
+    }
 
     const __m128i previous = _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (first.previousModulation)),
                                                  _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (second.previousModulation)));
@@ -141,7 +153,6 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
     const __m256i modulation16 = _mm256_packs_epi32 (modulation, modulation);
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (first.previousModulation), _mm256_castsi256_si128 (modulation16));
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (second.previousModulation), _mm256_extracti128_si256 (modulation16, 1));
-    return true;
 }
 
 #endif
@@ -200,13 +211,15 @@ void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std:
 void advancePair (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
                   OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
 {
+    // Either way a jump to a function that does the whole work, so that this one keeps nothing.
 #if defined(__SSE4_1__)
-    if (useWideLanes()
-        && advancePairLanes (first, second, modulations, firstLines, secondLines))
+    if (useWideLanes())
+    {
+        advancePairLanes (first, second, modulations, firstLines, secondLines);
         return;
+    }
 #endif
-    advance (first, modulations[0], modulations[1], modulations[2], firstLines);
-    advance (second, modulations[3], modulations[4], modulations[5], secondLines);
+    advanceOneByOne (first, second, modulations, firstLines, secondLines);
 }
 
 void render (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3) noexcept

@@ -1,10 +1,12 @@
 #include "Oscillator.h"
+#include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -120,4 +122,43 @@ TEST (Oscillator, SyncWithControlZeroRunsTheSlaveAt1Point6875TimesTheMaster)
     }
     // 100 cycles a second, each with one slave wrap inside and one restart at the master wrap.
     EXPECT_NEAR (jumps, 200, 2);
+}
+
+// Shapes from lines come eight samples a vector on processors that have 256-bit vectors: that
+// form must give what the four-sample form gives, on any state (wrapping phases and lines).
+TEST (Oscillator, ShapesFromLinesAreTheSameInTheWideForm)
+{
+    const WideLanesRestorer allowAgain;
+    std::mt19937 random (19);
+    const auto word = [&] { return static_cast<std::uint32_t> (random()); };
+    for (int round = 0; round < 400; ++round)
+    {
+        Oscillator start;
+        start.phase = word();
+        start.increment = static_cast<std::int32_t> (word());
+        start.dcState = static_cast<std::int32_t> (word());
+        OscillatorControlLines lines;
+        for (int k = 0; k < 3; ++k)
+        {
+            lines.base[k] = word();
+            lines.slope[k] = round % 2 == 0 ? word() : word() >> 12;
+        }
+        const auto slope = static_cast<std::int32_t> (round % 3 == 0 ? word() : word() >> 10);
+        const bool sync = round % 4 >= 2;
+
+        Oscillator oscillators[2] = { start, start };
+        OscillatorShapes shapes[2];
+        for (int wide = 0; wide < 2; ++wide)
+        {
+            allowWideLanes (wide == 1);
+            shapeLines (oscillators[wide], slope, lines, sync, shapes[wide]);
+        }
+        ASSERT_EQ (oscillators[0].phase, oscillators[1].phase);
+        ASSERT_EQ (oscillators[0].increment, oscillators[1].increment);
+        for (int j = 0; j < oscillatorBlockSamples; ++j)
+        {
+            ASSERT_EQ (shapes[0].mixed[j], shapes[1].mixed[j]) << "round " << round << ", sample " << j;
+            ASSERT_EQ (shapes[0].frequency[j], shapes[1].frequency[j]) << "round " << round << ", sample " << j;
+        }
+    }
 }

@@ -222,6 +222,24 @@ bool riderCanRide (const FilterRider& rider) noexcept
     return rider.filter->resonance >= 0 && rider.filter->resonanceTarget >= 0;
 }
 
+/** The rider's state and input for a block, taken out of its filter so that the sample loop
+    holds them as locals beside the lanes. */
+template <bool withRider>
+UnlimitedLowPass startRider (const FilterRider* rider, std::int16_t* input) noexcept
+{
+    if constexpr (withRider)
+    {
+        std::memcpy (input, rider->input, filterBlockSamples * sizeof (std::int16_t));
+        return UnlimitedLowPass::of (*rider->filter);
+    }
+    else
+    {
+        (void) rider;
+        (void) input;
+        return {};
+    }
+}
+
 /** Writes the rider's block; its state is for the caller to store. */
 void writeRider (const std::int32_t* t, std::int16_t* output) noexcept
 {
@@ -259,14 +277,9 @@ void renderVectors (const FilterGroup* const* groups, const FilterRider* rider) 
         loadLanes (lanes[g].lanes, v[g]);
         interleave (lanes[g].inputs, blocks[g].x);
     }
-    UnlimitedLowPass riderState {};
     std::int16_t riderInput[filterBlockSamples];
     std::int32_t riderOutput[filterBlockSamples];
-    if constexpr (withRider)
-    {
-        riderState = UnlimitedLowPass::of (*rider->filter);
-        std::memcpy (riderInput, rider->input, sizeof (riderInput));
-    }
+    UnlimitedLowPass riderState = startRider<withRider> (rider, riderInput);
     for (int j = 0; j < filterBlockSamples; ++j)
     {
         if constexpr (withRider)
@@ -388,14 +401,9 @@ template <FilterMode mode, bool withRider>
                    joined (narrow[0].resonance, narrow[1].resonance),
                    joined (narrow[0].cutoffStep, narrow[1].cutoffStep),
                    joined (narrow[0].resonanceStep, narrow[1].resonanceStep) };
-    UnlimitedLowPass riderState {};
     std::int16_t riderInput[filterBlockSamples];
     std::int32_t riderOutput[filterBlockSamples];
-    if constexpr (withRider)
-    {
-        riderState = UnlimitedLowPass::of (*rider->filter);
-        std::memcpy (riderInput, rider->input, sizeof (riderInput));
-    }
+    UnlimitedLowPass riderState = startRider<withRider> (rider, riderInput);
     __m256i outside = _mm256_setzero_si256();
     // Two samples a turn, so that the loop-carried states need no register copies.
     for (int j = 0; j < filterBlockSamples; j += 2)

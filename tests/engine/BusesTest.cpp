@@ -14,6 +14,18 @@ namespace
 using Bus = std::array<std::int32_t, busWords>;
 using PartBlock = std::array<std::int16_t, busFrames>;
 using HalfBlock = std::array<std::int16_t, halfRateSamples>;
+
+/** Mixes the parts over the drums in one pass and checks the bus against the parts mixed in turn. */
+void expectOnePassMixesAsPartsInTurn (Bus& bus, std::int16_t drumGain, const std::int16_t* const* parts,
+                                      const PartGains* gains, int partCount, int round)
+{
+    Bus expected = bus;
+    mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
+    for (int p = 1; p < partCount; ++p)
+        mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
+    mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
+    ASSERT_EQ (bus, expected) << "round " << round;
+}
 } // namespace
 
 TEST (Buses, MixPartOverDrumsScalesTheKitThenAddsThePart)
@@ -81,12 +93,7 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurn)
         const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
         const int partCount = 1 + round % 3;
 
-        Bus expected = bus;
-        mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
-        for (int p = 1; p < partCount; ++p)
-            mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
-        mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
-        ASSERT_EQ (bus, expected) << "round " << round;
+        ASSERT_NO_FATAL_FAILURE (expectOnePassMixesAsPartsInTurn (bus, drumGain, parts, gains, partCount, round));
     }
 }
 
@@ -133,12 +140,7 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurnAtGainsThatCannotSaturat
         const std::int16_t drumGain = drumGains[next() % 6];
         const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
 
-        Bus expected = bus;
-        mixPartOverDrums (expected.data(), drumGain, parts[0], gains[0].a, gains[0].b);
-        for (int p = 1; p < partCount; ++p)
-            mixPart (expected.data(), parts[p], gains[p].a, gains[p].b);
-        mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
-        ASSERT_EQ (bus, expected) << "round " << round;
+        ASSERT_NO_FATAL_FAILURE (expectOnePassMixesAsPartsInTurn (bus, drumGain, parts, gains, partCount, round));
     }
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes engine/CymbalWaveTable.cpp: 1280 signed 8-bit samples of a noisy metallic waveform.
+"""Writes engine/drums/CymbalWaveTable.cpp: 1280 signed 8-bit samples of a noisy metallic waveform.
 
 The first sixteen values are fixed; the rest are six inharmonic square waves with random phases
 plus a little white noise, scaled into -127..127. A fixed seed makes the output reproducible:
-    python3 tools/make_cymbal_wave_table.py > engine/CymbalWaveTable.cpp
+    python3 tools/make_cymbal_wave_table.py > engine/drums/CymbalWaveTable.cpp
 """
 import math
 import random

@@ -16,6 +16,10 @@ echo "== build and test: engine under address and undefined-behaviour sanitizers
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
 (cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
 
+echo "== build and test: engine for plain x86-64 (no SSE4.1), the forms processors without it run"
+configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ONLY=ON -DENGINE_PORTABLE=ON
+(cd "$top/build/portable" && ctest --output-on-failure -j "$jobs")
+
 echo "== build and test: processor, scope capture and editor under address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
 cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests ui_tests Vemtosynth

@@ -53,12 +53,17 @@ struct OscillatorShapes
 void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 
+/** Three controls and a spare word: the arrays that hold one word per control are four words
+    long, so that a vector of four lanes loads or stores exactly one of them. */
+constexpr int controlLanes = 4;
+
 /** The three control streams of a block in closed form: sample j of stream k is the upper half
-    (as int16) of base[k] + (j + 1) x slope[k], modulo 2^32. */
+    (as int16) of base[k] + (j + 1) x slope[k], modulo 2^32. The fourth word of each array is a
+    spare lane that no stream reads. */
 struct OscillatorControlLines
 {
-    std::uint32_t base[3];
-    std::uint32_t slope[3];
+    std::uint32_t base[controlLanes];
+    std::uint32_t slope[controlLanes];
 };
 
 /** `shapePulse` and `shapeSync` reading their controls from lines instead of `controls`: the

@@ -121,7 +121,7 @@ struct JobLanes
     alignas (32) std::int32_t slope[lanes];
     alignas (32) std::int32_t phase[lanes];
     alignas (32) std::int32_t d[lanes];
-    alignas (32) std::int32_t syncLanes[lanes]; // all bits set in a lane whose job is synced
+    alignas (32) std::int32_t syncLanes[lanes]; // all bits set in a lane whose job is synced (see markSyncedLanes)
     bool sync;
 };
 
@@ -155,14 +155,13 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
 }
 
 /** `loadJobBlock` for eight lanes on processors with 256-bit integer vectors: each job's
-    lines, slope and sync flag are eight consecutive words, and each oscillator's phase,
-    increment and DC state lie in its first four, so two transposes put them into lanes. */
+    lines, four-word bases and slopes (see controlLanes), are one row of eight words, and each oscillator's
+    phase, increment and DC state lie in its first four words, so two transposes put them into
+    lanes. */
 [[gnu::target ("avx2")]] void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<8>& b) noexcept
 {
-    static_assert (offsetof (OscillatorJob, lines) + sizeof (OscillatorControlLines) == offsetof (OscillatorJob, slope)
-                   && offsetof (OscillatorJob, sync) == offsetof (OscillatorJob, slope) + 4
-                   && offsetof (OscillatorJob, lines) + 32 <= sizeof (OscillatorJob) && sizeof (bool) == 1);
     static_assert (offsetof (Oscillator, increment) == 4 && offsetof (Oscillator, dcState) == 12);
+    static_assert (sizeof (OscillatorControlLines) == 32, "one vector loads a job's lines whole");
     __m256i rows[8];
     for (int k = 0; k < 8; ++k)
         rows[k] = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (&jobs[k]->lines));
@@ -178,8 +177,7 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
             quads[k + 2 * h] = _mm256_unpacklo_epi64 (pairs[k + h], pairs[k + h + 2]);
             quads[k + 2 * h + 1] = _mm256_unpackhi_epi64 (pairs[k + h], pairs[k + h + 2]);
         }
-    // Word w of every job: words 0..2 the lines' bases, 3..5 their slopes, 6 the increment
-    // slope, 7 the sync flag in its low byte beside padding.
+    // Word w of every job: words 0..2 the lines' bases, 4..6 their slopes (3 and 7 the spares).
     __m256i words[8];
     for (int w = 0; w < 4; ++w)
     {
@@ -188,13 +186,12 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
     }
     for (int c = 0; c < 3; ++c)
     {
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.position[c]), _mm256_add_epi32 (words[c], words[c + 3]));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.positionStep[c]), words[c + 3]);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.position[c]), _mm256_add_epi32 (words[c], words[c + 4]));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.positionStep[c]), words[c + 4]);
     }
-    const __m256i slope = words[6];
+    const __m256i slope = _mm256_setr_epi32 (jobs[0]->slope, jobs[1]->slope, jobs[2]->slope, jobs[3]->slope,
+                                             jobs[4]->slope, jobs[5]->slope, jobs[6]->slope, jobs[7]->slope);
     _mm256_store_si256 (reinterpret_cast<__m256i*> (b.slope), slope);
-    const __m256i notSynced = _mm256_cmpeq_epi32 (_mm256_and_si256 (words[7], _mm256_set1_epi32 (0xff)), _mm256_setzero_si256());
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.syncLanes), _mm256_xor_si256 (notSynced, _mm256_set1_epi32 (-1)));
 
     // Oscillators k and k + 4 in one vector, so that the transposed halves are lanes 0..3 and 4..7.
     __m256i states[4];
@@ -662,6 +659,19 @@ LaneShapes lanesShapes (const OscillatorJob* const* jobs, int count) noexcept
     return synced == 0 ? LaneShapes::pulse : synced == count ? LaneShapes::sync : LaneShapes::either;
 }
 
+/** The lanes' shapes; where they differ, also which lanes are synced, which only the lanes
+    that choose a shape lane by lane read. */
+[[gnu::target ("avx2")]] LaneShapes markSyncedLanes (const OscillatorJob* const* jobs, int count, JobLanes<8>& b) noexcept
+{
+    const LaneShapes shapes = lanesShapes (jobs, count);
+    if (shapes == LaneShapes::either)
+        for (int k = 0; k < 8; ++k)
+            b.syncLanes[k] = jobs[k]->sync ? -1 : 0;
+    else
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.syncLanes), _mm256_setzero_si256());
+    return shapes;
+}
+
 template <LaneShapes firstShapes>
 void runVoiceLanesWith (LaneShapes secondShapes, VoiceLanes& v) noexcept
 {
@@ -743,11 +753,12 @@ bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
     loadJobBlock (secondJobs, v.second);
     v.noise = noise;
 
-    switch (lanesShapes (firstJobs, count))
+    const LaneShapes secondShapes = markSyncedLanes (secondJobs, count, v.second);
+    switch (markSyncedLanes (firstJobs, count, v.first))
     {
-        case LaneShapes::pulse: runVoiceLanesWith<LaneShapes::pulse> (lanesShapes (secondJobs, count), v); break;
-        case LaneShapes::sync: runVoiceLanesWith<LaneShapes::sync> (lanesShapes (secondJobs, count), v); break;
-        case LaneShapes::either: runVoiceLanesWith<LaneShapes::either> (lanesShapes (secondJobs, count), v); break;
+        case LaneShapes::pulse: runVoiceLanesWith<LaneShapes::pulse> (secondShapes, v); break;
+        case LaneShapes::sync: runVoiceLanesWith<LaneShapes::sync> (secondShapes, v); break;
+        case LaneShapes::either: runVoiceLanesWith<LaneShapes::either> (secondShapes, v); break;
     }
     storeVoiceSamples (v, outputs);
     storeJobStates (v.first, firstJobs, count);

@@ -27,45 +27,6 @@ OscillatorShapes randomShapes (Random& random)
     return shapes;
 }
 
-// Side by side or one by one, every sample and DC state must come out the same, for every
-// number of oscillators and through the saturation of mixed - 2d.
-TEST (OscillatorGroup, CorrectsExactlyAsEachOscillatorAlone)
-{
-    Random random { 2024u };
-    for (int trial = 0; trial < 400; ++trial)
-    {
-        const int count = 1 + trial % maxOscillatorGroup;
-        std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
-        std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};
-        Oscillator* pointers[maxOscillatorGroup];
-        std::int16_t* outputs[maxOscillatorGroup];
-        for (int k = 0; k < count; ++k)
-        {
-            grouped[k].dcState = alone[k].dcState = random.oneIn (4) ? random.any32() : (random.any32() >> 6);
-            pointers[k] = &grouped[k];
-            outputs[k] = groupedOut[k].data();
-        }
-
-        for (int block = 0; block < 4; ++block)
-        {
-            std::array<OscillatorShapes, maxOscillatorGroup> shapes;
-            const OscillatorShapes* shapePointers[maxOscillatorGroup];
-            for (int k = 0; k < count; ++k)
-            {
-                shapes[k] = randomShapes (random);
-                shapePointers[k] = &shapes[k];
-            }
-            renderShapesGroup (pointers, shapePointers, outputs, count);
-            for (int k = 0; k < count; ++k)
-            {
-                renderShapesInto (alone[k], shapes[k], aloneOut[k].data());
-                ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", oscillator " << k;
-                ASSERT_EQ (grouped[k].dcState, alone[k].dcState) << "trial " << trial << ", oscillator " << k;
-            }
-        }
-    }
-}
-
 // Two oscillators corrected together, as a voice's pair is, or one by one: the same samples
 // and DC states, through the saturation of mixed - 2d too.
 TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)

@@ -263,7 +263,7 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
 
 /** The same lanes in three-operand instructions, which spare the loop the register copies of
     states that the two-operand forms overwrite while the state is still wanted. */
-[[gnu::target ("avx2")]] bool filterBlockLanesWide (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+[[gnu::target ("avx2")]] bool filterBlockLanesThreeOperand (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     return filterBlockLanesBody (cymbals, count, reads, highs);
 }
@@ -463,7 +463,7 @@ void render (Cymbal* const* cymbals, int count) noexcept
         readSweep (*cymbals[c], reads[c]);
 
 #if defined(__SSE4_1__)
-    const bool filtered = count > 1 && (useWideLanes() ? filterBlockLanesWide (cymbals, count, reads, highs)
+    const bool filtered = count > 1 && (useWideLanes() ? filterBlockLanesThreeOperand (cymbals, count, reads, highs)
                                                        : filterBlockLanes (cymbals, count, reads, highs));
 #else
     const bool filtered = false;

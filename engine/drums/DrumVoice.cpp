@@ -53,15 +53,11 @@ std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 }
 
 #if defined(__SSE4_1__)
-/** `shapeTowardsSine` in each lane: the rounded upper half of the 32 x 32-bit product from two
-    _mm_mul_epi32, one for the even lanes and one for the odd. */
+/** `shapeTowardsSine` in each lane. */
 __m128i bendTowardsSine (__m128i t) noexcept
 {
     const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), _mm_set1_epi32 (~1)), _mm_slli_epi32 (t, 1));
-    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
-    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
-    return _mm_sub_epi32 (t, _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc));
+    return _mm_sub_epi32 (t, sse::mulr (m, t));
 }
 
 /** fold in each lane. */
@@ -173,10 +169,7 @@ struct WideCarrierState
 [[gnu::target ("avx2"), gnu::always_inline]] inline __m256i bendTowardsSineWide (__m256i t) noexcept
 {
     const __m256i m = _mm256_xor_si256 (_mm256_and_si256 (_mm256_srai_epi32 (t, 30), _mm256_set1_epi32 (~1)), _mm256_slli_epi32 (t, 1));
-    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (m, t), half);
-    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (m, 32), _mm256_srli_epi64 (t, 32)), half);
-    return _mm256_sub_epi32 (t, _mm256_blend_epi16 (_mm256_srli_epi64 (even, 32), odd, 0xcc));
+    return _mm256_sub_epi32 (t, avx::mulr (m, t));
 }
 
 /** Eight carrier samples, as `renderCarrier`'s four; the modulator's running sum runs within

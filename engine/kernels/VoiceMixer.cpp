@@ -53,8 +53,9 @@ void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float n
 
 namespace
 {
-/** The general form: any levels, products and sums in 64 bits. */
-void renderWide (VoiceMixer& mixer) noexcept
+/** The general form: any levels, products and sums in 64 bits (the narrow form below takes
+    the levels `levelsFitNarrowForm` admits in 32). */
+void renderIn64Bits (VoiceMixer& mixer) noexcept
 {
     const LevelGlide osc1 (mixer.oscillator1Level, mixer.oscillator1Target);
     const LevelGlide osc2 (mixer.oscillator2Level, mixer.oscillator2Target);
@@ -227,13 +228,13 @@ void render (VoiceMixer& mixer) noexcept
     if (_mm_testz_si128 (outside, outside))
         renderNarrow (mixer, from, to);
     else
-        renderWide (mixer);
+        renderIn64Bits (mixer);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (&mixer.oscillator1Level), to);
 #else
     if (levelsFitNarrowForm (mixer))
         renderNarrow (mixer);
     else
-        renderWide (mixer);
+        renderIn64Bits (mixer);
 
     mixer.oscillator1Level = mixer.oscillator1Target;
     mixer.oscillator2Level = mixer.oscillator2Target;

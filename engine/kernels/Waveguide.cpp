@@ -818,7 +818,7 @@ namespace
 #if defined(__SSE4_1__)
 // The same kernels in the three-operand vector encoding, which needs none of the register copies
 // that the two-operand forms take to keep an operand.
-[[gnu::target ("avx2")]] std::int32_t finishBlockWide (Waveguide& wg) noexcept
+[[gnu::target ("avx2")]] std::int32_t finishBlockThreeOperand (Waveguide& wg) noexcept
 {
     return finishBlockInForm (wg);
 }
@@ -834,7 +834,7 @@ std::int32_t finishBlock (Waveguide& wg) noexcept
 {
 #if defined(__SSE4_1__)
     if (useWideLanes())
-        return finishBlockWide (wg);
+        return finishBlockThreeOperand (wg);
 #endif
     return finishBlockNarrow (wg);
 }

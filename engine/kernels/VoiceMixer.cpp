@@ -155,7 +155,8 @@ void renderNarrow (VoiceMixer& mixer, __m128i from, __m128i to) noexcept
         ring.advance();
     }
 }
-#else
+#endif
+
 /** Upper halves of a level gliding over the block, in 32 bits. With both ends in 0..2^31 - 1
     the level at sample j lies between them, or at most 31 below the lower end (the step is
     rounded down), so neither it nor (j + 1) x step leaves the 32-bit range, and its upper
@@ -175,7 +176,7 @@ void glideHighs (std::int32_t from, std::int32_t to, std::int16_t* highs) noexce
     `levelsFitNarrowForm`: the oscillator level halves are then -1..8191 and the ring and
     noise halves -1..32767, so |ring term| <= 32767 x 16384, |each oscillator term| <= 2^28,
     and their sum stays below 2^31; the noise product is at most 2^30. */
-void renderNarrow (VoiceMixer& mixer) noexcept
+void renderNarrowPlain (VoiceMixer& mixer) noexcept
 {
     // 16-bit halves and samples: the vectorised loop multiplies 16 x 16 bits.
     std::int16_t osc1High[voiceMixerBlockSamples], osc2High[voiceMixerBlockSamples];
@@ -202,7 +203,6 @@ void renderNarrow (VoiceMixer& mixer) noexcept
     }
     std::memcpy (mixer.output, out, sizeof (out));
 }
-#endif
 } // namespace
 
 bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
@@ -231,8 +231,14 @@ void render (VoiceMixer& mixer) noexcept
         renderIn64Bits (mixer);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (&mixer.oscillator1Level), to);
 #else
+    renderPlain (mixer);
+#endif
+}
+
+void renderPlain (VoiceMixer& mixer) noexcept
+{
     if (levelsFitNarrowForm (mixer))
-        renderNarrow (mixer);
+        renderNarrowPlain (mixer);
     else
         renderIn64Bits (mixer);
 
@@ -240,7 +246,6 @@ void render (VoiceMixer& mixer) noexcept
     mixer.oscillator2Level = mixer.oscillator2Target;
     mixer.noiseLevel = mixer.noiseTarget;
     mixer.ringLevel = mixer.ringTarget;
-#endif
 }
 
 void reset (VoiceMixer& mixer) noexcept

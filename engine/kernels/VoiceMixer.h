@@ -30,6 +30,11 @@ void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float n
 
 void render (VoiceMixer& mixer) noexcept;
 
+/** `render` in its plain forms (32-bit products where `levelsFitNarrowForm`, 64-bit otherwise):
+    what runs where the processor has no SSE4.1, and the reference the vector form is tested
+    against. */
+void renderPlain (VoiceMixer& mixer) noexcept;
+
 /** Whether the levels are those `setLevels` makes from gains within 0..0.5 (oscillator levels
     within 0..2^29 - 1, the others not negative), where `render` is exact in 32-bit products. */
 bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept;

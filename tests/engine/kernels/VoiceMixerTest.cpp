@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include <array>
 
@@ -142,7 +144,8 @@ Block referenceMix (const Block& o1s, const Block& o2s, const Block& ns, const s
 }
 } // namespace
 
-TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
+// The vector form and the plain forms both give what the 64-bit arithmetic gives.
+TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
 {
     // Levels inside the range the voice produces and beyond it (negative, above 2^29, the limits).
     const std::int32_t levels[] = { 0, 1, 535756800, (1 << 29) - 1, 1 << 29, INT32_MAX, -1, INT32_MIN };
@@ -181,7 +184,13 @@ TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
         f.mixer.ringTarget = to[3];
 
         const Block expected = referenceMix (f.osc1, f.osc2, f.noise, from, to);
+        Block plainOut {};
+        VoiceMixer plain = f.mixer;
+        plain.output = plainOut.data();
         render (f.mixer);
+        renderPlain (plain);
         ASSERT_EQ (f.out, expected) << "round " << round;
+        ASSERT_EQ (plainOut, expected) << "round " << round;
+        ASSERT_EQ (0, std::memcmp (&plain, &f.mixer, offsetof (VoiceMixer, oscillator1))) << "levels, round " << round;
     }
 }

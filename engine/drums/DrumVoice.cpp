@@ -406,8 +406,8 @@ void formCarrierPlain (DrumVoice& voice, std::int32_t f, std::int32_t glideStep,
 /** The carrier of the patch's kind, eight samples a vector where the processor allows. */
 void formCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
-    const bool sawModulator = voice.patch->drumMode == 1;
 #if defined(__SSE4_1__)
+    const bool sawModulator = voice.patch->drumMode == 1;
     if (useWideLanes())
     {
         if (sawModulator)

@@ -42,8 +42,8 @@ void renderCracklePlain (Shaker& shaker, int f, int grainGain, int d, int m) noe
 
 void renderCrackle (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
 {
-    const int levelStep = (m - d) >> 5;
 #if defined(__SSE4_1__)
+    const int levelStep = (m - d) >> 5;
     // w >> (w & 31), four lanes at once: shifts of 16 and more give w's sign as 16 does
     // (|w| <= 2^15), and w >> s is (w x 2^(16 - s)) >> 16, the power of two made as a float.
     const __m128i maxShift = _mm_set1_epi32 (16);

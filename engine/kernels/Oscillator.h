@@ -87,6 +87,12 @@ inline std::int32_t incrementSlope (const Oscillator& oscillator, std::int32_t m
 /** `shapePulse` (or with `sync`, `shapeSync`) from lines, given the slope instead of m. */
 void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines& lines, bool sync,
                  OscillatorShapes& shapes) noexcept;
+
+/** The shaping in its plain form, one sample at a time, from `lines` or (where null) from the
+    oscillator's control streams: what runs where the processor has no SSE4.1, and the reference
+    the vector forms are tested against. */
+void shapePlain (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines* lines, bool sync,
+                 OscillatorShapes& shapes) noexcept;
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
 
 /** `renderShapes` writing to `output` instead of the oscillator's own output. */

@@ -186,6 +186,12 @@ namespace
 }
 } // namespace
 
+void advancePlain (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+                   OscillatorControlLines& lines) noexcept
+{
+    advanceEachRamp (ramps, mod1, mod2, mod3, lines);
+}
+
 void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
               OscillatorControlLines& lines) noexcept
 {

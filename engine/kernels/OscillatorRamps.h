@@ -34,6 +34,11 @@ void restart (OscillatorRamps& ramps) noexcept;
 void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
               OscillatorControlLines& lines) noexcept;
 
+/** `advance` ramp by ramp in 64-bit arithmetic: the plain form, for any state, and the reference
+    the vector forms are tested against. */
+void advancePlain (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+                   OscillatorControlLines& lines) noexcept;
+
 /** `advance (first, ...)` with modulations[0..2], then `advance (second, ...)` with
     modulations[3..5]: an oscillator pair's ramps. Where the processor has 256-bit integer
     vectors, the two sets advance in one. */

@@ -561,8 +561,8 @@ bool loadMixerLevels (const VoiceOscillatorJob* jobs, int count, VoiceLanes& v) 
             continue;
         }
         const VoiceMixer& mixer = *jobs[k].mixer;
-        const __m128i from = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Level));
-        const __m128i to = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Target));
+        const __m128i from = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (mixer.levels));
+        const __m128i to = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (mixer.targets));
         outside = _mm_or_si128 (outside, _mm_and_si128 (_mm_or_si128 (from, to), limits));
         steps[k] = _mm_srai_epi32 (_mm_sub_epi32 (to, from), 5);
         levels[k] = _mm_add_epi32 (from, steps[k]);
@@ -628,10 +628,8 @@ bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
     for (int k = 0; k < count; ++k)
     {
         VoiceMixer& mixer = *jobs[k].mixer;
-        mixer.oscillator1Level = mixer.oscillator1Target;
-        mixer.oscillator2Level = mixer.oscillator2Target;
-        mixer.noiseLevel = mixer.noiseTarget;
-        mixer.ringLevel = mixer.ringTarget;
+        for (int level = 0; level < MixLevel::count; ++level)
+            mixer.levels[level] = mixer.targets[level];
     }
     return true;
 }

@@ -316,7 +316,7 @@ TEST (KernelSoak, OscillatorsRampsAndMixer)
         renderPlain (plainMixer);
         render (mixer);
         ASSERT_EQ (osc1Out, plainMix) << block;
-        ASSERT_EQ (0, std::memcmp (&plainMixer, &mixer, offsetof (VoiceMixer, oscillator1))) << block;
+        ASSERT_EQ (0, std::memcmp (&plainMixer, &mixer, sizeof (VoiceMixer::levels) + sizeof (VoiceMixer::targets))) << block;
         if (random.next() % 100 == 0)
             reset (mixer);
     }

@@ -117,15 +117,15 @@ void randomLevels (Random& random, VoiceMixer& mixer)
 {
     const auto gain = [&random] { return static_cast<float> (random.below (1001)) * 0.0005f; };
     setLevels (mixer, gain(), gain(), gain(), gain());
-    mixer.oscillator1Level = mixer.oscillator1Target;
-    mixer.oscillator2Level = mixer.oscillator2Target;
-    mixer.noiseLevel = mixer.noiseTarget;
-    mixer.ringLevel = mixer.ringTarget;
+    mixer.levels[MixLevel::oscillator1] = mixer.targets[MixLevel::oscillator1];
+    mixer.levels[MixLevel::oscillator2] = mixer.targets[MixLevel::oscillator2];
+    mixer.levels[MixLevel::noise] = mixer.targets[MixLevel::noise];
+    mixer.levels[MixLevel::ring] = mixer.targets[MixLevel::ring];
     setLevels (mixer, gain(), gain(), gain(), gain());
     if (random.oneIn (20))
-        mixer.ringLevel = random.any32();
+        mixer.levels[MixLevel::ring] = random.any32();
     if (random.oneIn (20))
-        mixer.oscillator2Target = random.any32();
+        mixer.targets[MixLevel::oscillator2] = random.any32();
 }
 
 // A voice's two oscillators and its mix, side by side with other voices or one by one: every
@@ -211,10 +211,10 @@ TEST (OscillatorGroup, MixesVoicesExactlyAsEachVoiceAlone)
                 render (mixer);
                 ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", voice " << k;
                 const VoiceMixer& side = groupedMixers[k];
-                ASSERT_EQ (side.oscillator1Level, mixer.oscillator1Level) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.oscillator2Level, mixer.oscillator2Level) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.noiseLevel, mixer.noiseLevel) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.ringLevel, mixer.ringLevel) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::oscillator1], mixer.levels[MixLevel::oscillator1]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::oscillator2], mixer.levels[MixLevel::oscillator2]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::noise], mixer.levels[MixLevel::noise]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::ring], mixer.levels[MixLevel::ring]) << "trial " << trial << ", voice " << k;
                 ASSERT_EQ (side.output, linked.data()) << "trial " << trial << ", voice " << k;
             }
         }

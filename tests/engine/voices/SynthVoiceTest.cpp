@@ -109,7 +109,7 @@ TEST (SynthVoice, heldControlsReachTheMixerAndWaveguideAgainAfterAResetOrAReleas
     MonoPart held (patch), fresh (patch), released (patch);
     const auto mixerTargets = [] (const SynthVoice& voice) {
         const VoiceMixer& m = voice.mixer;
-        return std::vector<std::int32_t> { m.oscillator1Target, m.oscillator2Target, m.noiseTarget, m.ringTarget };
+        return std::vector<std::int32_t> { m.targets[MixLevel::oscillator1], m.targets[MixLevel::oscillator2], m.targets[MixLevel::noise], m.targets[MixLevel::ring] };
     };
 
     noteOn (held.part, 60, 0, 100);
@@ -119,7 +119,7 @@ TEST (SynthVoice, heldControlsReachTheMixerAndWaveguideAgainAfterAResetOrAReleas
     render (held.part);
     noteOn (fresh.part, 60, 0, 100);
     render (fresh.part);
-    EXPECT_NE (held.part.voice.mixer.oscillator1Target, 0);
+    EXPECT_NE (held.part.voice.mixer.targets[MixLevel::oscillator1], 0);
     EXPECT_EQ (mixerTargets (held.part.voice), mixerTargets (fresh.part.voice));
 
     // The release damps the loop harder at the same pitch: its length and coefficient move.
@@ -343,10 +343,10 @@ TEST (SynthVoice, vectorControlFormsAgreeWithThePlainForms)
         startOscillatorsPlain (plain, plainFirst, plainSecond);
 
         SCOPED_TRACE (testing::Message() << "block " << block);
-        EXPECT_EQ (voice.mixer.oscillator1Target, plain.mixer.oscillator1Target);
-        EXPECT_EQ (voice.mixer.oscillator2Target, plain.mixer.oscillator2Target);
-        EXPECT_EQ (voice.mixer.noiseTarget, plain.mixer.noiseTarget);
-        EXPECT_EQ (voice.mixer.ringTarget, plain.mixer.ringTarget);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::oscillator1], plain.mixer.targets[MixLevel::oscillator1]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::oscillator2], plain.mixer.targets[MixLevel::oscillator2]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::noise], plain.mixer.targets[MixLevel::noise]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::ring], plain.mixer.targets[MixLevel::ring]);
         expectSameJob (first, plainFirst);
         expectSameJob (second, plainSecond);
         expectSameRamps (voice.osc1Ramps, plain.osc1Ramps);

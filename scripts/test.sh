@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build (display tests under a
-# virtual X server), the engine, the processor, the editor and the application itself under
-# address and undefined-behaviour sanitizers, the threaded code under ThreadSanitizer, and every
-# file reader, the MIDI parser and the processor under libFuzzer (scripts/fuzz.sh runs one
-# target for longer).
+# virtual X server), the engine built for plain x86-64 (the forms processors without SSE4.1
+# run), the engine, the processor, the editor and the application itself under address and
+# undefined-behaviour sanitizers, the threaded code under ThreadSanitizer, and every file
+# reader, the MIDI parser and the processor under libFuzzer (scripts/fuzz.sh runs one target
+# for longer).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"

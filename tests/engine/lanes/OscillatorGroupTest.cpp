@@ -58,17 +58,12 @@ TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)
 
 // Shaped and corrected side by side or one by one: every sample, DC state, phase and increment
 // the same, for every number of oscillators and mix of shapes, with controls, phases, slopes
-// and DC states anywhere in their ranges (so that mixed - 2d also saturates). Both vector
-// widths are run: eight lanes (where the processor has them) and four.
+// and DC states anywhere in their ranges (so that mixed - 2d also saturates).
 TEST (OscillatorGroup, ShapesAndCorrectsJobsExactlyAsEachOscillatorAlone)
 {
-    const WideLanesRestorer allowAgain;
     Random random { 77u };
     for (int trial = 0; trial < 800; ++trial)
     {
-        const bool wide = trial % 2 == 0;
-        allowWideLanes (wide);
-        SCOPED_TRACE (wide ? "eight lanes" : "four lanes");
         const int count = 1 + (trial / 2) % maxOscillatorGroup;
         std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
         std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build (display tests under a
-# virtual X server), the engine, the processor, the editor and the application itself under
-# address and undefined-behaviour sanitizers, the threaded code under ThreadSanitizer, and every
-# file reader, the MIDI parser and the processor under libFuzzer (scripts/fuzz.sh runs one
-# target for longer).
+# virtual X server), the engine built for plain x86-64 (the forms processors without SSE4.1
+# run), the engine, the processor, the editor and the application itself under address and
+# undefined-behaviour sanitizers, the threaded code under ThreadSanitizer, and every file
+# reader, the MIDI parser and the processor under libFuzzer (scripts/fuzz.sh runs one target
+# for longer).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"
@@ -15,6 +16,10 @@ configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build and test: engine under address and undefined-behaviour sanitizers"
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
 (cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
+
+echo "== build and test: engine for plain x86-64 (no SSE4.1), the forms processors without it run"
+configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ONLY=ON -DENGINE_PORTABLE=ON
+(cd "$top/build/portable" && ctest --output-on-failure -j "$jobs")
 
 echo "== build and test: processor, scope capture and editor under address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null

@@ -23,7 +23,6 @@ std::uint8_t noiseByte (const Cymbal& cymbal, int word) noexcept
     return cymbal.noise != nullptr ? static_cast<std::uint8_t> (cymbal.noise[word] & 0xff) : 0;
 }
 
-#if !defined(__SSE4_1__)
 /** Interpolated table read at a Q16 position, scaled to Q23 (x 65536 x 128). The index is clamped
     to the table, whatever the speed and jump positions do. */
 std::int32_t readTable (std::int32_t phase) noexcept
@@ -34,7 +33,17 @@ std::int32_t readTable (std::int32_t phase) noexcept
     const std::int32_t b = cymbalWaveTable[i + 1];
     return ((b - a) * fraction + a * 65536) * 128;
 }
-#endif
+
+/** `readSweep` one read at a time: the plain form, and the reference of the vector forms. */
+void readSweepPlain (const Cymbal& cymbal, std::int32_t* reads) noexcept
+{
+    std::int32_t phase = cymbal.phase;
+    for (int k = 0; k < blockSize; ++k)
+    {
+        reads[k] = readTable (phase);
+        phase = fx::wrapAdd (phase, cymbal.speed);
+    }
+}
 
 #if defined(__SSE4_1__)
 /** `readSweep` eight samples a vector, for processors with 256-bit integer vectors. */
@@ -110,12 +119,7 @@ void readSweep (const Cymbal& cymbal, std::int32_t* reads) noexcept
         phases = _mm_add_epi32 (phases, phaseAdvance);
     }
 #else
-    std::int32_t phase = cymbal.phase;
-    for (int k = 0; k < blockSize; ++k)
-    {
-        reads[k] = readTable (phase);
-        phase = fx::wrapAdd (phase, cymbal.speed);
-    }
+    readSweepPlain (cymbal, reads);
 #endif
 }
 
@@ -263,7 +267,7 @@ bool filterBlockLanes (Cymbal* const* cymbals, int count, const std::int32_t (*r
 
 /** The same lanes in three-operand instructions, which spare the loop the register copies of
     states that the two-operand forms overwrite while the state is still wanted. */
-[[gnu::target ("avx2")]] bool filterBlockLanesWide (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
+[[gnu::target ("avx2")]] bool filterBlockLanesThreeOperand (Cymbal* const* cymbals, int count, const std::int32_t (*reads)[blockSize], std::int32_t (*highs)[blockSize]) noexcept
 {
     return filterBlockLanesBody (cymbals, count, reads, highs);
 }
@@ -277,6 +281,18 @@ void advanceSweep (Cymbal& cymbal) noexcept
     const std::int32_t nextStep = cymbal.cutoffStep - (cymbal.cutoffStep >> 10) - 1;
     if (nextStep > 0)
         cymbal.cutoffStep = nextStep;
+}
+
+/** `applyLevel`'s samples one at a time: the plain form, and the reference of the vector forms. */
+void applyLevelPlain (std::int32_t amplitude, std::int32_t decayStep, const std::int32_t* highs, std::int16_t* samples) noexcept
+{
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
+        const std::int32_t h1 = highs[k] >> 16;
+        const std::int32_t h0 = highs[k] & 0xffff;
+        samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
+    }
 }
 
 #if defined(__SSE4_1__)
@@ -328,23 +344,20 @@ void applyLevelNarrow (std::int32_t amplitude, std::int32_t decayStep, const std
     level's upper half a within -1..32767, it is exactly 2 h1 a + ((h0 a) >> 15), each term
     within 2^31. The level falls by the decay step each sample (n steps stay within 2^28); the
     pass depends on no other sample and vectorises. */
+template <bool plain>
 void applyLevel (Cymbal& cymbal, const std::int32_t* highs, std::int16_t* samples) noexcept
 {
     const std::int32_t decayStep = (cymbal.decayRate * (cymbal.amplitude >> 16)) >> 7;
     const std::int32_t amplitude = cymbal.amplitude;
 #if defined(__SSE4_1__)
-    if (useWideLanes())
+    if constexpr (plain)
+        applyLevelPlain (amplitude, decayStep, highs, samples);
+    else if (useWideLanes())
         applyLevelWide (amplitude, decayStep, highs, samples);
     else
         applyLevelNarrow (amplitude, decayStep, highs, samples);
 #else
-    for (int k = 0; k < blockSize; ++k)
-    {
-        const std::int32_t a = (amplitude - (k + 1) * decayStep) >> 16;
-        const std::int32_t h1 = highs[k] >> 16;
-        const std::int32_t h0 = highs[k] & 0xffff;
-        samples[k] = fx::sat16 (2 * h1 * a + ((h0 * a) >> 15));
-    }
+    applyLevelPlain (amplitude, decayStep, highs, samples);
 #endif
     const std::int32_t left = amplitude - blockSize * decayStep;
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
@@ -434,10 +447,11 @@ void reset (Cymbal& cymbal) noexcept
 namespace
 {
 /** Everything after the filters: the level, the output, the sweep's floor, jumps and flams. */
+template <bool plain>
 void finishBlock (Cymbal& cymbal, const std::int32_t* highs) noexcept
 {
     advanceSweep (cymbal);
-    applyLevel (cymbal, highs, cymbal.output);
+    applyLevel<plain> (cymbal, highs, cymbal.output);
 
     if (cymbal.cutoff < lowestCutoff)
     {
@@ -448,23 +462,23 @@ void finishBlock (Cymbal& cymbal, const std::int32_t* highs) noexcept
     advanceJump (cymbal);
     advanceFlams (cymbal);
 }
-} // namespace
 
-void render (Cymbal& cymbal) noexcept
-{
-    Cymbal* const one[1] = { &cymbal };
-    render (one, 1);
-}
-
-void render (Cymbal* const* cymbals, int count) noexcept
+template <bool plain>
+void renderCymbals (Cymbal* const* cymbals, int count) noexcept
 {
     std::int32_t reads[maxCymbalsAtOnce][blockSize], highs[maxCymbalsAtOnce][blockSize];
     for (int c = 0; c < count; ++c)
-        readSweep (*cymbals[c], reads[c]);
+    {
+        if constexpr (plain)
+            readSweepPlain (*cymbals[c], reads[c]);
+        else
+            readSweep (*cymbals[c], reads[c]);
+    }
 
 #if defined(__SSE4_1__)
-    const bool filtered = count > 1 && (useWideLanes() ? filterBlockLanesWide (cymbals, count, reads, highs)
-                                                       : filterBlockLanes (cymbals, count, reads, highs));
+    const bool filtered = ! plain && count > 1
+                       && (useWideLanes() ? filterBlockLanesThreeOperand (cymbals, count, reads, highs)
+                                          : filterBlockLanes (cymbals, count, reads, highs));
 #else
     const bool filtered = false;
 #endif
@@ -477,5 +491,22 @@ void render (Cymbal* const* cymbals, int count) noexcept
         }
 
     for (int c = 0; c < count; ++c)
-        finishBlock (*cymbals[c], highs[c]);
+        finishBlock<plain> (*cymbals[c], highs[c]);
+}
+} // namespace
+
+void render (Cymbal& cymbal) noexcept
+{
+    Cymbal* const one[1] = { &cymbal };
+    render (one, 1);
+}
+
+void render (Cymbal* const* cymbals, int count) noexcept
+{
+    renderCymbals<false> (cymbals, count);
+}
+
+void renderPlain (Cymbal* const* cymbals, int count) noexcept
+{
+    renderCymbals<true> (cymbals, count);
 }

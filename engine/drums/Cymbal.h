@@ -63,3 +63,8 @@ constexpr int maxCymbalsAtOnce = 4;
 /** Renders 1..maxCymbalsAtOnce cymbals' blocks, each into its own output, as `render` on each
     in turn would (their filters run side by side where the processor allows). */
 void render (Cymbal* const* cymbals, int count) noexcept;
+
+/** `render` for the group in the plain forms (reads, filters and level one sample at a time):
+    what runs where the processor has no SSE4.1, and the reference the vector forms are tested
+    against. */
+void renderPlain (Cymbal* const* cymbals, int count) noexcept;

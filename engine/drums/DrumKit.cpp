@@ -113,8 +113,54 @@ struct KitBuses
     std::int64_t mainBound = std::int64_t { 1 } << 31; // no main word is larger in magnitude
 };
 
+/** The tails' filtered noise, low-passed by one pole per channel, interleaved like the bus
+    (left, right), one sample at a time: the plain form, and the reference of the vector form. */
+void filterTailNoisePlain (DrumKit& kit, const std::int16_t* noiseA, const std::int16_t* noiseB, std::int32_t* noises) noexcept
+{
+    std::int32_t noiseLeft = kit.tailNoiseLeft;
+    std::int32_t noiseRight = kit.tailNoiseRight;
+    for (int k = 0; k < blockSize; ++k)
+    {
+        noiseLeft += (noiseA[k] - noiseLeft) >> 3;
+        noiseRight += (noiseB[k] - noiseRight) >> 3;
+        noises[2 * k] = noiseLeft;
+        noises[2 * k + 1] = noiseRight;
+    }
+    kit.tailNoiseLeft = noiseLeft;
+    kit.tailNoiseRight = noiseRight;
+}
+
+#if defined(__SSE4_1__)
+/** `filterTailNoisePlain` with both channels' recurrences side by side in one vector. */
+void filterTailNoise (DrumKit& kit, const std::int16_t* noiseA, const std::int16_t* noiseB, std::int32_t* noises) noexcept
+{
+    alignas (16) std::int32_t inputs[2 * blockSize];
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseA + k));
+        const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseB + k));
+        const __m128i low = _mm_unpacklo_epi16 (a, b), high = _mm_unpackhi_epi16 (a, b);
+        auto* to = reinterpret_cast<__m128i*> (inputs + 2 * k);
+        _mm_store_si128 (to, _mm_cvtepi16_epi32 (low));
+        _mm_store_si128 (to + 1, _mm_cvtepi16_epi32 (_mm_srli_si128 (low, 8)));
+        _mm_store_si128 (to + 2, _mm_cvtepi16_epi32 (high));
+        _mm_store_si128 (to + 3, _mm_cvtepi16_epi32 (_mm_srli_si128 (high, 8)));
+    }
+    __m128i state = _mm_setr_epi32 (kit.tailNoiseLeft, kit.tailNoiseRight, 0, 0);
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (inputs + 2 * k));
+        state = _mm_add_epi32 (state, _mm_srai_epi32 (_mm_sub_epi32 (x, state), 3));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (noises + 2 * k), state);
+    }
+    kit.tailNoiseLeft = _mm_cvtsi128_si32 (state);
+    kit.tailNoiseRight = _mm_extract_epi32 (state, 1);
+}
+#endif
+
 /** Writes (not adds) the tails over all 32 frames: low-passed filtered noise A left and B right,
     each scaled by the tails' level sum ramping from the last block's sum. */
+template <bool plain>
 void writeTails (DrumKit& kit, KitBuses& buses) noexcept
 {
     std::int64_t sumLeft = 0, sumRight = 0;
@@ -135,43 +181,13 @@ void writeTails (DrumKit& kit, KitBuses& buses) noexcept
     // there; the filtered noise interleaved like the bus (left, right).
     std::int32_t noises[2 * blockSize];
 #if defined(__SSE4_1__)
-    {
-        alignas (16) std::int32_t inputs[2 * blockSize];
-        for (int k = 0; k < blockSize; k += 8)
-        {
-            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseA + k));
-            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noiseB + k));
-            const __m128i low = _mm_unpacklo_epi16 (a, b), high = _mm_unpackhi_epi16 (a, b);
-            auto* to = reinterpret_cast<__m128i*> (inputs + 2 * k);
-            _mm_store_si128 (to, _mm_cvtepi16_epi32 (low));
-            _mm_store_si128 (to + 1, _mm_cvtepi16_epi32 (_mm_srli_si128 (low, 8)));
-            _mm_store_si128 (to + 2, _mm_cvtepi16_epi32 (high));
-            _mm_store_si128 (to + 3, _mm_cvtepi16_epi32 (_mm_srli_si128 (high, 8)));
-        }
-        __m128i state = _mm_setr_epi32 (kit.tailNoiseLeft, kit.tailNoiseRight, 0, 0);
-        for (int k = 0; k < blockSize; ++k)
-        {
-            const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (inputs + 2 * k));
-            state = _mm_add_epi32 (state, _mm_srai_epi32 (_mm_sub_epi32 (x, state), 3));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (noises + 2 * k), state);
-        }
-        kit.tailNoiseLeft = _mm_cvtsi128_si32 (state);
-        kit.tailNoiseRight = _mm_extract_epi32 (state, 1);
-    }
+    if constexpr (plain)
+        filterTailNoisePlain (kit, noiseA, noiseB, noises);
+    else
+        filterTailNoise (kit, noiseA, noiseB, noises);
 #else
-    std::int32_t noiseLeft = kit.tailNoiseLeft;
-    std::int32_t noiseRight = kit.tailNoiseRight;
-    for (int k = 0; k < blockSize; ++k)
-    {
-        noiseLeft += (noiseA[k] - noiseLeft) >> 3;
-        noiseRight += (noiseB[k] - noiseRight) >> 3;
-        noises[2 * k] = noiseLeft;
-        noises[2 * k + 1] = noiseRight;
-    }
-    kit.tailNoiseLeft = noiseLeft;
-    kit.tailNoiseRight = noiseRight;
+    filterTailNoisePlain (kit, noiseA, noiseB, noises);
 #endif
-
     const auto within30Bits = [] (std::int64_t x) { return x > -(std::int64_t { 1 } << 30) && x < (std::int64_t { 1 } << 30); };
     if (within30Bits (previousLeft) && within30Bits (sumLeft) && within30Bits (previousRight) && within30Bits (sumRight))
     {
@@ -251,12 +267,15 @@ struct SoundingSlots
 
     /** Renders the voice straight into the next kept block (its output pointer lent for the
         call and given back), rather than into the work buffer and copying it. */
-    template <typename Voice>
+    template <bool plain, typename Voice>
     void render (Voice& voice, int slotIndex) noexcept
     {
         std::int16_t* const output = voice.output;
         voice.output = samples[count];
-        ::render (voice);
+        if constexpr (plain)
+            ::renderPlain (voice);
+        else
+            ::render (voice);
         voice.output = output;
         slot[count++] = slotIndex;
     }
@@ -442,11 +461,13 @@ void mixSlotsTogether (const SlotPairs& pairs, KitBuses& buses) noexcept
 
 #endif
 
-/** Adds the sounding slots' blocks to the buses, as `mixSlot` one after another would. */
+/** Adds the sounding slots' blocks to the buses, as `mixSlot` one after another would (which
+    is the plain form). */
+template <bool plain>
 void mixSlots (const DrumKit& kit, const SoundingSlots& slots, KitBuses& buses) noexcept
 {
 #if defined(__SSE4_1__)
-    if (sumsFit32 (kit, slots, buses))
+    if (! plain && sumsFit32 (kit, slots, buses))
     {
         const SlotPairs pairs (kit, slots);
         if (useWideLanes())
@@ -609,7 +630,10 @@ void controlChange (DrumKit& kit, std::uint8_t channel, int slot, std::uint8_t v
     setPressure (kit.shaker, value);
 }
 
-void render (DrumKit& kit) noexcept
+namespace
+{
+template <bool plain>
+void renderKit (DrumKit& kit) noexcept
 {
     if (kit.output == nullptr)
         return;
@@ -619,13 +643,13 @@ void render (DrumKit& kit) noexcept
         buses.reverbSend[k] = kit.sendBus[2 * k];
 
     advanceTails (kit);
-    writeTails (kit, buses);
+    writeTails<plain> (kit, buses);
 
     SoundingSlots slots;
     for (int d = 0; d < numKitDrums; ++d)
     {
         if (isSounding (kit.drums[d]))
-            slots.render (kit.drums[d], d);
+            slots.render<plain> (kit.drums[d], d);
     }
 
     // The sounding cymbals together, each straight into its kept block.
@@ -643,18 +667,37 @@ void render (DrumKit& kit) noexcept
         }
     }
     if (cymbalCount > 0)
-        render (sounding, cymbalCount);
+    {
+        if constexpr (plain)
+            renderPlain (sounding, cymbalCount);
+        else
+            render (sounding, cymbalCount);
+    }
     for (int c = 0; c < cymbalCount; ++c)
         sounding[c]->output = outputs[c];
 
     // A silent shaker clears its block (and its filters); mixing those zeros changes nothing.
-    render (kit.shaker);
+    if constexpr (plain)
+        renderPlain (kit.shaker);
+    else
+        render (kit.shaker);
     if (! isSilentBlock (kit.workBuffer))
         slots.keep (kitShakerSlot, kit.workBuffer);
 
-    mixSlots (kit, slots, buses);
+    mixSlots<plain> (kit, slots, buses);
 
     std::memcpy (kit.output, buses.main, sizeof (buses.main));
     for (int k = 0; k < blockSize; ++k)
         kit.sendBus[2 * k] = buses.reverbSend[k];
+}
+} // namespace
+
+void render (DrumKit& kit) noexcept
+{
+    renderKit<false> (kit);
+}
+
+void renderPlain (DrumKit& kit) noexcept
+{
+    renderKit<true> (kit);
 }

@@ -86,3 +86,7 @@ void controlChange (DrumKit& kit, std::uint8_t channel, int slot, std::uint8_t v
 /** One block: writes the tails over the whole main bus, then adds every sounding voice to the main
     bus with its pan gains and to the reverb words of the send bus with its send gain. */
 void render (DrumKit& kit) noexcept;
+
+/** `render` with every drum, the tails and the mix in their plain forms: what runs where the
+    processor has no SSE4.1, and the reference the vector forms are tested against. */
+void renderPlain (DrumKit& kit) noexcept;

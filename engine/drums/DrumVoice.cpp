@@ -24,10 +24,10 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 }
 
 /** |x| as the one's-complement fold x XOR (x >> 31): 0..2^31 - 1. */
-[[maybe_unused]] constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
+constexpr std::int32_t fold (std::int32_t x) noexcept { return x ^ (x >> 31); }
 
 /** Parabolic bend of the triangle towards a sine: t - ((((t >> 30) & ~1) XOR 2t) x t + 2^31) >> 32. */
-[[maybe_unused]] std::int32_t shapeTowardsSine (std::int32_t t) noexcept
+std::int32_t shapeTowardsSine (std::int32_t t) noexcept
 {
     const std::int32_t twice = static_cast<std::int32_t> (std::int64_t { t } * 2); // t is within +-2^30
     const std::int32_t m = ((t >> 30) & ~1) ^ twice;
@@ -38,7 +38,7 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
     All in 32 bits, exact for |t| <= 2^30 and |z| <= 2^15:
     |(t >> 16) z| <= 2^29, so (t >> 16) z + t stays within 2^29 + 2^30 < 2^31; after >> 16 it is
     within 2^14 + 2^15, and times amplitude >> 16 (int16 range) within 3 x 2^29 < 2^31. */
-[[maybe_unused]] std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
+std::int16_t shapeSampleNarrow (std::int32_t t, std::int32_t z, std::int32_t amplitude) noexcept
 {
     const std::int32_t modulated = ((t >> 16) * z + t) >> 16;
     const std::int32_t level = modulated * (amplitude >> 16);
@@ -47,21 +47,17 @@ std::uint8_t firstNoiseByte (const DrumVoice& voice) noexcept
 
 /** The low 16 bits of (a x b) >> 16, which depend only on the low 32 bits of the product, so it
     is formed with a wrapping 32-bit multiply whatever the size of the full product. */
-[[maybe_unused]] std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
+std::int16_t productMiddle16 (std::int32_t a, std::int32_t b) noexcept
 {
     return static_cast<std::int16_t> ((static_cast<std::uint32_t> (a) * static_cast<std::uint32_t> (b)) >> 16);
 }
 
 #if defined(__SSE4_1__)
-/** `shapeTowardsSine` in each lane: the rounded upper half of the 32 x 32-bit product from two
-    _mm_mul_epi32, one for the even lanes and one for the odd. */
+/** `shapeTowardsSine` in each lane. */
 __m128i bendTowardsSine (__m128i t) noexcept
 {
     const __m128i m = _mm_xor_si128 (_mm_and_si128 (_mm_srai_epi32 (t, 30), _mm_set1_epi32 (~1)), _mm_slli_epi32 (t, 1));
-    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (m, t), half);
-    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (m, 32), _mm_srli_epi64 (t, 32)), half);
-    return _mm_sub_epi32 (t, _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc));
+    return _mm_sub_epi32 (t, sse::mulr (m, t));
 }
 
 /** fold in each lane. */
@@ -173,10 +169,7 @@ struct WideCarrierState
 [[gnu::target ("avx2"), gnu::always_inline]] inline __m256i bendTowardsSineWide (__m256i t) noexcept
 {
     const __m256i m = _mm256_xor_si256 (_mm256_and_si256 (_mm256_srai_epi32 (t, 30), _mm256_set1_epi32 (~1)), _mm256_slli_epi32 (t, 1));
-    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (m, t), half);
-    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (m, 32), _mm256_srli_epi64 (t, 32)), half);
-    return _mm256_sub_epi32 (t, _mm256_blend_epi16 (_mm256_srli_epi64 (even, 32), odd, 0xcc));
+    return _mm256_sub_epi32 (t, avx::mulr (m, t));
 }
 
 /** Eight carrier samples, as `renderCarrier`'s four; the modulator's running sum runs within
@@ -249,14 +242,15 @@ template <bool sawModulator>
     voice.amplitude = _mm256_extract_epi32 (lastAmplitude, 7);
     voice.modPhase = _mm256_extract_epi32 (s.modPhase, 0);
 }
-#else
+#endif
+
 /** The carrier and its modulator over the block, on local copies of the voice's state (the
     int16 output stores could otherwise alias the record's int16 fields); the modulator kind is
     a template argument, so the per-sample loop carries no branch on it. The phase recurrences
     run first, alone; the shaping, where the samples do not depend on each other, follows in a
-    second pass. */
+    second pass. The plain form, and the reference of the vector forms. */
 template <bool sawModulator>
-void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+void renderCarrierPlain (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
     const auto phase0 = static_cast<std::uint32_t> (voice.phase);
     const auto increment0 = static_cast<std::uint32_t> (f);
@@ -320,22 +314,51 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
     voice.amplitude = amplitudes[blockSize - 1];
     std::memcpy (voice.output, samples, sizeof (samples));
 }
-#endif
 
-/** Saturates a 32-bit value to int16. */
-[[maybe_unused]] constexpr std::int16_t sat16Narrow (std::int32_t x) noexcept
-{
-    return static_cast<std::int16_t> (x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
-}
-
-#if defined(__SSE4_1__)
-/** The noise stage's per-block values (see `addNoise`). */
+/** The noise stage's per-block values in the 32-bit forms the vector loops take (see `addNoise`). */
 struct NoiseStageGains
 {
     std::int32_t ensnare, gritBaseHigh, gritBaseLow, gritStep, snap;
 };
 
-/** Eight samples of the noise stage, as `addNoise`'s vector loop forms four. */
+#if defined(__SSE4_1__)
+/** The noise stage four samples a vector (see `addNoise`), reading the carrier and the noise
+    straight from their buffers: the noise is not the output, and each eight samples are loaded
+    before they are stored. Out of line, so that the render, which mostly takes the eight-lane
+    form, keeps no registers for it. */
+[[gnu::noinline]] void addNoiseLanes (DrumVoice& voice, const NoiseStageGains& g) noexcept
+{
+    const std::int16_t* const carrier = voice.output;
+    const std::int16_t* const noise = voice.noise;
+    const __m128i ensnare = _mm_set1_epi32 (g.ensnare);
+    const __m128i snapLevel = _mm_set1_epi32 (g.snap);
+    const __m128i baseHigh = _mm_set1_epi32 (g.gritBaseHigh);
+    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
+    const __m128i gritAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * static_cast<std::uint32_t> (g.gritStep)));
+    __m128i gritRamp = _mm_add_epi32 (_mm_set1_epi32 (g.gritBaseLow), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (g.gritStep)));
+    const auto samplesOf = [&] (__m128i x, __m128i white, __m128i filteredPairs) noexcept {
+        const __m128i tone = _mm_add_epi32 (x, _mm_srai_epi32 (_mm_mullo_epi32 (x, white), 15));
+        const __m128i ensnared = _mm_srai_epi32 (_mm_mullo_epi32 (tone, ensnare), 16);
+        const __m128i filtered = _mm_srai_epi32 (_mm_slli_epi32 (filteredPairs, 16), 16); // the even samples
+        const __m128i level = _mm_add_epi32 (baseHigh, _mm_srai_epi32 (gritRamp, 16));
+        gritRamp = _mm_add_epi32 (gritRamp, gritAdvance);
+        const __m128i grit = _mm_add_epi32 (_mm_mullo_epi32 (filtered, _mm_srai_epi32 (level, 16)),
+                                            _mm_srai_epi32 (_mm_mullo_epi32 (filtered, _mm_and_si128 (level, lowHalf)), 16));
+        return _mm_add_epi32 (_mm_add_epi32 (x, ensnared), _mm_add_epi32 (grit, snapLevel));
+    };
+    for (int k = 0; k < blockSize; k += 8)
+    {
+        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (carrier + k));
+        const __m128i white = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + k));
+        const __m128i filteredLow = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 32 + 2 * k));
+        const __m128i filteredHigh = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 40 + 2 * k));
+        const __m128i low = samplesOf (_mm_cvtepi16_epi32 (x), _mm_cvtepi16_epi32 (white), filteredLow);
+        const __m128i high = samplesOf (_mm_cvtepi16_epi32 (_mm_srli_si128 (x, 8)), _mm_cvtepi16_epi32 (_mm_srli_si128 (white, 8)), filteredHigh);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (voice.output + k), _mm_packs_epi32 (low, high));
+    }
+}
+
+/** Eight samples of the noise stage, as `addNoiseLanes` forms four. */
 [[gnu::target ("avx2"), gnu::always_inline]] inline __m256i wideNoiseSamples (__m256i x, __m256i white, __m256i filteredPairs, __m256i& gritRamp,
                                                                                const NoiseStageGains& g) noexcept
 {
@@ -349,7 +372,7 @@ struct NoiseStageGains
     return _mm256_add_epi32 (_mm256_add_epi32 (x, ensnared), _mm256_add_epi32 (grit, _mm256_set1_epi32 (g.snap)));
 }
 
-/** `addNoise`'s loop sixteen samples a step, for processors with 256-bit integer vectors. */
+/** `addNoiseLanes` sixteen samples a step, for processors with 256-bit integer vectors. */
 [[gnu::target ("avx2")]] void addNoiseWide (DrumVoice& voice, const NoiseStageGains& g) noexcept
 {
     const std::int16_t* const carrier = voice.output;
@@ -372,11 +395,19 @@ struct NoiseStageGains
 
 #endif
 
+void formCarrierPlain (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
+{
+    if (voice.patch->drumMode == 1)
+        renderCarrierPlain<true> (voice, f, glideStep, decayStep);
+    else
+        renderCarrierPlain<false> (voice, f, glideStep, decayStep);
+}
+
 /** The carrier of the patch's kind, eight samples a vector where the processor allows. */
 void formCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std::int32_t decayStep) noexcept
 {
-    const bool sawModulator = voice.patch->drumMode == 1;
 #if defined(__SSE4_1__)
+    const bool sawModulator = voice.patch->drumMode == 1;
     if (useWideLanes())
     {
         if (sawModulator)
@@ -385,110 +416,84 @@ void formCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, std:
             renderCarrierWide<false> (voice, f, glideStep, decayStep);
         return;
     }
-#endif
     if (sawModulator)
         renderCarrier<true> (voice, f, glideStep, decayStep);
     else
         renderCarrier<false> (voice, f, glideStep, decayStep);
+#else
+    formCarrierPlain (voice, f, glideStep, decayStep);
+#endif
 }
 
-/** Ensnare (tone modulated by white noise), grit (filtered noise following the amplitude) and the snap.
-    The noise is read from local copies so the output stores cannot alias it, and the ensnare
-    term runs in 32 bits, which it provably fits (see below), so the loop vectorises. */
-void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
+/** The snap offset while the snap lasts. */
+std::int32_t snapOf (const DrumVoice& voice) noexcept
 {
-    const DrumPatch& patch = *voice.patch;
-    // ensnare is 0..255, so the gain is within -32640..0.
-    const std::int32_t ensnareGain = -128 * std::int32_t { patch.ensnare };
-    const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
-    const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
-    const std::int32_t snap = voice.snapBlocks > 0 ? voice.snapOffset : 0;
+    return voice.snapBlocks > 0 ? voice.snapOffset : 0;
+}
 
-    // The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below 2^16 x 255 x 32
-    // in magnitude, so the level is below 2^33 and its upper part (>> 16) below 2^17. In 32 bits:
-    // with the start split at bit 16, (base + n step) >> 16 is exactly base's upper part plus
-    // (base's lower 16 bits + n step) >> 16, where n step stays within 2^29.
-    const auto gritBaseHigh = static_cast<std::int32_t> (gritBase >> 16);
-    const auto gritBaseLow = static_cast<std::int32_t> (gritBase & 0xffff);
-    const auto gritStep32 = static_cast<std::int32_t> (gritStep);
-#if defined(__SSE4_1__)
-    // The loop below, eight samples a step, reading the carrier and the noise straight from
-    // their buffers: the noise is not the output, and each eight samples are loaded before
-    // they are stored.
-    if (useWideLanes())
-    {
-        addNoiseWide (voice, { ensnareGain, gritBaseHigh, gritBaseLow, gritStep32, snap });
-        if (voice.snapBlocks > 0)
-            --voice.snapBlocks;
-        return;
-    }
-    const std::int16_t* const carrier = voice.output;
-    const std::int16_t* const noise = voice.noise;
-    const __m128i ensnare = _mm_set1_epi32 (ensnareGain);
-    const __m128i snapLevel = _mm_set1_epi32 (snap);
-    const __m128i baseHigh = _mm_set1_epi32 (gritBaseHigh);
-    const __m128i lowHalf = _mm_set1_epi32 (0xffff);
-    const __m128i gritAdvance = _mm_set1_epi32 (static_cast<std::int32_t> (4u * static_cast<std::uint32_t> (gritStep32)));
-    __m128i gritRamp = _mm_add_epi32 (_mm_set1_epi32 (gritBaseLow), _mm_mullo_epi32 (_mm_setr_epi32 (1, 2, 3, 4), _mm_set1_epi32 (gritStep32)));
-    const auto samplesOf = [&] (__m128i x, __m128i white, __m128i filteredPairs) noexcept {
-        const __m128i tone = _mm_add_epi32 (x, _mm_srai_epi32 (_mm_mullo_epi32 (x, white), 15));
-        const __m128i ensnared = _mm_srai_epi32 (_mm_mullo_epi32 (tone, ensnare), 16);
-        const __m128i filtered = _mm_srai_epi32 (_mm_slli_epi32 (filteredPairs, 16), 16); // the even samples
-        const __m128i level = _mm_add_epi32 (baseHigh, _mm_srai_epi32 (gritRamp, 16));
-        gritRamp = _mm_add_epi32 (gritRamp, gritAdvance);
-        const __m128i grit = _mm_add_epi32 (_mm_mullo_epi32 (filtered, _mm_srai_epi32 (level, 16)),
-                                            _mm_srai_epi32 (_mm_mullo_epi32 (filtered, _mm_and_si128 (level, lowHalf)), 16));
-        return _mm_add_epi32 (_mm_add_epi32 (x, ensnared), _mm_add_epi32 (grit, snapLevel));
-    };
-    for (int k = 0; k < blockSize; k += 8)
-    {
-        const __m128i x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (carrier + k));
-        const __m128i white = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + k));
-        const __m128i filteredLow = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 32 + 2 * k));
-        const __m128i filteredHigh = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (noise + 40 + 2 * k));
-        const __m128i low = samplesOf (_mm_cvtepi16_epi32 (x), _mm_cvtepi16_epi32 (white), filteredLow);
-        const __m128i high = samplesOf (_mm_cvtepi16_epi32 (_mm_srli_si128 (x, 8)), _mm_cvtepi16_epi32 (_mm_srli_si128 (white, 8)), filteredHigh);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (voice.output + k), _mm_packs_epi32 (low, high));
-    }
-#else
-    std::int16_t x16[blockSize], noise[3 * blockSize];
-    std::memcpy (x16, voice.output, sizeof (x16));
-    std::memcpy (noise, voice.noise, sizeof (noise));
-
-    std::int32_t gritLevels[blockSize];
-    for (int k = 0; k < blockSize; ++k)
-        gritLevels[k] = gritBaseHigh + ((gritBaseLow + (k + 1) * gritStep32) >> 16);
-
-    for (int k = 0; k < blockSize; ++k)
-    {
-        const std::int32_t x = x16[k];
-        const std::int32_t white = noise[k];
-        const std::int32_t filtered = noise[32 + 2 * k]; // every second sample of filtered A, then of B
-
-        // x and white are int16, so |x * white| <= 2^30 and (x * white) >> 15 is within
-        // -32767..32768; the tone term is then within -65535..65535, and times a gain of at most
-        // 32640 in magnitude it stays within 65535 x 32640 = 2139062400 < 2^31.
-        const std::int32_t tone = x + ((x * white) >> 15);
-        const std::int32_t ensnare = (tone * ensnareGain) >> 16;
-
-        // The grit product (filtered x level) >> 16 can pass 2^31 before its shift, so the level
-        // is split into g1 x 2^16 + g0 with 0 <= g0 < 2^16: then the product >> 16 is exactly
-        // filtered x g1 + ((filtered x g0) >> 16), where |filtered x g0| < 2^15 x 2^16 = 2^31
-        // and |g1| <= 2, and the result, below 2^17 in magnitude, is exact in 32 bits.
-        const std::int32_t g1 = gritLevels[k] >> 16;
-        const std::int32_t g0 = gritLevels[k] & 0xffff;
-        const std::int32_t grit = filtered * g1 + ((filtered * g0) >> 16);
-
-        // x, ensnare (|.| < 2^15), grit (|.| <= 2^16) and snap (int16) sum well within 32 bits.
-        // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full grit
-        // exceed 16 bits, and a wrapped sample is a full-scale click.
-        x16[k] = sat16Narrow (x + ensnare + grit + snap);
-    }
-    std::memcpy (voice.output, x16, sizeof (x16));
-#endif
-
+void countSnapDown (DrumVoice& voice) noexcept
+{
     if (voice.snapBlocks > 0)
         --voice.snapBlocks;
+}
+
+/** Ensnare (the tone modulated by white noise), grit (filtered noise following the amplitude)
+    and the snap, on the carrier in the voice's output, written as plainly as they can be: every
+    product in 64 bits. The plain form, and the reference of the vector forms. */
+void addNoisePlain (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
+{
+    const DrumPatch& patch = *voice.patch;
+    const std::int64_t ensnareGain = -128 * std::int64_t { patch.ensnare };
+    const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
+    const std::int64_t gritStep = std::int64_t { decayStep >> 7 } * patch.grit;
+    const std::int64_t snap = snapOf (voice);
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const std::int64_t x = voice.output[k];
+        const std::int64_t white = voice.noise[k];
+        const std::int64_t filtered = voice.noise[32 + 2 * k]; // every second sample of filtered A, then of B
+        const std::int64_t tone = x + ((x * white) >> 15);
+        const std::int64_t ensnare = (tone * ensnareGain) >> 16;
+        const std::int64_t gritLevel = (gritBase + (k + 1) * gritStep) >> 16;
+        const std::int64_t grit = (filtered * gritLevel) >> 16;
+        // Saturated in every block, not only while snapping: hot drum-mode-1 patches with full
+        // grit exceed 16 bits, and a wrapped sample is a full-scale click.
+        voice.output[k] = fx::sat16 (x + ensnare + grit + snap);
+    }
+    countSnapDown (voice);
+}
+
+/** `addNoisePlain` in the vector form the processor has. The vector forms work in 32 bits,
+    which every term provably fits for any patch and voice state:
+    - ensnare is 0..255, so the gain is within -32640..0. x and white are int16, so
+      |x white| <= 2^30 and (x white) >> 15 is within -32767..32768; the tone is then within
+      -65535..65535, and times the gain within 65535 x 32640 = 2139062400 < 2^31.
+    - The grit level: its start is below 2^24 x 255 < 2^32 and its 32 steps below
+      2^16 x 255 x 32 in magnitude, so the level is below 2^33 and its upper part (>> 16) below
+      2^17. With the start split at bit 16, (base + n step) >> 16 is exactly base's upper part
+      plus (base's lower 16 bits + n step) >> 16, where n step stays within 2^29.
+    - The grit product (filtered x level) >> 16 can pass 2^31 before its shift, so the level is
+      split into g1 x 2^16 + g0 with 0 <= g0 < 2^16: the product >> 16 is exactly
+      filtered x g1 + ((filtered x g0) >> 16), where |filtered x g0| < 2^15 x 2^16 = 2^31 and
+      |g1| <= 2, and the result, below 2^17 in magnitude, is exact in 32 bits.
+    - x, ensnare (|.| < 2^15), grit (|.| <= 2^16) and snap (int16) sum well within 32 bits, and
+      the pack to 16 bits saturates as the plain form does. */
+void addNoise (DrumVoice& voice, std::int32_t startAmplitude, std::int32_t decayStep) noexcept
+{
+#if defined(__SSE4_1__)
+    const DrumPatch& patch = *voice.patch;
+    const std::int64_t gritBase = std::int64_t { startAmplitude >> 7 } * patch.grit;
+    const NoiseStageGains gains { -128 * std::int32_t { patch.ensnare }, static_cast<std::int32_t> (gritBase >> 16),
+                                  static_cast<std::int32_t> (gritBase & 0xffff),
+                                  static_cast<std::int32_t> (std::int64_t { decayStep >> 7 } * patch.grit), snapOf (voice) };
+    if (useWideLanes())
+        addNoiseWide (voice, gains);
+    else
+        addNoiseLanes (voice, gains);
+    countSnapDown (voice);
+#else
+    addNoisePlain (voice, startAmplitude, decayStep);
+#endif
 }
 
 void advanceFlams (DrumVoice& voice) noexcept
@@ -564,7 +569,10 @@ void reset (DrumVoice& voice) noexcept
     voice.flamsLeft = 0;
 }
 
-void render (DrumVoice& voice) noexcept
+namespace
+{
+template <bool plain>
+void renderVoice (DrumVoice& voice) noexcept
 {
     const std::int64_t towardsTarget = (std::int64_t { voice.targetIncrement } - voice.increment) >> 16;
     const auto glideStep = static_cast<std::int32_t> ((voice.glideRate * towardsTarget) >> 7);
@@ -577,12 +585,31 @@ void render (DrumVoice& voice) noexcept
     const std::int32_t startAmplitude = voice.amplitude;
     const std::int32_t decayStep = (voice.decayRate * (voice.amplitude >> 16)) >> 7;
 
-    formCarrier (voice, fuzzed, glideStep, decayStep);
-    addNoise (voice, startAmplitude, decayStep);
+    if constexpr (plain)
+    {
+        formCarrierPlain (voice, fuzzed, glideStep, decayStep);
+        addNoisePlain (voice, startAmplitude, decayStep);
+    }
+    else
+    {
+        formCarrier (voice, fuzzed, glideStep, decayStep);
+        addNoise (voice, startAmplitude, decayStep);
+    }
 
     // Below one unit of the upper half the decay step reaches 0 and the level would hang there.
     if (voice.amplitude < 0xffff || decayStep == 0)
         voice.amplitude = 0;
 
     advanceFlams (voice);
+}
+} // namespace
+
+void render (DrumVoice& voice) noexcept
+{
+    renderVoice<false> (voice);
+}
+
+void renderPlain (DrumVoice& voice) noexcept
+{
+    renderVoice<true> (voice);
 }

@@ -54,3 +54,7 @@ inline bool isSounding (const DrumVoice& voice) noexcept
 
 /** Renders 32 samples into the output. Needs a patch. */
 void render (DrumVoice& voice) noexcept;
+
+/** `render` in the plain forms of its stages: what runs where the processor has no SSE4.1, and
+    the reference the vector forms are tested against. */
+void renderPlain (DrumVoice& voice) noexcept;

@@ -27,10 +27,23 @@ void advanceEnergyAndPressure (Shaker& shaker) noexcept
 /** The grains and their crackle, the level gliding from d to m across the block. Every value
     fits 32 bits: the level lies within -31..32767, the crackle within +-24544 (f below 512, the
     grain gain within 0..16384), so their product stays below 2^30. */
-void renderCrackle (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
+/** `renderCrackle` sample by sample: the plain form, and the reference of the vector form. */
+void renderCracklePlain (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
 {
     const int levelStep = (m - d) >> 5;
+    for (int k = 0; k < blockSize; ++k)
+    {
+        const int level = d + (k + 1) * levelStep;
+        const int w = shaker.noise[k];
+        const int crackle = (((w >> (w & 31)) * 64 * f) >> 16) + ((w * grainGain) >> 16);
+        shaker.output[k] = fx::sat16 ((level * crackle) >> 14);
+    }
+}
+
+void renderCrackle (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
+{
 #if defined(__SSE4_1__)
+    const int levelStep = (m - d) >> 5;
     // w >> (w & 31), four lanes at once: shifts of 16 and more give w's sign as 16 does
     // (|w| <= 2^15), and w >> s is (w x 2^(16 - s)) >> 16, the power of two made as a float.
     const __m128i maxShift = _mm_set1_epi32 (16);
@@ -59,13 +72,7 @@ void renderCrackle (Shaker& shaker, int f, int grainGain, int d, int m) noexcept
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (shaker.output + k), _mm_packs_epi32 (low, high));
     }
 #else
-    for (int k = 0; k < blockSize; ++k)
-    {
-        const int level = d + (k + 1) * levelStep;
-        const int w = shaker.noise[k];
-        const int crackle = (((w >> (w & 31)) * 64 * f) >> 16) + ((w * grainGain) >> 16);
-        shaker.output[k] = fx::sat16 ((level * crackle) >> 14);
-    }
+    renderCracklePlain (shaker, f, grainGain, d, m);
 #endif
 }
 
@@ -135,7 +142,10 @@ void reset (Shaker& shaker) noexcept
         setPatch (shaker, *shaker.patch);
 }
 
-void render (Shaker& shaker) noexcept
+namespace
+{
+template <bool plain>
+void renderShaker (Shaker& shaker) noexcept
 {
     if (shaker.patch == nullptr)
     {
@@ -157,8 +167,22 @@ void render (Shaker& shaker) noexcept
     const int n = shaker.noise[12];
     const int grainGain = ((n * n) >> 16) > 0x4000 - ((f * m) >> 9) ? 0x8000 - 64 * f : 0;
 
-    renderCrackle (shaker, f, grainGain, shaker.previousLevel, m);
+    if constexpr (plain)
+        renderCracklePlain (shaker, f, grainGain, shaker.previousLevel, m);
+    else
+        renderCrackle (shaker, f, grainGain, shaker.previousLevel, m);
     shaker.previousLevel = static_cast<std::int16_t> (m);
 
     renderLowPassThenHighPass (shaker.lowpass, shaker.highpass, shaker.output);
+}
+} // namespace
+
+void render (Shaker& shaker) noexcept
+{
+    renderShaker<false> (shaker);
+}
+
+void renderPlain (Shaker& shaker) noexcept
+{
+    renderShaker<true> (shaker);
 }

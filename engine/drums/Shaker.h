@@ -45,3 +45,7 @@ void reset (Shaker& shaker) noexcept;
 
 /** Renders 32 samples into the output; a silent shaker clears it. */
 void render (Shaker& shaker) noexcept;
+
+/** `render` with the crackle in its plain form: what runs where the processor has no SSE4.1,
+    and the reference the vector form is tested against. */
+void renderPlain (Shaker& shaker) noexcept;

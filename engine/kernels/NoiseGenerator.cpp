@@ -6,7 +6,6 @@
 
 namespace
 {
-#if ! defined(__SSE4_1__)
 std::int32_t nextRandom (std::int32_t x) noexcept
 {
     return fx::wrapAdd (fx::wrapMul (x, 214913), 2531011);
@@ -22,10 +21,11 @@ std::int16_t filterStep (std::int32_t x, std::int32_t& b, std::int32_t& c) noexc
     // The difference practically never exceeds 2^26; stored as a halfword it would wrap.
     return fx::wrap16 (difference >> 11);
 }
-#endif
 
 #if defined(__SSE4_1__)
-[[gnu::always_inline]] inline void renderLanes (NoiseGenerator& noise) noexcept
+/** The generator's steps four words a vector, and the band filters of both channels side by
+    side in the lanes of one. */
+[[gnu::always_inline]] inline void renderSteps (NoiseGenerator& noise) noexcept
 {
     std::int16_t* const whiteA = noise.buffers + noiseWhiteA;
     std::int16_t* const whiteB = noise.buffers + noiseWhiteB;
@@ -96,16 +96,16 @@ std::int16_t filterStep (std::int32_t x, std::int32_t& b, std::int32_t& c) noexc
     noise.c2 = _mm_extract_epi32 (cState, 1);
 }
 
-void renderNarrow (NoiseGenerator& noise) noexcept
-{
-    renderLanes (noise);
-}
-
 /** The same steps in three-operand instructions, which spare the band filters' loop the
-    register copies of the states it still needs. */
-[[gnu::target ("avx2")]] void renderWide (NoiseGenerator& noise) noexcept
+    register copies of the states it still needs; chosen where the processor has 256-bit
+    vectors, whose instruction encoding it is. */
+[[gnu::target ("avx2")]] void renderThreeOperand (NoiseGenerator& noise) noexcept
 {
-    renderLanes (noise);
+    renderSteps (noise);
+}
+void renderLanes (NoiseGenerator& noise) noexcept
+{
+    renderSteps (noise);
 }
 #endif
 } // namespace
@@ -117,10 +117,19 @@ void render (NoiseGenerator& noise) noexcept
 
 #if defined(__SSE4_1__)
     if (useWideLanes())
-        renderWide (noise);
+        renderThreeOperand (noise);
     else
-        renderNarrow (noise);
+        renderLanes (noise);
 #else
+    renderPlain (noise);
+#endif
+}
+
+void renderPlain (NoiseGenerator& noise) noexcept
+{
+    if (noise.buffers == nullptr)
+        return;
+
     std::int16_t* const whiteA = noise.buffers + noiseWhiteA;
     std::int16_t* const whiteB = noise.buffers + noiseWhiteB;
     std::int16_t* const filteredA = noise.buffers + noiseFilteredA;
@@ -137,5 +146,4 @@ void render (NoiseGenerator& noise) noexcept
         filteredB[k] = filterStep (x, noise.b2, noise.c2);
     }
     noise.seed = x;
-#endif
 }

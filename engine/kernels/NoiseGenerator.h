@@ -27,3 +27,7 @@ struct NoiseGenerator
 
 /** Fills the four buffers with the next 32 samples of each. Does nothing while unlinked. */
 void render (NoiseGenerator& noise) noexcept;
+
+/** `render` one step at a time: the form that runs where the processor has no SSE4.1, and the
+    reference the vector forms are tested against. */
+void renderPlain (NoiseGenerator& noise) noexcept;

@@ -240,22 +240,32 @@ template <Shape shape>
 /** First pass over the block: everything that does not depend on the DC correction. No sample
     depends on another here, so it runs four samples at a time. */
 template <Shape shape>
+void shapeSamplesFrom (const ShapeRun& run, const std::int16_t* streams, const OscillatorControlLines* lines,
+                       OscillatorShapes& shapes) noexcept
+{
+    if (lines != nullptr)
+        shapeSamples<shape> (run, LineControls { *lines }, shapes);
+    else
+        shapeSamples<shape> (run, StreamControls { streams }, shapes);
+}
+
+/** `plain` takes the plain form whatever the processor: the reference of the vector forms. */
+template <Shape shape, bool plain = false>
 void shapeBlock (Oscillator& osc, std::int32_t s, const std::int16_t* streams, const OscillatorControlLines* lines,
                  OscillatorShapes& shapes) noexcept
 {
     const ShapeRun run { osc.phase, static_cast<std::uint32_t> (osc.increment), static_cast<std::uint32_t> (s) };
 #if defined(__SSE4_1__)
-    if (lines != nullptr && useWideLanes())
+    if constexpr (plain)
+        shapeSamplesFrom<shape> (run, streams, lines, shapes);
+    else if (lines != nullptr && useWideLanes())
         shapeWideVectors<shape> (run, *lines, shapes);
     else if (lines != nullptr)
         shapeVectors<shape> (run, LineControlVectors (*lines), shapes);
     else
         shapeVectors<shape> (run, StreamControlVectors { streams }, shapes);
 #else
-    if (lines != nullptr)
-        shapeSamples<shape> (run, LineControls { *lines }, shapes);
-    else
-        shapeSamples<shape> (run, StreamControls { streams }, shapes);
+    shapeSamplesFrom<shape> (run, streams, lines, shapes);
 #endif
 
     osc.phase = run.phaseAt (oscillatorBlockSamples);
@@ -425,6 +435,15 @@ void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorCon
         shapeBlock<Shape::sync> (oscillator, slope, nullptr, &lines, shapes);
     else
         shapeBlock<Shape::pulse> (oscillator, slope, nullptr, &lines, shapes);
+}
+
+void shapePlain (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines* lines, bool sync,
+                 OscillatorShapes& shapes) noexcept
+{
+    if (sync)
+        shapeBlock<Shape::sync, true> (oscillator, slope, oscillator.controls, lines, shapes);
+    else
+        shapeBlock<Shape::pulse, true> (oscillator, slope, oscillator.controls, lines, shapes);
 }
 
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept

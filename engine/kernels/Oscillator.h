@@ -53,12 +53,17 @@ struct OscillatorShapes
 void shapePulse (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 void shapeSync (Oscillator& oscillator, std::int32_t m, OscillatorShapes& shapes) noexcept;
 
+/** Three controls and a spare word: the arrays that hold one word per control are four words
+    long, so that a vector of four lanes loads or stores exactly one of them. */
+constexpr int controlLanes = 4;
+
 /** The three control streams of a block in closed form: sample j of stream k is the upper half
-    (as int16) of base[k] + (j + 1) x slope[k], modulo 2^32. */
+    (as int16) of base[k] + (j + 1) x slope[k], modulo 2^32. The fourth word of each array is a
+    spare lane that no stream reads. */
 struct OscillatorControlLines
 {
-    std::uint32_t base[3];
-    std::uint32_t slope[3];
+    std::uint32_t base[controlLanes];
+    std::uint32_t slope[controlLanes];
 };
 
 /** `shapePulse` and `shapeSync` reading their controls from lines instead of `controls`: the
@@ -81,6 +86,12 @@ inline std::int32_t incrementSlope (const Oscillator& oscillator, std::int32_t m
 
 /** `shapePulse` (or with `sync`, `shapeSync`) from lines, given the slope instead of m. */
 void shapeLines (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines& lines, bool sync,
+                 OscillatorShapes& shapes) noexcept;
+
+/** The shaping in its plain form, one sample at a time, from `lines` or (where null) from the
+    oscillator's control streams: what runs where the processor has no SSE4.1, and the reference
+    the vector forms are tested against. */
+void shapePlain (Oscillator& oscillator, std::int32_t slope, const OscillatorControlLines* lines, bool sync,
                  OscillatorShapes& shapes) noexcept;
 void renderShapes (Oscillator& oscillator, const OscillatorShapes& shapes) noexcept;
 

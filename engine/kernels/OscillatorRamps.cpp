@@ -4,8 +4,7 @@
 #include "VectorLanes.h"
 #include "WideLanes.h"
 
-#include <cstddef>
-#include <cstring>
+static_assert (rampCount < controlLanes);
 
 #if defined(__SSE4_1__)
 #include <immintrin.h>
@@ -26,11 +25,20 @@ constexpr std::int64_t unit = 16384;           // one control unit in Q14
 constexpr std::int64_t rampCeiling = 0x3fffffff;
 
 #if defined(__SSE4_1__)
-/** Lanes 0..2 of `values` to three consecutive words. */
-void storeThree (std::int32_t* destination, __m128i values) noexcept
+/** A four-word array (see controlLanes) as one vector, and back. */
+__m128i loadLanes (const std::int32_t* words) noexcept
 {
-    _mm_storel_epi64 (reinterpret_cast<__m128i*> (destination), values);
-    destination[2] = _mm_extract_epi32 (values, 2);
+    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words));
+}
+
+void storeLanes (std::int32_t* words, __m128i lanes) noexcept
+{
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), lanes);
+}
+
+void storeLanes (std::uint32_t* words, __m128i lanes) noexcept
+{
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), lanes);
 }
 
 /** clamp (a + b x unit, 0, rampCeiling) for a, b within 32 bits, b within 16 bits: a taken
@@ -45,13 +53,12 @@ __m128i clampedRampSum (__m128i a, __m128i b16) noexcept
     return _mm_min_epi32 (_mm_max_epi32 (sum, _mm_setzero_si128()), _mm_set1_epi32 (static_cast<std::int32_t> (rampCeiling)));
 }
 
-/** `advance` for the three ramps at once (lane k ramp k, lane 3 unused) where its arithmetic
+/** `advance` for the three ramps at once (lane k ramp k, lane 3 the spare) where its arithmetic
     fits 32 bits: value + increment without overflow and every modulation within 16 bits, as
     in play. Returns false, having changed nothing, otherwise. */
 bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControlLines& lines) noexcept
 {
-    const auto load = [] (const std::int32_t* words) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (words)); };
-    const __m128i value = load (ramps.value), increment = load (ramps.increment), remaining = load (ramps.remaining);
+    const __m128i value = loadLanes (ramps.value), increment = loadLanes (ramps.increment), remaining = loadLanes (ramps.remaining);
     const __m128i next = _mm_add_epi32 (value, increment);
     const __m128i modulation16 = _mm_packs_epi32 (modulation, modulation);
     const __m128i overflowed = _mm_and_si128 (_mm_xor_si128 (value, next), _mm_xor_si128 (increment, next));
@@ -60,21 +67,17 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
         [[unlikely]]
         return false;
 
-    // The three previous modulations and the padding after them, which only lane 3 sees.
-    static_assert (offsetof (OscillatorRamps, previousModulation) + 8 <= sizeof (OscillatorRamps));
     const __m128i previous = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (ramps.previousModulation));
     const __m128i from = clampedRampSum (value, _mm_cvtepi16_epi32 (previous));
     const __m128i to = clampedRampSum (next, _mm_cvtepi16_epi32 (modulation16));
-    storeThree (reinterpret_cast<std::int32_t*> (lines.base), _mm_slli_epi32 (from, 2));
-    storeThree (reinterpret_cast<std::int32_t*> (lines.slope), _mm_srai_epi32 (_mm_sub_epi32 (to, from), 3));
+    storeLanes (lines.base, _mm_slli_epi32 (from, 2));
+    storeLanes (lines.slope, _mm_srai_epi32 (_mm_sub_epi32 (to, from), 3));
 
     // A ramp with one block left rests at its end value from now on.
-    storeThree (ramps.value, next);
-    storeThree (ramps.increment, _mm_andnot_si128 (_mm_cmpeq_epi32 (remaining, _mm_set1_epi32 (1)), increment));
-    storeThree (ramps.remaining, _mm_add_epi32 (remaining, _mm_cmpgt_epi32 (remaining, _mm_setzero_si128())));
-    const std::int32_t previousLow = _mm_cvtsi128_si32 (modulation16);
-    std::memcpy (ramps.previousModulation, &previousLow, sizeof (previousLow));
-    ramps.previousModulation[2] = static_cast<std::int16_t> (_mm_extract_epi16 (modulation16, 2));
+    storeLanes (ramps.value, next);
+    storeLanes (ramps.increment, _mm_andnot_si128 (_mm_cmpeq_epi32 (remaining, _mm_set1_epi32 (1)), increment));
+    storeLanes (ramps.remaining, _mm_add_epi32 (remaining, _mm_cmpgt_epi32 (remaining, _mm_setzero_si128())));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (ramps.previousModulation), modulation16);
     return true;
 }
 
@@ -88,31 +91,23 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
                              _mm256_set1_epi32 (static_cast<std::int32_t> (rampCeiling)));
 }
 
-/** Four words of each set side by side: the first's in the low half, the second's in the high. */
+/** Two four-word arrays side by side: the first set's in the low half, the second's in the high. */
 [[gnu::target ("avx2")]] inline __m256i loadPair (const std::int32_t* first, const std::int32_t* second) noexcept
 {
-    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (first))),
-                                    _mm_loadu_si128 (reinterpret_cast<const __m128i*> (second)), 1);
+    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (loadLanes (first)), loadLanes (second), 1);
 }
 
-/** Lanes 0..3 to `first` and 4..7 to `second`, four words each: the fourth lane lands on the
-    field after a three-word array, which the caller writes afterwards. */
-[[gnu::target ("avx2")]] inline void storeFourEach (std::int32_t* first, std::int32_t* second, __m256i lanes) noexcept
+/** Lanes 0..3 to `first` and 4..7 to `second`, four-word arrays both. */
+template <typename Word>
+[[gnu::target ("avx2")]] inline void storePair (Word* first, Word* second, __m256i lanes) noexcept
 {
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (first), _mm256_castsi256_si128 (lanes));
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (second), _mm256_extracti128_si256 (lanes, 1));
-}
-
-[[gnu::target ("avx2")]] inline void storeThreeEach (std::int32_t* first, std::int32_t* second, __m256i lanes) noexcept
-{
-    storeThree (first, _mm256_castsi256_si128 (lanes));
-    storeThree (second, _mm256_extracti128_si256 (lanes, 1));
+    storeLanes (first, _mm256_castsi256_si128 (lanes));
+    storeLanes (second, _mm256_extracti128_si256 (lanes, 1));
 }
 
 /** `advanceLanes` for both sets of a voice at once, the first's ramps in lanes 0..2 and the
-    second's in lanes 4..6 of one 256-bit vector; lanes 3 and 7 read the words after the arrays
-    and go nowhere but into words written again. Where either set's arithmetic leaves 32 bits,
-    the sets advance one by one instead, from where they were. */
+    second's in lanes 4..6 of one 256-bit vector, lanes 3 and 7 their spares. Where either set's
+    arithmetic leaves 32 bits, the sets advance one by one instead, from where they were. */
 [[gnu::target ("avx2")]] void advancePairLanes (OscillatorRamps& first, OscillatorRamps& second, const std::int32_t* modulations,
                                                 OscillatorControlLines& firstLines, OscillatorControlLines& secondLines) noexcept
 {
@@ -137,19 +132,12 @@ bool advanceLanes (OscillatorRamps& ramps, __m128i modulation, OscillatorControl
                                                  _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (second.previousModulation)));
     const __m256i from = clampedWideRampSum (value, _mm256_cvtepi16_epi32 (previous));
     const __m256i to = clampedWideRampSum (next, modulation);
-    storeFourEach (reinterpret_cast<std::int32_t*> (firstLines.base), reinterpret_cast<std::int32_t*> (secondLines.base),
-                   _mm256_slli_epi32 (from, 2));
-    storeThreeEach (reinterpret_cast<std::int32_t*> (firstLines.slope), reinterpret_cast<std::int32_t*> (secondLines.slope),
-                    _mm256_srai_epi32 (_mm256_sub_epi32 (to, from), 3));
+    storePair (firstLines.base, secondLines.base, _mm256_slli_epi32 (from, 2));
+    storePair (firstLines.slope, secondLines.slope, _mm256_srai_epi32 (_mm256_sub_epi32 (to, from), 3));
+    storePair (first.value, second.value, next);
+    storePair (first.remaining, second.remaining, _mm256_add_epi32 (remaining, _mm256_cmpgt_epi32 (remaining, _mm256_setzero_si256())));
+    storePair (first.increment, second.increment, _mm256_andnot_si256 (_mm256_cmpeq_epi32 (remaining, _mm256_set1_epi32 (1)), increment));
 
-    static_assert (offsetof (OscillatorRamps, remaining) == offsetof (OscillatorRamps, value) + sizeof (OscillatorRamps::value)
-                   && offsetof (OscillatorRamps, increment) == offsetof (OscillatorRamps, remaining) + sizeof (OscillatorRamps::remaining));
-    storeFourEach (first.value, second.value, next);
-    storeFourEach (first.remaining, second.remaining, _mm256_add_epi32 (remaining, _mm256_cmpgt_epi32 (remaining, _mm256_setzero_si256())));
-    storeThreeEach (first.increment, second.increment,
-                    _mm256_andnot_si256 (_mm256_cmpeq_epi32 (remaining, _mm256_set1_epi32 (1)), increment));
-
-    // Four int16 each, the fourth into the padding after the three.
     const __m256i modulation16 = _mm256_packs_epi32 (modulation, modulation);
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (first.previousModulation), _mm256_castsi256_si128 (modulation16));
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (second.previousModulation), _mm256_extracti128_si256 (modulation16, 1));
@@ -197,6 +185,12 @@ namespace
     }
 }
 } // namespace
+
+void advancePlain (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+                   OscillatorControlLines& lines) noexcept
+{
+    advanceEachRamp (ramps, mod1, mod2, mod3, lines);
+}
 
 void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
               OscillatorControlLines& lines) noexcept

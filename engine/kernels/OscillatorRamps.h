@@ -12,16 +12,18 @@
 constexpr int rampCount = 3;
 constexpr int controlStreamSamples = 32;
 
+/** The state the ramps advance in vectors has a spare fourth word (see controlLanes): the
+    vector forms load and store each array whole, and no ramp reads the spare. */
 struct OscillatorRamps
 {
-    std::int32_t value[rampCount] = {};      // current value, Q14
-    std::int32_t remaining[rampCount] = {};  // blocks left until the end value
-    std::int32_t increment[rampCount] = {};  // per block, Q14
+    std::int32_t value[controlLanes] = {};      // current value, Q14
+    std::int32_t remaining[controlLanes] = {};  // blocks left until the end value
+    std::int32_t increment[controlLanes] = {};  // per block, Q14
     std::int32_t start[rampCount] = { 30000, 30000, 30000 };
     std::int32_t end[rampCount] = {};
     std::int32_t time[rampCount] = { 1000, 1000, 1000 }; // blocks
     std::int16_t* streams = nullptr; // rampCount streams of controlStreamSamples, back to back
-    std::int16_t previousModulation[rampCount] = {};
+    std::int16_t previousModulation[controlLanes] = {};
 };
 
 /** Starts every ramp again from its start value (at note on). */
@@ -31,6 +33,11 @@ void restart (OscillatorRamps& ramps) noexcept;
     to `lines` instead, for a shaping pass that forms each control sample where it reads it. */
 void advance (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
               OscillatorControlLines& lines) noexcept;
+
+/** `advance` ramp by ramp in 64-bit arithmetic: the plain form, for any state, and the reference
+    the vector forms are tested against. */
+void advancePlain (OscillatorRamps& ramps, std::int32_t mod1, std::int32_t mod2, std::int32_t mod3,
+                   OscillatorControlLines& lines) noexcept;
 
 /** `advance (first, ...)` with modulations[0..2], then `advance (second, ...)` with
     modulations[3..5]: an oscillator pair's ramps. Where the processor has 256-bit integer

@@ -232,12 +232,6 @@ struct PairBounds
     __m128i q, y;
 };
 
-/** mulr in lanes 0 and 2: (a b + 2^31) >> 32. */
-[[gnu::always_inline]] inline __m128i mulrLanes (__m128i a, __m128i b) noexcept
-{
-    return _mm_shuffle_epi32 (_mm_add_epi64 (_mm_mul_epi32 (a, b), _mm_set1_epi64x (std::int64_t { 1 } << 31)), _MM_SHUFFLE (3, 3, 1, 1));
-}
-
 [[gnu::always_inline]] inline __m128i saturate16 (__m128i x) noexcept
 {
     return _mm_max_epi32 (_mm_min_epi32 (x, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
@@ -251,9 +245,9 @@ struct PairBounds
     // |x - (f >> 15)| < 2^17; |o gain| <= 2^30, so the product's low word is all of it.
     const __m128i o = saturate16 (_mm_sub_epi32 (x, _mm_srai_epi32 (s.f, 15)));
 
-    const __m128i P = mulrLanes (R, s.y);
+    const __m128i P = sse::mulrEvenLanes (R, s.y);
     const __m128i twiceP = _mm_add_epi32 (P, P);
-    const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (twiceP, mulrLanes (R, s.p2)), mulrLanes (P, C));
+    const __m128i q = _mm_sub_epi32 (_mm_sub_epi32 (twiceP, sse::mulrEvenLanes (R, s.p2)), sse::mulrEvenLanes (P, C));
     s.p2 = twiceP;
     s.f = _mm_add_epi32 (s.f, _mm_mul_epi32 (o, gain));
 
@@ -262,7 +256,7 @@ struct PairBounds
     // exactly (the shifts drop nothing, and the product's 2^15 cancels against the rounding
     // shift).
     const __m128i u = _mm_blend_epi16 (s.f, _mm_slli_epi32 (o, 15), 0xf0);
-    const __m128i drive = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (u, 1), _mm_srai_epi32 (u, 5)), mulrLanes (R, u));
+    const __m128i drive = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (u, 1), _mm_srai_epi32 (u, 5)), sse::mulrEvenLanes (R, u));
     s.y = _mm_add_epi32 (drive, _mm_add_epi32 (q, q));
 
     bounds.q = _mm_max_epu32 (bounds.q, _mm_abs_epi32 (q));
@@ -347,7 +341,7 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
 
 /** The same kernel in three-operand instructions, which spare the loop the register copies that
     the two-operand forms need to keep both a state and the value it feeds. */
-[[gnu::target ("avx2")]] bool filterPairInLanesWide (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
+[[gnu::target ("avx2")]] bool filterPairInLanesThreeOperand (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
 {
     return filterPairInLanesBody (lowState, highState, block, low, high);
 }
@@ -356,7 +350,7 @@ bool filterPairInLanes (Recurrence& lowState, Recurrence& highState, std::int16_
 void filterSteadyPair (Recurrence& lowState, Recurrence& highState, std::int16_t* block, const Steady& low, const Steady& high) noexcept
 {
 #if defined(__SSE4_1__)
-    if (useWideLanes() ? filterPairInLanesWide (lowState, highState, block, low, high)
+    if (useWideLanes() ? filterPairInLanesThreeOperand (lowState, highState, block, low, high)
                        : filterPairInLanes (lowState, highState, block, low, high))
         return;
 #endif

@@ -3,7 +3,6 @@
 #include "FixedPoint.h"
 #include "VectorLanes.h"
 
-#include <cstddef>
 #include <cstring>
 
 namespace
@@ -38,28 +37,29 @@ void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float n
     {
         const __m128i units = _mm_cvttps_epi32 (_mm_mul_ps (levels, _mm_set1_ps (65400.0f)));
         const __m128i targets = _mm_mullo_epi32 (units, _mm_setr_epi32 (1 << 14, 1 << 14, 1 << 15, 1 << 16));
-        mixer.oscillator1Target = _mm_cvtsi128_si32 (targets);
-        mixer.oscillator2Target = _mm_extract_epi32 (targets, 1);
-        mixer.noiseTarget = _mm_extract_epi32 (targets, 2);
-        mixer.ringTarget = _mm_extract_epi32 (targets, 3);
+        mixer.targets[MixLevel::oscillator1] = _mm_cvtsi128_si32 (targets);
+        mixer.targets[MixLevel::oscillator2] = _mm_extract_epi32 (targets, 1);
+        mixer.targets[MixLevel::noise] = _mm_extract_epi32 (targets, 2);
+        mixer.targets[MixLevel::ring] = _mm_extract_epi32 (targets, 3);
         return;
     }
 #endif
-    mixer.oscillator1Target = levelTarget (oscillator1, 14);
-    mixer.oscillator2Target = levelTarget (oscillator2, 14);
-    mixer.noiseTarget = levelTarget (noise, 15);
-    mixer.ringTarget = levelTarget (ring, 16);
+    mixer.targets[MixLevel::oscillator1] = levelTarget (oscillator1, 14);
+    mixer.targets[MixLevel::oscillator2] = levelTarget (oscillator2, 14);
+    mixer.targets[MixLevel::noise] = levelTarget (noise, 15);
+    mixer.targets[MixLevel::ring] = levelTarget (ring, 16);
 }
 
 namespace
 {
-/** The general form: any levels, products and sums in 64 bits. */
-void renderWide (VoiceMixer& mixer) noexcept
+/** The general form: any levels, products and sums in 64 bits (the narrow form below takes
+    the levels `levelsFitNarrowForm` admits in 32). */
+void renderIn64Bits (VoiceMixer& mixer) noexcept
 {
-    const LevelGlide osc1 (mixer.oscillator1Level, mixer.oscillator1Target);
-    const LevelGlide osc2 (mixer.oscillator2Level, mixer.oscillator2Target);
-    const LevelGlide noise (mixer.noiseLevel, mixer.noiseTarget);
-    const LevelGlide ring (mixer.ringLevel, mixer.ringTarget);
+    const LevelGlide osc1 (mixer.levels[MixLevel::oscillator1], mixer.targets[MixLevel::oscillator1]);
+    const LevelGlide osc2 (mixer.levels[MixLevel::oscillator2], mixer.targets[MixLevel::oscillator2]);
+    const LevelGlide noise (mixer.levels[MixLevel::noise], mixer.targets[MixLevel::noise]);
+    const LevelGlide ring (mixer.levels[MixLevel::ring], mixer.targets[MixLevel::ring]);
 
     for (int j = 0; j < voiceMixerBlockSamples; ++j)
     {
@@ -76,17 +76,10 @@ void renderWide (VoiceMixer& mixer) noexcept
 }
 
 #if defined(__SSE4_1__)
-// The four levels side by side, in the order the mixer holds them, levels then targets.
-static_assert (offsetof (VoiceMixer, oscillator2Level) == offsetof (VoiceMixer, oscillator1Level) + 4
-               && offsetof (VoiceMixer, noiseLevel) == offsetof (VoiceMixer, oscillator1Level) + 8
-               && offsetof (VoiceMixer, ringLevel) == offsetof (VoiceMixer, oscillator1Level) + 12
-               && offsetof (VoiceMixer, oscillator1Target) == offsetof (VoiceMixer, oscillator1Level) + 16
-               && offsetof (VoiceMixer, ringTarget) == offsetof (VoiceMixer, oscillator1Level) + 28);
-enum LevelLane { oscillator1Lane, oscillator2Lane, noiseLane, ringLane };
-
-__m128i levelsOf (const std::int32_t* first) noexcept
+/** A four-word level array as one vector, lane k input k (see MixLevel). */
+__m128i levelsOf (const std::int32_t* levels) noexcept
 {
-    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first));
+    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels));
 }
 
 /** One level gliding over the block, samples j .. j + 3 and j + 4 .. j + 7 a step. */
@@ -121,10 +114,10 @@ void renderNarrow (VoiceMixer& mixer, __m128i from, __m128i to) noexcept
 {
     // Each end within 0 .. 2^31 - 1, so the difference fits 32 bits.
     const __m128i steps = _mm_srai_epi32 (_mm_sub_epi32 (to, from), 5);
-    GlideVectors osc1 = GlideVectors::of<oscillator1Lane> (from, steps);
-    GlideVectors osc2 = GlideVectors::of<oscillator2Lane> (from, steps);
-    GlideVectors noise = GlideVectors::of<noiseLane> (from, steps);
-    GlideVectors ring = GlideVectors::of<ringLane> (from, steps);
+    GlideVectors osc1 = GlideVectors::of<MixLevel::oscillator1> (from, steps);
+    GlideVectors osc2 = GlideVectors::of<MixLevel::oscillator2> (from, steps);
+    GlideVectors noise = GlideVectors::of<MixLevel::noise> (from, steps);
+    GlideVectors ring = GlideVectors::of<MixLevel::ring> (from, steps);
     // Level halves (-1 .. 32767) as the low words of (ring, oscillator 1) pairs.
     const auto ringAndOscillator1 = [] (__m128i ringLevel, __m128i oscillator1Level) {
         return _mm_blend_epi16 (oscillator1Level, _mm_srli_epi32 (ringLevel, 16), 0x55);
@@ -154,7 +147,8 @@ void renderNarrow (VoiceMixer& mixer, __m128i from, __m128i to) noexcept
         ring.advance();
     }
 }
-#else
+#endif
+
 /** Upper halves of a level gliding over the block, in 32 bits. With both ends in 0..2^31 - 1
     the level at sample j lies between them, or at most 31 below the lower end (the step is
     rounded down), so neither it nor (j + 1) x step leaves the 32-bit range, and its upper
@@ -174,15 +168,15 @@ void glideHighs (std::int32_t from, std::int32_t to, std::int16_t* highs) noexce
     `levelsFitNarrowForm`: the oscillator level halves are then -1..8191 and the ring and
     noise halves -1..32767, so |ring term| <= 32767 x 16384, |each oscillator term| <= 2^28,
     and their sum stays below 2^31; the noise product is at most 2^30. */
-void renderNarrow (VoiceMixer& mixer) noexcept
+void renderNarrowPlain (VoiceMixer& mixer) noexcept
 {
     // 16-bit halves and samples: the vectorised loop multiplies 16 x 16 bits.
     std::int16_t osc1High[voiceMixerBlockSamples], osc2High[voiceMixerBlockSamples];
     std::int16_t noiseHigh[voiceMixerBlockSamples], ringHigh[voiceMixerBlockSamples];
-    glideHighs (mixer.oscillator1Level, mixer.oscillator1Target, osc1High);
-    glideHighs (mixer.oscillator2Level, mixer.oscillator2Target, osc2High);
-    glideHighs (mixer.noiseLevel, mixer.noiseTarget, noiseHigh);
-    glideHighs (mixer.ringLevel, mixer.ringTarget, ringHigh);
+    glideHighs (mixer.levels[MixLevel::oscillator1], mixer.targets[MixLevel::oscillator1], osc1High);
+    glideHighs (mixer.levels[MixLevel::oscillator2], mixer.targets[MixLevel::oscillator2], osc2High);
+    glideHighs (mixer.levels[MixLevel::noise], mixer.targets[MixLevel::noise], noiseHigh);
+    glideHighs (mixer.levels[MixLevel::ring], mixer.targets[MixLevel::ring], ringHigh);
 
     std::int16_t o1s[voiceMixerBlockSamples], o2s[voiceMixerBlockSamples], ns[voiceMixerBlockSamples];
     std::memcpy (o1s, mixer.oscillator1, sizeof (o1s));
@@ -201,7 +195,6 @@ void renderNarrow (VoiceMixer& mixer) noexcept
     }
     std::memcpy (mixer.output, out, sizeof (out));
 }
-#endif
 } // namespace
 
 bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
@@ -210,9 +203,9 @@ bool levelsFitNarrowForm (const VoiceMixer& mixer) noexcept
     // gains (at most 32700 << 14 for an oscillator).
     constexpr std::int32_t oscillatorLevelLimit = 1 << 29;
     const auto oscillatorLevel = [] (std::int32_t level) { return level >= 0 && level < oscillatorLevelLimit; };
-    return oscillatorLevel (mixer.oscillator1Level) && oscillatorLevel (mixer.oscillator1Target)
-        && oscillatorLevel (mixer.oscillator2Level) && oscillatorLevel (mixer.oscillator2Target)
-        && mixer.ringLevel >= 0 && mixer.ringTarget >= 0 && mixer.noiseLevel >= 0 && mixer.noiseTarget >= 0;
+    return oscillatorLevel (mixer.levels[MixLevel::oscillator1]) && oscillatorLevel (mixer.targets[MixLevel::oscillator1])
+        && oscillatorLevel (mixer.levels[MixLevel::oscillator2]) && oscillatorLevel (mixer.targets[MixLevel::oscillator2])
+        && mixer.levels[MixLevel::ring] >= 0 && mixer.targets[MixLevel::ring] >= 0 && mixer.levels[MixLevel::noise] >= 0 && mixer.targets[MixLevel::noise] >= 0;
 }
 
 void render (VoiceMixer& mixer) noexcept
@@ -220,30 +213,33 @@ void render (VoiceMixer& mixer) noexcept
 #if defined(__SSE4_1__)
     // `levelsFitNarrowForm` on all four at once: no oscillator level with any of bits 29 to 31
     // set, no ring or noise level with bit 31.
-    const __m128i from = levelsOf (&mixer.oscillator1Level), to = levelsOf (&mixer.oscillator1Target);
+    const __m128i from = levelsOf (mixer.levels), to = levelsOf (mixer.targets);
     const __m128i outside = _mm_and_si128 (_mm_or_si128 (from, to),
                                            _mm_setr_epi32 (static_cast<std::int32_t> (0xe0000000u),
                                                            static_cast<std::int32_t> (0xe0000000u), INT32_MIN, INT32_MIN));
     if (_mm_testz_si128 (outside, outside))
         renderNarrow (mixer, from, to);
     else
-        renderWide (mixer);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&mixer.oscillator1Level), to);
+        renderIn64Bits (mixer);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (mixer.levels), to);
 #else
-    if (levelsFitNarrowForm (mixer))
-        renderNarrow (mixer);
-    else
-        renderWide (mixer);
-
-    mixer.oscillator1Level = mixer.oscillator1Target;
-    mixer.oscillator2Level = mixer.oscillator2Target;
-    mixer.noiseLevel = mixer.noiseTarget;
-    mixer.ringLevel = mixer.ringTarget;
+    renderPlain (mixer);
 #endif
+}
+
+void renderPlain (VoiceMixer& mixer) noexcept
+{
+    if (levelsFitNarrowForm (mixer))
+        renderNarrowPlain (mixer);
+    else
+        renderIn64Bits (mixer);
+
+    for (int k = 0; k < MixLevel::count; ++k)
+        mixer.levels[k] = mixer.targets[k];
 }
 
 void reset (VoiceMixer& mixer) noexcept
 {
-    mixer.oscillator1Level = mixer.oscillator2Level = mixer.noiseLevel = mixer.ringLevel = 0;
-    mixer.oscillator1Target = mixer.oscillator2Target = mixer.noiseTarget = mixer.ringTarget = 0;
+    for (int k = 0; k < MixLevel::count; ++k)
+        mixer.levels[k] = mixer.targets[k] = 0;
 }

@@ -9,16 +9,16 @@
 
 constexpr int voiceMixerBlockSamples = 32;
 
+/** The mixer's inputs, in the order of its level arrays (one vector of four lanes holds them). */
+namespace MixLevel
+{
+enum Input { oscillator1, oscillator2, noise, ring, count };
+}
+
 struct VoiceMixer
 {
-    std::int32_t oscillator1Level = 0;
-    std::int32_t oscillator2Level = 0;
-    std::int32_t noiseLevel = 0;
-    std::int32_t ringLevel = 0;
-    std::int32_t oscillator1Target = 0;
-    std::int32_t oscillator2Target = 0;
-    std::int32_t noiseTarget = 0;
-    std::int32_t ringTarget = 0;
+    std::int32_t levels[MixLevel::count] = {};  // the levels the block glides from
+    std::int32_t targets[MixLevel::count] = {}; // and to
     const std::int16_t* oscillator1 = nullptr;
     const std::int16_t* oscillator2 = nullptr;
     const std::int16_t* noise = nullptr;     // white noise A
@@ -29,6 +29,11 @@ struct VoiceMixer
 void setLevels (VoiceMixer& mixer, float oscillator1, float oscillator2, float noise, float ring) noexcept;
 
 void render (VoiceMixer& mixer) noexcept;
+
+/** `render` in its plain forms (32-bit products where `levelsFitNarrowForm`, 64-bit otherwise):
+    what runs where the processor has no SSE4.1, and the reference the vector form is tested
+    against. */
+void renderPlain (VoiceMixer& mixer) noexcept;
 
 /** Whether the levels are those `setLevels` makes from gains within 0..0.5 (oscillator levels
     within 0..2^29 - 1, the others not negative), where `render` is exact in 32-bit products. */

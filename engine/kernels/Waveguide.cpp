@@ -13,6 +13,14 @@ constexpr int halfBlock = waveguideBlockSamples / 2;
 constexpr std::int32_t unityRegeneration = 16384;
 constexpr std::int32_t oneSample = 16384;
 
+// The kernels below take a `plain` argument: true runs their plain forms whatever the
+// processor, the reference the vector forms are tested against (see renderPlain).
+#if defined(__SSE4_1__)
+constexpr bool hasVectorForms = true;
+#else
+constexpr bool hasVectorForms = false;
+#endif
+
 /** How much the read position gains on the write position per sample while the length glides
     (Q14 samples): the read at block sample j lies currentLength - j x slope behind its write. */
 std::int32_t lengthSlope (const Waveguide& wg) noexcept
@@ -27,10 +35,11 @@ std::int32_t magnitude (std::int32_t x) noexcept
 
 /** The damped block saturated into loop[writePosition ..]; a segment in one piece eight samples a
     vector. */
+template <bool plain>
 void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePosition) noexcept
 {
 #if defined(__SSE4_1__)
-    if (writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples)
+    if (! plain && writePosition >= 0 && writePosition <= waveguideLoopSamples - waveguideBlockSamples)
     {
         const auto load = [damped] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (damped + at)); };
         for (int j = 0; j < waveguideBlockSamples; j += 8)
@@ -51,7 +60,7 @@ void storeSaturated (const std::int32_t* damped, std::int16_t* loop, int writePo
     old value and x, both 32-bit values, and the truncation to 32 bits can be left out of the
     recurrence; the coefficient's truncation to 16 bits, too. The DC blocker's state moves
     towards the low-pass state by at most the distance, and stays a 32-bit value as well. */
-template <bool coefficientsInRange, bool readAhead>
+template <bool coefficientsInRange, bool readAhead, bool plain>
 void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, const std::int32_t* delayed) noexcept
 {
     const std::int32_t readStep = 16384 + lengthSlope (wg);
@@ -100,7 +109,7 @@ void dampLoop (Waveguide& wg, std::int32_t c0, std::int32_t coefficientStep, con
     wg.lowpassState = static_cast<std::int32_t> (lowpass);
     wg.dcState = static_cast<std::int32_t> (dc);
     if constexpr (readAhead)
-        storeSaturated (damped, loop, writePosition);
+        storeSaturated<plain> (damped, loop, writePosition);
 }
 
 #if defined(__SSE4_1__)
@@ -194,7 +203,8 @@ void readRun (const std::int16_t* run, std::int32_t q0, std::int32_t glide, std:
     sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, 0xb1));
     return _mm_cvtsi128_si32 (sums);
 }
-#else
+#endif
+
 /** The feedback and crossfade in 32 bits on local copies, so that the loop vectorises.
     Used for blocks without the fade-in, with |t| < 65536, a main mix other than -32768 and
     the block's loop segment in one piece. Then |o t| < 2^31, and with m the main mix,
@@ -231,7 +241,6 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
     level = sum;
     return true;
 }
-#endif
 
 /** The gain of the feedback, the loop gain times the regeneration (Q16). */
 [[gnu::always_inline]] inline std::int64_t feedbackGain (const Waveguide& wg) noexcept
@@ -252,16 +261,17 @@ bool mixAndFeedBackNarrow (Waveguide& wg, std::int32_t t, std::int32_t& level) n
 /** Feeds the input plus the damped sample times the loop gain `t` back into the loop and
     crossfades the block from dry to delayed, fading the main mix in where `fadeIn`. Returns
     the sum of |delayed|. */
+template <bool plain>
 [[gnu::noinline]] std::int32_t mixAndFeedBack (Waveguide& wg, std::int64_t t, bool fadeIn) noexcept
 {
     const std::int32_t mainMix = wg.mainMix;
     const std::int32_t fullMain = fx::shl (wg.mainMix, 16);
     const int writePosition = wg.writePosition;
     std::int32_t level = 0;
-#if ! defined(__SSE4_1__)
-    if (feedsBackNarrow (wg, t, fadeIn) && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
-        return level;
-#endif
+    // Where the vector forms run, they have taken the narrow blocks before this.
+    if constexpr (plain || ! hasVectorForms)
+        if (feedsBackNarrow (wg, t, fadeIn) && mixAndFeedBackNarrow (wg, static_cast<std::int32_t> (t), level))
+            return level;
 
     std::int16_t* const loop = wg.loop;
     std::int16_t io[waveguideBlockSamples];
@@ -501,6 +511,7 @@ constexpr std::int32_t maxTapRunGlide = 2048;
     The loop reads come first, on their own, so that the arithmetic runs over whole vectors.
     mulr(v, tapMix) is formed in 32 bits from v's halves: with v = h 2^16 + l (0 <= l < 2^16),
     (v m + 2^31) >> 32 = (h m + ((l m) >> 16) + 2^15) >> 16 exactly, and every term fits. */
+template <bool plain>
 [[gnu::noinline]] void addModulatedTapIn32Bits (Waveguide& wg) noexcept
 {
     const std::int16_t* const loop = wg.loop;
@@ -512,7 +523,7 @@ constexpr std::int32_t maxTapRunGlide = 2048;
     const int base = lowestOffset & loopMask;
     const bool oneRun = glide > -maxTapRunGlide && glide < maxTapRunGlide && base + waveguideBlockSamples + 1 < waveguideLoopSamples;
 #if defined(__SSE4_1__)
-    if (glide > -maxTapRunGlide && glide < maxTapRunGlide)
+    if (! plain && glide > -maxTapRunGlide && glide < maxTapRunGlide)
     {
         std::int16_t gathered[runSamples];
         addTapRun (wg, runAt (loop, base, gathered), lowestOffset, p0, step);
@@ -562,28 +573,33 @@ constexpr std::int32_t maxTapRunGlide = 2048;
 }
 
 /** Adds the modulated second read of the loop to the block. */
+template <bool plain>
 void addModulatedTap (Waveguide& wg) noexcept
 {
 #if defined(__SSE4_1__)
-    __m128i block[waveguideBlockSamples / 8];
-    for (int j = 0; j < waveguideBlockSamples; j += 8)
-        block[j / 8] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (wg.io + j));
-    if (addTapNarrow (wg, block))
-        return;
+    if constexpr (! plain)
+    {
+        __m128i block[waveguideBlockSamples / 8];
+        for (int j = 0; j < waveguideBlockSamples; j += 8)
+            block[j / 8] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (wg.io + j));
+        if (addTapNarrow (wg, block))
+            return;
+    }
 #endif
-    addModulatedTapIn32Bits (wg);
+    addModulatedTapIn32Bits<plain> (wg);
 }
 
 /** The feedback and crossfade of a loop at least a block long (see `mixAndFeedBack`), and the
     modulated tap where `tap`: in the narrow forms the crossfaded block takes its tap before it
     is stored. Returns the sum of |delayed|. */
+template <bool plain>
 [[gnu::always_inline]] inline std::int32_t mixFeedBackAndTap (Waveguide& wg, bool tap) noexcept
 {
     const std::int64_t t = feedbackGain (wg);
     const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
     wg.flags &= static_cast<std::uint8_t> (~WaveguideFlag::mainFadePending);
 #if defined(__SSE4_1__)
-    if (feedsBackNarrow (wg, t, fadeIn))
+    if (! plain && feedsBackNarrow (wg, t, fadeIn))
     {
         __m128i mixed[waveguideBlockSamples / 8];
         const std::int32_t level = mixAndFeedBackLanes (wg, static_cast<std::int32_t> (t), mixed);
@@ -592,13 +608,13 @@ void addModulatedTap (Waveguide& wg) noexcept
         for (int j = 0; j < waveguideBlockSamples; j += 8)
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (wg.io + j), mixed[j / 8]);
         if (tap)
-            addModulatedTapIn32Bits (wg);
+            addModulatedTapIn32Bits<false> (wg);
         return level;
     }
 #endif
-    const std::int32_t level = mixAndFeedBack (wg, t, fadeIn);
+    const std::int32_t level = mixAndFeedBack<plain> (wg, t, fadeIn);
     if (tap)
-        addModulatedTap (wg);
+        addModulatedTap<plain> (wg);
     return level;
 }
 
@@ -608,9 +624,8 @@ void addModulatedTap (Waveguide& wg) noexcept
     const std::int32_t next = wg.regeneration - ((wg.regeneration - unityRegeneration + (e >> 2)) >> 5);
     wg.regeneration = static_cast<std::int16_t> (fx::clamp (next, 0, 32767));
 }
-} // namespace
-
-bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
+template <bool plain>
+[[gnu::always_inline]] inline bool readDelayedIn (const Waveguide& wg, std::int32_t* delayed) noexcept
 {
     const std::int32_t readStep = 16384 + lengthSlope (wg);
     const std::int16_t* const loop = wg.loop;
@@ -628,6 +643,12 @@ bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
         const std::int16_t* const run = loop + i0;
         const std::int32_t fraction = r0 & 0x3fff;
 #if defined(__SSE4_1__)
+        if constexpr (plain)
+        {
+            for (int j = 0; j < waveguideBlockSamples; ++j)
+                delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
+            return true;
+        }
         // a 16384 + (b - a) f as a (16384 - f) + b f: both weights fit 16 bits.
         const __m128i weights = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (16384 - fraction)),
                                                     _mm_set1_epi16 (static_cast<std::int16_t> (fraction)));
@@ -647,7 +668,7 @@ bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
 
 #if defined(__SSE4_1__)
     const std::int32_t glide = readStep - 16384;
-    if (glide > -maxRunGlide && glide < maxRunGlide)
+    if (! plain && glide > -maxRunGlide && glide < maxRunGlide)
     {
         const int firstOffset = r0 >> 14;
         const int lastOffset = ((r0 + (waveguideBlockSamples - 1) * readStep) >> 14) - (waveguideBlockSamples - 1);
@@ -688,7 +709,8 @@ bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
     return true;
 }
 
-void dampLoop (Waveguide& wg) noexcept
+template <bool plain>
+[[gnu::always_inline]] inline void dampLoopIn (Waveguide& wg) noexcept
 {
     const std::int32_t c0 = wg.currentCoefficient;
     const std::int32_t target = wg.targetCoefficient;
@@ -700,21 +722,32 @@ void dampLoop (Waveguide& wg) noexcept
     // The reads are taken ahead of the serial filters unless some read sees a sample the block
     // writes first.
     std::int32_t delayed[waveguideBlockSamples];
-    const bool readAhead = readDelayed (wg, delayed);
+    const bool readAhead = readDelayedIn<plain> (wg, delayed);
     if (c0 >= 31 && target >= 31)
     {
         if (readAhead)
-            dampLoop<true, true> (wg, c0, coefficientStep, delayed);
+            dampLoop<true, true, plain> (wg, c0, coefficientStep, delayed);
         else
-            dampLoop<true, false> (wg, c0, coefficientStep, nullptr);
+            dampLoop<true, false, plain> (wg, c0, coefficientStep, nullptr);
     }
     else
     {
         if (readAhead)
-            dampLoop<false, true> (wg, c0, coefficientStep, delayed);
+            dampLoop<false, true, plain> (wg, c0, coefficientStep, delayed);
         else
-            dampLoop<false, false> (wg, c0, coefficientStep, nullptr);
+            dampLoop<false, false, plain> (wg, c0, coefficientStep, nullptr);
     }
+}
+} // namespace
+
+bool readDelayed (const Waveguide& wg, std::int32_t* delayed) noexcept
+{
+    return readDelayedIn<false> (wg, delayed);
+}
+
+void dampLoop (Waveguide& wg) noexcept
+{
+    dampLoopIn<false> (wg);
 }
 
 void setFrequency (Waveguide& wg, float hz) noexcept
@@ -769,15 +802,25 @@ void reset (Waveguide& wg) noexcept
     wg.writePosition = waveguideBlockSamples;
 }
 
-void startBlock (Waveguide& wg) noexcept
+namespace
+{
+template <bool plain>
+void startBlockIn (Waveguide& wg) noexcept
 {
     endFillingWhenFull (wg);
     if (! isFilling (wg) && ! isShorterThanBlock (wg))
-        dampLoop (wg);
+        dampLoopIn<plain> (wg);
+}
+} // namespace
+
+void startBlock (Waveguide& wg) noexcept
+{
+    startBlockIn<false> (wg);
 }
 
 namespace
 {
+template <bool plain>
 [[gnu::always_inline]] inline std::int32_t finishBlockInForm (Waveguide& wg) noexcept
 {
     if (std::int64_t { wg.writePosition } * 65536 >= wg.currentDepth)
@@ -787,7 +830,7 @@ namespace
     std::int32_t level;
     if (! isFilling (wg) && ! isShorterThanBlock (wg))
     {
-        level = mixFeedBackAndTap (wg, tap);
+        level = mixFeedBackAndTap<plain> (wg, tap);
     }
     else
     {
@@ -802,7 +845,7 @@ namespace
             level = dampAndFeedBackEachSample (wg);
         }
         if (tap)
-            addModulatedTap (wg);
+            addModulatedTap<plain> (wg);
     }
 
     wg.writePosition = static_cast<std::int16_t> ((wg.writePosition + waveguideBlockSamples) & loopMask);
@@ -818,15 +861,15 @@ namespace
 #if defined(__SSE4_1__)
 // The same kernels in the three-operand vector encoding, which needs none of the register copies
 // that the two-operand forms take to keep an operand.
-[[gnu::target ("avx2")]] std::int32_t finishBlockWide (Waveguide& wg) noexcept
+[[gnu::target ("avx2")]] std::int32_t finishBlockThreeOperand (Waveguide& wg) noexcept
 {
-    return finishBlockInForm (wg);
+    return finishBlockInForm<false> (wg);
 }
 #endif
 
 std::int32_t finishBlockNarrow (Waveguide& wg) noexcept
 {
-    return finishBlockInForm (wg);
+    return finishBlockInForm<false> (wg);
 }
 } // namespace
 
@@ -834,7 +877,7 @@ std::int32_t finishBlock (Waveguide& wg) noexcept
 {
 #if defined(__SSE4_1__)
     if (useWideLanes())
-        return finishBlockWide (wg);
+        return finishBlockThreeOperand (wg);
 #endif
     return finishBlockNarrow (wg);
 }
@@ -843,4 +886,10 @@ std::int32_t render (Waveguide& wg) noexcept
 {
     startBlock (wg);
     return finishBlock (wg);
+}
+
+std::int32_t renderPlain (Waveguide& wg) noexcept
+{
+    startBlockIn<true> (wg);
+    return finishBlockInForm<true> (wg);
 }

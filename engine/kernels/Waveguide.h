@@ -68,6 +68,10 @@ void reset (Waveguide& waveguide) noexcept;
     magnitudes, or 32768 while the loop is filling. */
 std::int32_t render (Waveguide& waveguide) noexcept;
 
+/** `render` with every step in its plain form: what runs where the processor has no SSE4.1,
+    and the reference the vector forms are tested against. */
+std::int32_t renderPlain (Waveguide& waveguide) noexcept;
+
 /** `render` in two steps, so that a part can damp the loops of its voices side by side: the
     first ends the filling once the loop is full and then, unless it is still filling or
     shorter than a block, damps the delayed read into the block's loop segment (it reads and

@@ -13,102 +13,6 @@
 namespace
 {
 #if defined(__SSE4_1__)
-/** Four lanes: the shapes in, one vector a sample, and the samples out. */
-struct LaneVector
-{
-    __m128i d;
-    __m128i mixed[oscillatorBlockSamples];
-    __m128i frequency[oscillatorBlockSamples];
-    __m128i samples[oscillatorBlockSamples];
-};
-
-/** Sample j of four oscillators' shapes in the lanes of mixed[j] and frequency[j]. */
-void loadLanes (Oscillator* const* oscillators, const OscillatorShapes* const* shapes, LaneVector& v) noexcept
-{
-    for (int j = 0; j < oscillatorBlockSamples; j += 4)
-    {
-        __m128i mixed[4], frequency[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            mixed[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shapes[k]->mixed + j));
-            frequency[k] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shapes[k]->frequency + j));
-        }
-        sse::transpose (mixed, v.mixed + j);
-        sse::transpose (frequency, v.frequency + j);
-    }
-    v.d = _mm_setr_epi32 (oscillators[0]->dcState, oscillators[1]->dcState, oscillators[2]->dcState,
-                          oscillators[3]->dcState);
-}
-
-/** The sample of each lane where mixed - 2d leaves 32 bits, exactly as `correctDC` saturates
-    it; rare, so out of line. */
-[[gnu::noinline]] __m128i saturatedSamples (__m128i mixed, __m128i frequency, __m128i& d) noexcept
-{
-    alignas (16) std::int32_t m[4], f[4], dd[4], samples[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (m), mixed);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (f), frequency);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (dd), d);
-    for (int k = 0; k < 4; ++k)
-    {
-        samples[k] = fx::sat32 (std::int64_t { m[k] } - 2 * std::int64_t { dd[k] }) >> 16;
-        dd[k] = fx::wrapAdd (dd[k], samples[k] * f[k]);
-    }
-    d = _mm_load_si128 (reinterpret_cast<const __m128i*> (dd));
-    return _mm_load_si128 (reinterpret_cast<const __m128i*> (samples));
-}
-
-/** Sample j of `correctDC` in four lanes: the wrapped 32-bit difference is the exact one
-    unless d + d or mixed - 2d overflowed, which the sign bits tell. */
-void correctSample (LaneVector& v, int j) noexcept
-{
-    const __m128i mixed = v.mixed[j];
-    const __m128i twice = _mm_add_epi32 (v.d, v.d);
-    const __m128i u = _mm_sub_epi32 (mixed, twice);
-    const __m128i overflowed = _mm_or_si128 (_mm_xor_si128 (v.d, twice),
-                                             _mm_and_si128 (_mm_xor_si128 (mixed, twice), _mm_xor_si128 (mixed, u)));
-    if (_mm_movemask_ps (_mm_castsi128_ps (overflowed)) != 0) [[unlikely]]
-    {
-        v.samples[j] = saturatedSamples (mixed, v.frequency[j], v.d);
-        return;
-    }
-    const __m128i sample = _mm_srai_epi32 (u, 16);
-    v.d = _mm_add_epi32 (v.d, _mm_mullo_epi32 (sample, v.frequency[j]));
-    v.samples[j] = sample;
-}
-
-/** Stores the DC states and samples of the first `laneCount` lanes. */
-void storeLanes (const LaneVector& v, Oscillator* const* oscillators, std::int16_t* const* outputs, int laneCount) noexcept
-{
-    alignas (16) std::int32_t d[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (d), v.d);
-    for (int k = 0; k < laneCount; ++k)
-        oscillators[k]->dcState = d[k];
-    for (int j = 0; j < oscillatorBlockSamples; j += 4)
-    {
-        __m128i samples[4];
-        sse::transpose (v.samples + j, samples);
-        for (int k = 0; k < laneCount; ++k)
-            sse::storeSaturated16 (outputs[k] + j, samples[k]);
-    }
-}
-
-template <int vectors>
-void renderVectors (Oscillator* const* oscillators, const OscillatorShapes* const* shapes,
-                    std::int16_t* const* outputs, int count) noexcept
-{
-    LaneVector v[vectors];
-    for (int g = 0; g < vectors; ++g)
-        loadLanes (oscillators + 4 * g, shapes + 4 * g, v[g]);
-    for (int j = 0; j < oscillatorBlockSamples; ++j)
-        for (int g = 0; g < vectors; ++g)
-            correctSample (v[g], j);
-    for (int g = 0; g < vectors; ++g)
-    {
-        const int kept = count - 4 * g;
-        storeLanes (v[g], oscillators + 4 * g, outputs + 4 * g, kept < 4 ? kept : 4);
-    }
-}
-
 /** The jobs of one vector, one lane each (`lanes` 4 or 8): their control positions and steps,
     increment, slope and phase at sample 0 and DC states in, the DC states and samples (one row
     of lanes a sample) out. */
@@ -121,7 +25,7 @@ struct JobLanes
     alignas (32) std::int32_t slope[lanes];
     alignas (32) std::int32_t phase[lanes];
     alignas (32) std::int32_t d[lanes];
-    alignas (32) std::int32_t syncLanes[lanes]; // all bits set in a lane whose job is synced
+    alignas (32) std::int32_t syncLanes[lanes]; // all bits set in a lane whose job is synced (see markSyncedLanes)
     bool sync;
 };
 
@@ -155,14 +59,13 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
 }
 
 /** `loadJobBlock` for eight lanes on processors with 256-bit integer vectors: each job's
-    lines, slope and sync flag are eight consecutive words, and each oscillator's phase,
-    increment and DC state lie in its first four, so two transposes put them into lanes. */
+    lines, four-word bases and slopes (see controlLanes), are one row of eight words, and each oscillator's
+    phase, increment and DC state lie in its first four words, so two transposes put them into
+    lanes. */
 [[gnu::target ("avx2")]] void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<8>& b) noexcept
 {
-    static_assert (offsetof (OscillatorJob, lines) + sizeof (OscillatorControlLines) == offsetof (OscillatorJob, slope)
-                   && offsetof (OscillatorJob, sync) == offsetof (OscillatorJob, slope) + 4
-                   && offsetof (OscillatorJob, lines) + 32 <= sizeof (OscillatorJob) && sizeof (bool) == 1);
     static_assert (offsetof (Oscillator, increment) == 4 && offsetof (Oscillator, dcState) == 12);
+    static_assert (sizeof (OscillatorControlLines) == 32, "one vector loads a job's lines whole");
     __m256i rows[8];
     for (int k = 0; k < 8; ++k)
         rows[k] = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (&jobs[k]->lines));
@@ -178,8 +81,7 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
             quads[k + 2 * h] = _mm256_unpacklo_epi64 (pairs[k + h], pairs[k + h + 2]);
             quads[k + 2 * h + 1] = _mm256_unpackhi_epi64 (pairs[k + h], pairs[k + h + 2]);
         }
-    // Word w of every job: words 0..2 the lines' bases, 3..5 their slopes, 6 the increment
-    // slope, 7 the sync flag in its low byte beside padding.
+    // Word w of every job: words 0..2 the lines' bases, 4..6 their slopes (3 and 7 the spares).
     __m256i words[8];
     for (int w = 0; w < 4; ++w)
     {
@@ -188,13 +90,12 @@ void loadJobBlock (const OscillatorJob* const* jobs, JobLanes<lanes>& b) noexcep
     }
     for (int c = 0; c < 3; ++c)
     {
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.position[c]), _mm256_add_epi32 (words[c], words[c + 3]));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.positionStep[c]), words[c + 3]);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.position[c]), _mm256_add_epi32 (words[c], words[c + 4]));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.positionStep[c]), words[c + 4]);
     }
-    const __m256i slope = words[6];
+    const __m256i slope = _mm256_setr_epi32 (jobs[0]->slope, jobs[1]->slope, jobs[2]->slope, jobs[3]->slope,
+                                             jobs[4]->slope, jobs[5]->slope, jobs[6]->slope, jobs[7]->slope);
     _mm256_store_si256 (reinterpret_cast<__m256i*> (b.slope), slope);
-    const __m256i notSynced = _mm256_cmpeq_epi32 (_mm256_and_si256 (words[7], _mm256_set1_epi32 (0xff)), _mm256_setzero_si256());
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.syncLanes), _mm256_xor_si256 (notSynced, _mm256_set1_epi32 (-1)));
 
     // Oscillators k and k + 4 in one vector, so that the transposed halves are lanes 0..3 and 4..7.
     __m256i states[4];
@@ -382,48 +283,6 @@ void storeJobBlock (const JobBlock<lanes>& b, const OscillatorJob* const* jobs, 
     const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (49152), _mm256_and_si256 (negative, _mm256_set1_epi32 (-98305)));
     const __m256i t = _mm256_add_epi32 (_mm256_sub_epi32 (p, _mm256_srai_epi32 (l, 15)), _mm256_srai_epi32 (c1, 1));
     return _mm256_add_epi32 (_mm256_mullo_epi32 (t, c3), l);
-}
-
-/** `runJobBlock` on eight lanes, for processors with 256-bit integer vectors: the same
-    arithmetic lane by lane, half the instructions per oscillator. */
-[[gnu::target ("avx2")]] void runJobBlock (JobBlock<8>& b) noexcept
-{
-    __m256i c1 = loadWide (b.position[0]), c2 = loadWide (b.position[1]), c3 = loadWide (b.position[2]);
-    const __m256i c1Step = loadWide (b.positionStep[0]), c2Step = loadWide (b.positionStep[1]), c3Step = loadWide (b.positionStep[2]);
-    __m256i increment = loadWide (b.increment), phase = loadWide (b.phase), d = loadWide (b.d);
-    const __m256i slope = loadWide (b.slope);
-    const bool sync = b.sync;
-    for (int j = 0; j < oscillatorBlockSamples; ++j)
-    {
-        const __m256i mixed = shapeWideLanes (phase, _mm256_srai_epi32 (c1, 16), _mm256_srai_epi32 (c2, 16),
-                                              _mm256_srai_epi32 (c3, 16), sync);
-        const __m256i frequency = _mm256_srai_epi32 (increment, 16);
-        const __m256i twice = _mm256_add_epi32 (d, d);
-        const __m256i u = _mm256_sub_epi32 (mixed, twice);
-        const __m256i overflowed = _mm256_or_si256 (
-            _mm256_xor_si256 (d, twice), _mm256_and_si256 (_mm256_xor_si256 (mixed, twice), _mm256_xor_si256 (mixed, u)));
-        if (_mm256_movemask_ps (_mm256_castsi256_ps (overflowed)) != 0) [[unlikely]]
-        {
-            alignas (32) std::int32_t m[8], f[8], dd[8];
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (m), mixed);
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (f), frequency);
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (dd), d);
-            saturatedLanes (m, f, dd, b.samples[j], 8);
-            d = _mm256_load_si256 (reinterpret_cast<const __m256i*> (dd));
-        }
-        else
-        {
-            const __m256i sample = _mm256_srai_epi32 (u, 16);
-            d = _mm256_add_epi32 (d, _mm256_mullo_epi32 (sample, frequency));
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (b.samples[j]), sample);
-        }
-        c1 = _mm256_add_epi32 (c1, c1Step);
-        c2 = _mm256_add_epi32 (c2, c2Step);
-        c3 = _mm256_add_epi32 (c3, c3Step);
-        increment = _mm256_add_epi32 (increment, slope);
-        phase = _mm256_add_epi32 (phase, increment);
-    }
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (b.d), d);
 }
 
 template <int lanes>
@@ -662,6 +521,19 @@ LaneShapes lanesShapes (const OscillatorJob* const* jobs, int count) noexcept
     return synced == 0 ? LaneShapes::pulse : synced == count ? LaneShapes::sync : LaneShapes::either;
 }
 
+/** The lanes' shapes; where they differ, also which lanes are synced, which only the lanes
+    that choose a shape lane by lane read. */
+[[gnu::target ("avx2")]] LaneShapes markSyncedLanes (const OscillatorJob* const* jobs, int count, JobLanes<8>& b) noexcept
+{
+    const LaneShapes shapes = lanesShapes (jobs, count);
+    if (shapes == LaneShapes::either)
+        for (int k = 0; k < 8; ++k)
+            b.syncLanes[k] = jobs[k]->sync ? -1 : 0;
+    else
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (b.syncLanes), _mm256_setzero_si256());
+    return shapes;
+}
+
 template <LaneShapes firstShapes>
 void runVoiceLanesWith (LaneShapes secondShapes, VoiceLanes& v) noexcept
 {
@@ -689,8 +561,8 @@ bool loadMixerLevels (const VoiceOscillatorJob* jobs, int count, VoiceLanes& v) 
             continue;
         }
         const VoiceMixer& mixer = *jobs[k].mixer;
-        const __m128i from = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Level));
-        const __m128i to = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&mixer.oscillator1Target));
+        const __m128i from = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (mixer.levels));
+        const __m128i to = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (mixer.targets));
         outside = _mm_or_si128 (outside, _mm_and_si128 (_mm_or_si128 (from, to), limits));
         steps[k] = _mm_srai_epi32 (_mm_sub_epi32 (to, from), 5);
         levels[k] = _mm_add_epi32 (from, steps[k]);
@@ -743,11 +615,12 @@ bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
     loadJobBlock (secondJobs, v.second);
     v.noise = noise;
 
-    switch (lanesShapes (firstJobs, count))
+    const LaneShapes secondShapes = markSyncedLanes (secondJobs, count, v.second);
+    switch (markSyncedLanes (firstJobs, count, v.first))
     {
-        case LaneShapes::pulse: runVoiceLanesWith<LaneShapes::pulse> (lanesShapes (secondJobs, count), v); break;
-        case LaneShapes::sync: runVoiceLanesWith<LaneShapes::sync> (lanesShapes (secondJobs, count), v); break;
-        case LaneShapes::either: runVoiceLanesWith<LaneShapes::either> (lanesShapes (secondJobs, count), v); break;
+        case LaneShapes::pulse: runVoiceLanesWith<LaneShapes::pulse> (secondShapes, v); break;
+        case LaneShapes::sync: runVoiceLanesWith<LaneShapes::sync> (secondShapes, v); break;
+        case LaneShapes::either: runVoiceLanesWith<LaneShapes::either> (secondShapes, v); break;
     }
     storeVoiceSamples (v, outputs);
     storeJobStates (v.first, firstJobs, count);
@@ -755,56 +628,21 @@ bool renderVoicesInLanes (const VoiceOscillatorJob* jobs, int count) noexcept
     for (int k = 0; k < count; ++k)
     {
         VoiceMixer& mixer = *jobs[k].mixer;
-        mixer.oscillator1Level = mixer.oscillator1Target;
-        mixer.oscillator2Level = mixer.oscillator2Target;
-        mixer.noiseLevel = mixer.noiseTarget;
-        mixer.ringLevel = mixer.ringTarget;
+        for (int level = 0; level < MixLevel::count; ++level)
+            mixer.levels[level] = mixer.targets[level];
     }
     return true;
 }
 #endif
 } // namespace
 
-void renderShapesGroup (Oscillator* const* oscillators, const OscillatorShapes* const* shapes,
-                        std::int16_t* const* outputs, int count) noexcept
-{
-    count = count < maxOscillatorGroup ? count : maxOscillatorGroup;
-#if defined(__SSE4_1__)
-    if (count >= 2)
-    {
-        // Lanes without an oscillator correct a silent spare one whose results go nowhere.
-        Oscillator spare;
-        spare.dcState = 0;
-        const OscillatorShapes silence {};
-        Oscillator* laneOscillators[maxOscillatorGroup];
-        const OscillatorShapes* laneShapes[maxOscillatorGroup];
-        const int vectors = (count + 3) / 4;
-        for (int k = 0; k < 4 * vectors; ++k)
-        {
-            laneOscillators[k] = k < count ? oscillators[k] : &spare;
-            laneShapes[k] = k < count ? shapes[k] : &silence;
-        }
-        switch (vectors)
-        {
-            case 1: renderVectors<1> (laneOscillators, laneShapes, outputs, count); return;
-            case 2: renderVectors<2> (laneOscillators, laneShapes, outputs, count); return;
-            case 3: renderVectors<3> (laneOscillators, laneShapes, outputs, count); return;
-            default: renderVectors<4> (laneOscillators, laneShapes, outputs, count); return;
-        }
-    }
-#endif
-    for (int k = 0; k < count; ++k)
-        renderShapesInto (*oscillators[k], *shapes[k], outputs[k]);
-}
-
 void renderOscillatorJobs (const OscillatorJob* jobs, int count) noexcept
 {
     count = count < maxOscillatorGroup ? count : maxOscillatorGroup;
 #if defined(__SSE4_1__)
-    if (useWideLanes())
-        renderJobsInVectors<8> (jobs, count);
-    else
-        renderJobsInVectors<4> (jobs, count);
+    // Four lanes whatever the processor: where it has 256-bit vectors, the engine comes here
+    // only for the rare voices the eight-lane voice form cannot take (renderVoiceOscillators).
+    renderJobsInVectors<4> (jobs, count);
 #else
     for (int k = 0; k < count; ++k)
     {

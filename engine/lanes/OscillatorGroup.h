@@ -14,11 +14,6 @@
 
 constexpr int maxOscillatorGroup = 16;
 
-/** `renderShapesInto (*oscillators[k], *shapes[k], outputs[k])` for k below `count`
-    (0..maxOscillatorGroup). */
-void renderShapesGroup (Oscillator* const* oscillators, const OscillatorShapes* const* shapes,
-                        std::int16_t* const* outputs, int count) noexcept;
-
 /** One oscillator's block for `renderOscillatorJobs`: its control lines, its increment slope
     (`incrementSlope`), its shape and where its samples go. */
 struct OscillatorJob

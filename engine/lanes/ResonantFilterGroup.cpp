@@ -28,15 +28,6 @@ void renderOneByOne (FilterMode mode, const FilterGroup& group) noexcept
 }
 
 #if defined(__SSE4_1__)
-/** fx::mulr in each 32-bit lane: (a b + 2^31) >> 32, the products in 64 bits. */
-__m128i mulr4 (__m128i a, __m128i b) noexcept
-{
-    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (a, b), half);
-    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32)), half);
-    return _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
-}
-
 /** (a b) >> 27 in each 32-bit lane, the product in 64 bits; the result must fit 32 bits.
     The low word of a 64-bit value shifted right by 27 is its bits 27..58, whichever shift. */
 __m128i mulShift27 (__m128i a, __m128i b) noexcept
@@ -175,22 +166,22 @@ template <FilterMode mode>
     const __m128i gain = _mm_srai_epi32 (v.cutoff, 16);
     const __m128i o = clamp16 (_mm_sub_epi32 (b.x[j], _mm_srai_epi32 (v.f, 15)));
 
-    const __m128i P = mulr4 (v.resonance, v.y);
-    const __m128i feedback = limitedFeedback (P, mulr4 (v.resonance, v.p2), mulr4 (P, v.cutoff));
+    const __m128i P = sse::mulr (v.resonance, v.y);
+    const __m128i feedback = limitedFeedback (P, sse::mulr (v.resonance, v.p2), sse::mulr (P, v.cutoff));
     v.p2 = _mm_add_epi32 (P, P);
     v.f = _mm_add_epi32 (v.f, _mm_mullo_epi32 (o, gain));
 
     if constexpr (mode == FilterMode::lowPass)
     {
         const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (_mm_srai_epi32 (v.f, 1), _mm_srai_epi32 (v.f, 5)),
-                                         mulr4 (v.resonance, v.f));
+                                         sse::mulr (v.resonance, v.f));
         v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
         b.t[j] = _mm_srai_epi32 (v.y, 15);
     }
     else
     {
         const __m128i o14 = _mm_slli_epi32 (o, 14);
-        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), mulr4 (_mm_slli_epi32 (o, 15), v.resonance));
+        const __m128i e = _mm_sub_epi32 (_mm_add_epi32 (o14, _mm_srai_epi32 (o14, 4)), sse::mulr (_mm_slli_epi32 (o, 15), v.resonance));
         v.y = _mm_add_epi32 (e, _mm_add_epi32 (feedback, feedback));
         b.t[j] = mulShift27 (gain, v.y);
     }
@@ -322,15 +313,6 @@ struct alignas (32) WideBlocks
     return g == 0 ? _mm256_castsi256_si128 (v) : _mm256_extracti128_si256 (v, 1);
 }
 
-/** mulr4 in eight lanes. */
-[[gnu::target ("avx2")]] inline __m256i mulr8 (__m256i a, __m256i b) noexcept
-{
-    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
-    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (a, b), half);
-    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (a, 32), _mm256_srli_epi64 (b, 32)), half);
-    return _mm256_blend_epi32 (_mm256_srli_epi64 (even, 32), odd, 0xaa);
-}
-
 /** mulShift27 in eight lanes. */
 [[gnu::target ("avx2")]] inline __m256i mulShift27x8 (__m256i a, __m256i b) noexcept
 {
@@ -356,8 +338,8 @@ template <FilterMode mode>
     const __m256i x = _mm256_load_si256 (reinterpret_cast<const __m256i*> (b.x[j]));
     const __m256i o = clamp16x8 (_mm256_sub_epi32 (x, _mm256_srai_epi32 (v.f, 15)));
 
-    const __m256i P = mulr8 (v.resonance, v.y);
-    const __m256i feedback = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), mulr8 (v.resonance, v.p2)), mulr8 (P, v.cutoff));
+    const __m256i P = avx::mulr (v.resonance, v.y);
+    const __m256i feedback = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), avx::mulr (v.resonance, v.p2)), avx::mulr (P, v.cutoff));
     outside = _mm256_or_si256 (outside, _mm256_add_epi32 (feedback, _mm256_set1_epi32 (1 << 27)));
     v.p2 = _mm256_add_epi32 (P, P);
     v.f = _mm256_add_epi32 (v.f, _mm256_mullo_epi32 (o, gain));
@@ -366,7 +348,7 @@ template <FilterMode mode>
     if constexpr (mode == FilterMode::lowPass)
     {
         const __m256i e = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_srai_epi32 (v.f, 1), _mm256_srai_epi32 (v.f, 5)),
-                                            mulr8 (v.resonance, v.f));
+                                            avx::mulr (v.resonance, v.f));
         v.y = _mm256_add_epi32 (e, _mm256_add_epi32 (feedback, feedback));
         t = _mm256_srai_epi32 (v.y, 15);
     }
@@ -374,7 +356,7 @@ template <FilterMode mode>
     {
         const __m256i o14 = _mm256_slli_epi32 (o, 14);
         const __m256i e = _mm256_sub_epi32 (_mm256_add_epi32 (o14, _mm256_srai_epi32 (o14, 4)),
-                                            mulr8 (_mm256_slli_epi32 (o, 15), v.resonance));
+                                            avx::mulr (_mm256_slli_epi32 (o, 15), v.resonance));
         v.y = _mm256_add_epi32 (e, _mm256_add_epi32 (feedback, feedback));
         t = mulShift27x8 (gain, v.y);
     }

@@ -2,17 +2,34 @@
 
 // Helpers for the vector kernels: those that run several voices side by side in the four
 // 32-bit lanes of an SSE4.1 vector (one voice a lane, one vector a sample) and those that take
-// a block several samples a vector. Only where SSE4.1 is available; the kernels fall back to
-// their scalar paths elsewhere.
+// a block several samples a vector; `avx` holds their eight-lane forms. Only where SSE4.1 is
+// available; the kernels fall back to their plain forms elsewhere.
 
 #include <cstdint>
 #include <climits>
 
 #if defined(__SSE4_1__)
-#include <smmintrin.h>
+#include <immintrin.h>
 
 namespace sse
 {
+/** fx::mulr in each 32-bit lane: (a b + 2^31) >> 32, the products in 64 bits. */
+[[gnu::always_inline]] inline __m128i mulr (__m128i a, __m128i b) noexcept
+{
+    const __m128i half = _mm_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m128i even = _mm_add_epi64 (_mm_mul_epi32 (a, b), half);
+    const __m128i odd = _mm_add_epi64 (_mm_mul_epi32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32)), half);
+    return _mm_blend_epi16 (_mm_srli_epi64 (even, 32), odd, 0xcc);
+}
+
+/** fx::mulr in lanes 0 and 2 alone, each result in both words of its 64-bit half (lanes 0 and
+    1, 2 and 3): half the multiplies of `mulr`, for kernels that keep their values in the even
+    lanes. */
+[[gnu::always_inline]] inline __m128i mulrEvenLanes (__m128i a, __m128i b) noexcept
+{
+    return _mm_shuffle_epi32 (_mm_add_epi64 (_mm_mul_epi32 (a, b), _mm_set1_epi64x (std::int64_t { 1 } << 31)), _MM_SHUFFLE (3, 3, 1, 1));
+}
+
 /** The 4 x 4 block rows[0..3] turned so that lane k of columns[n] is lane n of rows[k]: four
     samples of four voices become four voices' four samples, and back. */
 inline void transpose (const __m128i* rows, __m128i* columns) noexcept
@@ -74,4 +91,18 @@ inline __m128i truncSat32 (__m128 x) noexcept
     return _mm_and_si128 (_mm_xor_si128 (truncated, above), ordered);
 }
 } // namespace sse
+
+// The same helpers on eight lanes, for the kernels compiled for processors with 256-bit
+// integer vectors (see WideLanes.h); only such kernels may call them.
+namespace avx
+{
+/** sse::mulr in eight lanes. */
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i mulr (__m256i a, __m256i b) noexcept
+{
+    const __m256i half = _mm256_set1_epi64x (std::int64_t { 1 } << 31);
+    const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (a, b), half);
+    const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (a, 32), _mm256_srli_epi64 (b, 32)), half);
+    return _mm256_blend_epi32 (_mm256_srli_epi64 (even, 32), odd, 0xaa);
+}
+} // namespace avx
 #endif

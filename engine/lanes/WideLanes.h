@@ -2,10 +2,12 @@
 
 #include <atomic>
 
-// Some kernels also come in a form eight (or sixteen) samples a vector, for processors with
-// 256-bit integer vectors. The engine is built for every x86-64-v2 processor, so the wide forms
-// are compiled for AVX2 function by function and chosen at run time; both forms give the same
-// output, bit for bit.
+// Some kernels also come in a wide form, eight (or sixteen) lanes a 256-bit vector, for
+// processors with 256-bit integer vectors; others in a three-operand form, their four-lane code
+// compiled again in the encoding those processors have, which needs no register copies. The
+// engine is built for every x86-64-v2 processor, so these forms are compiled for AVX2 function
+// by function and chosen at run time; every form gives the same output, bit for bit. "Wide"
+// means this and nothing else in the engine.
 
 namespace wideLanes
 {

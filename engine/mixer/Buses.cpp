@@ -21,7 +21,7 @@ void mixPartOverDrums (std::int32_t* bus, std::int16_t drumGain, const std::int1
 
 void mixPart (std::int32_t* bus, const std::int16_t* part, std::int16_t gainA, std::int16_t gainB) noexcept
 {
-    // A 16 x 16-bit product fits 32 bits, so sat32 of the wide sum is the 32-bit saturating
+    // A 16 x 16-bit product fits 32 bits, so sat32 of the 64-bit sum is the 32-bit saturating
     // add; on local copies the loop vectorises.
     std::int32_t words[busWords];
     std::int16_t samples[busFrames];

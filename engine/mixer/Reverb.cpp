@@ -198,28 +198,10 @@ void reset (AllpassDiffuser& diffuser) noexcept
 namespace
 {
 /** One allpass stage over values[first .. first + count - 1], reading and writing its buffer
-    from `position` on without wrapping. The stage is longer than a block, so no sample reads
-    what another of the same block writes, and the samples are independent. */
+    from `position` on without wrapping. */
 void diffuseRun (std::int16_t* buffer, int position, std::int32_t* values, int first, int count) noexcept
 {
-    int k = first;
-#if defined(__SSE4_1__)
-    // Values beyond 2^20 in magnitude saturate d either way, so clamped there the difference
-    // is exact in 32 bits.
-    const __m128i limit = _mm_set1_epi32 (1 << 20);
-    for (; k + 4 <= first + count; k += 4)
-    {
-        auto* held16 = reinterpret_cast<__m128i*> (buffer + position + (k - first));
-        const __m128i held = _mm_cvtepi16_epi32 (_mm_loadl_epi64 (held16));
-        auto* value = reinterpret_cast<__m128i*> (values + k);
-        const __m128i v = _mm_min_epi32 (_mm_max_epi32 (_mm_loadu_si128 (value), _mm_sub_epi32 (_mm_setzero_si128(), limit)), limit);
-        const __m128i halfDifference = _mm_srai_epi32 (_mm_add_epi32 (_mm_sub_epi32 (v, held), _mm_set1_epi32 (1)), 1);
-        const __m128i d16 = _mm_packs_epi32 (halfDifference, halfDifference);
-        _mm_storel_epi64 (held16, d16);
-        _mm_storeu_si128 (value, _mm_add_epi32 (_mm_cvtepi16_epi32 (d16), _mm_add_epi32 (held, held)));
-    }
-#endif
-    for (; k < first + count; ++k)
+    for (int k = first; k < first + count; ++k)
     {
         std::int16_t& slot = buffer[position + (k - first)];
         const std::int32_t held = slot;
@@ -303,22 +285,25 @@ int diffuseStage (std::int16_t* buffer, int start, int length, __m128i* v) noexc
 void render (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept
 {
 #if defined(__SSE4_1__)
-    {
-        // Both stages four values a vector, the values kept in registers between them.
-        __m128i v[reverbBlockSamples / 4];
-        for (int q = 0; q < reverbBlockSamples / 4; ++q)
-            v[q] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + 4 * q));
-        std::int16_t* const buffer = diffuser.buffer;
-        const int firstLength = diffuser.lengths[0];
-        diffuser.positions[0] = static_cast<std::int16_t> (diffuseStage<true> (buffer, diffuser.positions[0], firstLength, v));
-        diffuser.positions[1] = static_cast<std::int16_t> (diffuseStage<false> (buffer + firstLength, diffuser.positions[1], diffuser.lengths[1], v));
-        for (int q = 0; q < reverbBlockSamples / 4; ++q)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (values + 4 * q), v[q]);
-        for (int q = 0; q < reverbBlockSamples / 4; q += 2)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4 * q), _mm_packs_epi32 (v[q], v[q + 1]));
-        return;
-    }
+    // Both stages four values a vector, the values kept in registers between them.
+    __m128i v[reverbBlockSamples / 4];
+    for (int q = 0; q < reverbBlockSamples / 4; ++q)
+        v[q] = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + 4 * q));
+    std::int16_t* const buffer = diffuser.buffer;
+    const int firstLength = diffuser.lengths[0];
+    diffuser.positions[0] = static_cast<std::int16_t> (diffuseStage<true> (buffer, diffuser.positions[0], firstLength, v));
+    diffuser.positions[1] = static_cast<std::int16_t> (diffuseStage<false> (buffer + firstLength, diffuser.positions[1], diffuser.lengths[1], v));
+    for (int q = 0; q < reverbBlockSamples / 4; ++q)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (values + 4 * q), v[q]);
+    for (int q = 0; q < reverbBlockSamples / 4; q += 2)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4 * q), _mm_packs_epi32 (v[q], v[q + 1]));
+#else
+    renderPlain (diffuser, values, out);
 #endif
+}
+
+void renderPlain (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept
+{
     std::int16_t* buffer = diffuser.buffer;
     for (int stage = 0; stage < 2; ++stage)
     {

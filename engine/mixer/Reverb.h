@@ -69,3 +69,7 @@ void reset (AllpassDiffuser& diffuser) noexcept;
 
 /** Passes 16 values through both stages (the values are changed in place) into `out`. */
 void render (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept;
+
+/** `render` sample by sample: the form that runs where the processor has no SSE4.1, and the
+    reference the vector form is tested against. */
+void renderPlain (AllpassDiffuser& diffuser, std::int32_t* values, std::int16_t* out) noexcept;

@@ -64,7 +64,6 @@ void forgetAppliedControls (SynthVoice& voice) noexcept
     voice.appliedWaveguideHz = notAppliedControl;
 }
 
-#if ! defined(__SSE4_1__)
 float clampLevel (float level) noexcept { return level > 0.0f ? (level < 0.5f ? level : 0.5f) : 0.0f; }
 
 /** Hands the mixer its gains unless it holds them already: only `setLevels` sets its
@@ -80,15 +79,27 @@ void applyGains (SynthVoice& voice, float osc1, float osc2, float noise, float r
     applied[3] = ring;
     setLevels (voice.mixer, osc1, osc2, noise, ring);
 }
-#endif
+
+/** `applyGains` below one input at a time: the plain form, and the reference of the vector form. */
+void applyGainsPlain (SynthVoice& voice, int select, float e1, float g1, float e2, float g2) noexcept
+{
+    const float* dest = voice.destinationValues;
+    const auto gateOf = [&] (int bit) { return (select & bit) != 0 ? g2 : g1; };
+    const auto envOf = [&] (int bit) { return (select & bit) != 0 ? e2 : e1; };
+    const float* levels = voice.mixLevels;
+    applyGains (voice, clampLevel (g1 * dest[ModDestination::osc1Level] + e1 * levels[MixerInput::osc1]),
+                clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * levels[MixerInput::osc2]),
+                clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * levels[MixerInput::noise]),
+                clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * levels[MixerInput::ring]));
+}
 
 /** The mixer gains of a block: each input's level by its envelope plus its modulation by the
     envelope's gate, within 0..0.5. Bits 0, 1, 2 of `select` (byte 55) move oscillator 2, the
     noise and the ring modulator from envelope 1 to envelope 2. */
 void applyGains (SynthVoice& voice, int select, float e1, float g1, float e2, float g2) noexcept
 {
-    const float* dest = voice.destinationValues;
 #if defined(__SSE4_1__)
+    const float* dest = voice.destinationValues;
     // The four inputs in the lanes of one vector; products and sums in the scalar order.
     const __m128 onFirst = _mm_castsi128_ps (_mm_cmpeq_epi32 (
         _mm_and_si128 (_mm_set1_epi32 (select), _mm_setr_epi32 (0, 1, 2, 4)), _mm_setzero_si128()));
@@ -108,13 +119,7 @@ void applyGains (SynthVoice& voice, int select, float e1, float g1, float e2, fl
     _mm_store_ps (g, gains);
     setLevels (voice.mixer, g[0], g[1], g[2], g[3]);
 #else
-    const auto gateOf = [&] (int bit) { return (select & bit) != 0 ? g2 : g1; };
-    const auto envOf = [&] (int bit) { return (select & bit) != 0 ? e2 : e1; };
-    const float* levels = voice.mixLevels;
-    applyGains (voice, clampLevel (g1 * dest[ModDestination::osc1Level] + e1 * levels[MixerInput::osc1]),
-                clampLevel (gateOf (1) * dest[ModDestination::osc2Level] + envOf (1) * levels[MixerInput::osc2]),
-                clampLevel (gateOf (2) * dest[ModDestination::noiseLevel] + envOf (2) * levels[MixerInput::noise]),
-                clampLevel (gateOf (4) * dest[ModDestination::ringLevel] + envOf (4) * levels[MixerInput::ring]));
+    applyGainsPlain (voice, select, e1, g1, e2, g2);
 #endif
 }
 
@@ -349,7 +354,10 @@ void noteOff (SynthVoice& voice, int releaseVelocity) noexcept
     voice.appliedWaveguideHz = notAppliedControl;
 }
 
-bool renderControls (SynthVoice& voice) noexcept
+namespace
+{
+template <bool plain>
+bool renderControlsIn (SynthVoice& voice) noexcept
 {
     if (voice.patch == nullptr || voice.output == nullptr)
     {
@@ -374,7 +382,10 @@ bool renderControls (SynthVoice& voice) noexcept
     const float e2 = step (voice.envelope2);
     const float g2 = voice.envelope2.gate;
 
-    applyGains (voice, p[envSelect], e1, g1, e2, g2);
+    if constexpr (plain)
+        applyGainsPlain (voice, p[envSelect], e1, g1, e2, g2);
+    else
+        applyGains (voice, p[envSelect], e1, g1, e2, g2);
 
     const float f = step (voice.filterEnvelope);
     setCutoff (voice.filter, f * voice.filterEnvelopeDepth + dest[ModDestination::filterCutoff]
@@ -388,12 +399,33 @@ bool renderControls (SynthVoice& voice) noexcept
     setModulationDepth (voice.waveguide, lfo * voice.waveguideLfoScale * static_cast<float> (p[wgLFOMod]) + 8.0f);
     return true;
 }
+} // namespace
+
+bool renderControls (SynthVoice& voice) noexcept
+{
+    return renderControlsIn<false> (voice);
+}
+
+bool renderControlsPlain (SynthVoice& voice) noexcept
+{
+    return renderControlsIn<true> (voice);
+}
 
 namespace
 {
 /** Where the oscillators' modulations of the block lie among eight words: the first's three
     ramps, the second's three ramps, the first's and the second's vibrato. */
 enum ModulationWord { firstRamps = 0, secondRamps = 3, firstVibrato = 6, secondVibrato = 7 };
+
+/** `convertModulations` one word at a time: the plain form, and the reference of the vector form. */
+void convertModulationsPlain (const float* dest, float lfo, std::int32_t* words) noexcept
+{
+    namespace D = ModDestination;
+    for (int k = 0; k < 6; ++k)
+        words[firstRamps + k] = fx::truncSat32 (dest[D::osc1PulseWidth + k]);
+    words[firstVibrato] = fx::truncSat32 (lfo * dest[D::osc1Vibrato]);
+    words[secondVibrato] = fx::truncSat32 (lfo * dest[D::osc2Vibrato]);
+}
 
 /** The modulations in control units, each converted as fx::truncSat32 converts it. */
 void convertModulations (const float* dest, float lfo, std::int32_t* words) noexcept
@@ -410,22 +442,27 @@ void convertModulations (const float* dest, float lfo, std::int32_t* words) noex
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (words), low);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (words + 4), high);
 #else
-    for (int k = 0; k < 6; ++k)
-        words[firstRamps + k] = fx::truncSat32 (dest[D::osc1PulseWidth + k]);
-    words[firstVibrato] = fx::truncSat32 (lfo * dest[D::osc1Vibrato]);
-    words[secondVibrato] = fx::truncSat32 (lfo * dest[D::osc2Vibrato]);
+    convertModulationsPlain (dest, lfo, words);
 #endif
 }
-} // namespace
 
-void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
+template <bool plain>
+void startOscillatorsIn (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
 {
     const int mode = (*voice.patch)[synthMode];
     std::int32_t m[8];
-    convertModulations (voice.destinationValues, voice.lfoLevel, m);
-
     static_assert (secondRamps == firstRamps + 3);
-    advancePair (voice.osc1Ramps, voice.osc2Ramps, m + firstRamps, first.lines, second.lines);
+    if constexpr (plain)
+    {
+        convertModulationsPlain (voice.destinationValues, voice.lfoLevel, m);
+        advancePlain (voice.osc1Ramps, m[firstRamps], m[firstRamps + 1], m[firstRamps + 2], first.lines);
+        advancePlain (voice.osc2Ramps, m[secondRamps], m[secondRamps + 1], m[secondRamps + 2], second.lines);
+    }
+    else
+    {
+        convertModulations (voice.destinationValues, voice.lfoLevel, m);
+        advancePair (voice.osc1Ramps, voice.osc2Ramps, m + firstRamps, first.lines, second.lines);
+    }
     first.oscillator = &voice.osc1;
     first.slope = incrementSlope (voice.osc1, m[firstVibrato]);
     first.sync = mode == 2 || mode == 3;
@@ -433,6 +470,17 @@ void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& s
     second.oscillator = &voice.osc2;
     second.slope = incrementSlope (voice.osc2, m[secondVibrato]);
     second.sync = (mode & 1) == 0;
+}
+} // namespace
+
+void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
+{
+    startOscillatorsIn<false> (voice, first, second);
+}
+
+void startOscillatorsPlain (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept
+{
+    startOscillatorsIn<true> (voice, first, second);
 }
 
 void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept

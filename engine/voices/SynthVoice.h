@@ -153,6 +153,12 @@ bool renderControls (SynthVoice& voice) noexcept;
     (oscillator, control lines, slope with the vibrato, shape) for `renderOscillatorJobs`,
     which stands for `shapeOscillators` and the DC corrections; the outputs are the caller's. */
 void startOscillators (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept;
+
+/** `renderControls` and `startOscillators` in their plain forms (gains, conversions and ramps
+    one at a time): what runs where the processor has no SSE4.1, and the references the vector
+    forms are tested against. */
+bool renderControlsPlain (SynthVoice& voice) noexcept;
+void startOscillatorsPlain (SynthVoice& voice, OscillatorJob& first, OscillatorJob& second) noexcept;
 std::int32_t renderSignal (SynthVoice& voice) noexcept;
 void shapeOscillators (SynthVoice& voice, OscillatorShapes& shapes1, OscillatorShapes& shapes2) noexcept;
 std::int32_t mixIntoWaveguide (SynthVoice& voice) noexcept;

@@ -165,13 +165,14 @@ TEST (Cymbal, FlamRateZeroRetriggersEvery100To107Blocks)
 
 namespace
 {
-/** Four cymbals and copies of them: the copies render one at a time, the originals together. */
+/** Four cymbals and two copies of them: the originals render together, the first copies one
+    at a time, the second copies together in the plain forms. */
 struct CymbalGroupRig
 {
     std::int16_t noise[32] {};
-    std::int16_t outputs[2][4][32] {};
+    std::int16_t outputs[3][4][32] {};
     CymbalPatch patches[4] {};
-    Cymbal together[4], alone[4];
+    Cymbal together[4], alone[4], plain[4];
     std::uint32_t random = 3;
 
     std::uint32_t next()
@@ -191,45 +192,55 @@ struct CymbalGroupRig
             patches[c].filterCutoff = static_cast<std::uint8_t> (patches[c].filterCutoff | (c == 0 ? 255 : 0));
             linkMemory (together[c], outputs[0][c], noise);
             linkMemory (alone[c], outputs[1][c], noise);
+            linkMemory (plain[c], outputs[2][c], noise);
             setPatch (together[c], patches[c]);
             setPatch (alone[c], patches[c]);
+            setPatch (plain[c], patches[c]);
         }
     }
 
-    /** Renders the listed cymbals both ways and checks that outputs and states agree. Odd
-        blocks render them together eight samples a vector (where the processor has 256-bit
-        vectors) and alone four, even blocks the other way round. */
+    /** Renders the listed cymbals the three ways and checks that outputs and states agree with
+        the plain forms'. Odd blocks render them together eight samples a vector (where the
+        processor has 256-bit vectors) and alone four, even blocks the other way round. */
     void renderAndCompare (const int* which, int count, int block)
     {
         for (auto& n : noise)
             n = static_cast<std::int16_t> (next() >> 16);
         Cymbal* group[4];
+        Cymbal* plainGroup[4];
         allowWideLanes (block % 2 == 0);
         for (int n = 0; n < count; ++n)
         {
             group[n] = &together[which[n]];
+            plainGroup[n] = &plain[which[n]];
             render (alone[which[n]]);
         }
         allowWideLanes (block % 2 != 0);
         render (group, count);
         allowWideLanes (true);
+        renderPlain (plainGroup, count);
         for (int n = 0; n < count; ++n)
         {
-            const Cymbal& a = together[which[n]];
-            const Cymbal& b = alone[which[n]];
-            ASSERT_EQ (0, std::memcmp (outputs[0][which[n]], outputs[1][which[n]], sizeof (outputs[0][0]))) << "block " << block;
-            ASSERT_EQ (a.lowpassState, b.lowpassState) << "block " << block;
-            ASSERT_EQ (a.highpassState1, b.highpassState1) << "block " << block;
-            ASSERT_EQ (a.highpassState2, b.highpassState2) << "block " << block;
-            ASSERT_EQ (a.amplitude, b.amplitude) << "block " << block;
-            ASSERT_EQ (a.cutoff, b.cutoff) << "block " << block;
-            ASSERT_EQ (a.phase, b.phase) << "block " << block;
+            SCOPED_TRACE (testing::Message() << "block " << block << ", cymbal " << which[n]);
+            expectSameCymbal (together[which[n]], outputs[0][which[n]], plain[which[n]], outputs[2][which[n]]);
+            expectSameCymbal (alone[which[n]], outputs[1][which[n]], plain[which[n]], outputs[2][which[n]]);
         }
+    }
+
+    static void expectSameCymbal (const Cymbal& a, const std::int16_t* aOutput, const Cymbal& b, const std::int16_t* bOutput)
+    {
+        EXPECT_EQ (0, std::memcmp (aOutput, bOutput, sizeof (outputs[0][0])));
+        EXPECT_EQ (a.lowpassState, b.lowpassState);
+        EXPECT_EQ (a.highpassState1, b.highpassState1);
+        EXPECT_EQ (a.highpassState2, b.highpassState2);
+        EXPECT_EQ (a.amplitude, b.amplitude);
+        EXPECT_EQ (a.cutoff, b.cutoff);
+        EXPECT_EQ (a.phase, b.phase);
     }
 };
 } // namespace
 
-TEST (Cymbal, RenderedTogetherEqualsRenderedOneAtATime)
+TEST (Cymbal, RenderedTogetherOrAloneEqualsThePlainForms)
 {
     // Random patches, notes and subsets of one to four cymbals; now and then the second
     // high-pass state is set large (any 32-bit value is a state it can hold), which the
@@ -244,11 +255,12 @@ TEST (Cymbal, RenderedTogetherEqualsRenderedOneAtATime)
                 const auto velocity = static_cast<std::uint8_t> (rig.next() >> 25);
                 noteOn (rig.together[c], velocity);
                 noteOn (rig.alone[c], velocity);
+                noteOn (rig.plain[c], velocity);
             }
             if (rig.next() % 200 == 0)
             {
                 const auto large = static_cast<std::int32_t> (rig.next());
-                rig.together[c].highpassState2 = rig.alone[c].highpassState2 = large;
+                rig.together[c].highpassState2 = rig.alone[c].highpassState2 = rig.plain[c].highpassState2 = large;
             }
         }
         int which[4], count = 0;
@@ -258,6 +270,6 @@ TEST (Cymbal, RenderedTogetherEqualsRenderedOneAtATime)
                 which[count++] = c;
         if (count > 0)
             rig.renderAndCompare (which, count, block);
-        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_FALSE (HasFailure());
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -54,5 +55,52 @@ TEST (DrumKitSoak, RandomPatchesAndNotes)
         silent = std::all_of (std::begin (rig->mainBus), std::end (rig->mainBus), [] (auto word) { return word == 0; });
     }
     EXPECT_TRUE (silent);
+}
+
+// The kit in the forms the processor runs against the kit in its plain forms, from random
+// patches, notes, pressures and live edits: every bus word the same in every block.
+TEST (DrumKitSoak, VectorFormsMixAsThePlainForms)
+{
+    std::mt19937 random (977);
+    auto byte = [&random] { return static_cast<std::uint8_t> (random() & 0xff); };
+    auto rig = std::make_unique<KitRig>();
+    auto plain = std::make_unique<KitRig>();
+    for (int round = 0; round < 40; ++round)
+    {
+        auto* bytes = reinterpret_cast<std::uint8_t*> (&rig->patch);
+        for (int i = 0; i < kitPatchSize; ++i)
+            bytes[i] = byte();
+        for (int slot = 0; slot < numKitSlots; ++slot)
+            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random() % 12));
+        plain->patch = rig->patch;
+        setPatch (rig->kit, rig->patch);
+        setPatch (plain->kit, plain->patch);
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const std::uint8_t channel = static_cast<std::uint8_t> (random() % 16);
+            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random() % 12));
+            const std::uint8_t value = byte();
+            const auto event = random() % 6;
+            for (KitRig* r : { rig.get(), plain.get() })
+            {
+                switch (event)
+                {
+                    case 0: noteOn (r->kit, channel, note, value); break;
+                    case 1: noteOff (r->kit, channel, note); break;
+                    case 2: controlChange (r->kit, channel, 3, static_cast<std::uint8_t> (value & 0x7f)); break;
+                    default: break;
+                }
+            }
+            rig->renderBlock();
+            render (plain->noise);
+            std::memset (plain->sendBus, 0, sizeof (plain->sendBus));
+            renderPlain (plain->kit);
+            ASSERT_TRUE (std::equal (std::begin (rig->mainBus), std::end (rig->mainBus), std::begin (plain->mainBus)))
+                << "round " << round << ", block " << block;
+            ASSERT_TRUE (std::equal (std::begin (rig->sendBus), std::end (rig->sendBus), std::begin (plain->sendBus)))
+                << "round " << round << ", block " << block;
+        }
+    }
 }
 } // namespace

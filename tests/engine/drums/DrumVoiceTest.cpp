@@ -169,44 +169,67 @@ INSTANTIATE_TEST_SUITE_P (Table, DrumFlams,
                           testing::Values (FlamCase { 9, 99, 1, 8 }, FlamCase { 3, 90, 10, 17 }, FlamCase { 0, 99, 0, 0 }));
 } // namespace
 
-// Eight samples a vector (where the processor has 256-bit vectors) or four: every sample and
-// the whole voice state the same, for random patches (both carrier kinds, any grit, ensnare,
-// fuzz and snap), pitches, velocities and noise, over the glide, the decay and the flams.
-TEST (DrumVoice, FormsTheSameBlocksEightOrFourSamplesAVector)
+namespace
+{
+void expectSameVoice (const VoiceRig& rig, const VoiceRig& plain)
+{
+    EXPECT_EQ (0, std::memcmp (rig.output, plain.output, sizeof (rig.output)));
+    EXPECT_EQ (rig.voice.phase, plain.voice.phase);
+    EXPECT_EQ (rig.voice.modPhase, plain.voice.modPhase);
+    EXPECT_EQ (rig.voice.amplitude, plain.voice.amplitude);
+    EXPECT_EQ (rig.voice.increment, plain.voice.increment);
+    EXPECT_EQ (rig.voice.snapBlocks, plain.voice.snapBlocks);
+    EXPECT_EQ (rig.voice.flamsLeft, plain.voice.flamsLeft);
+}
+} // namespace
+
+// Eight samples a vector (where the processor has 256-bit vectors), four, or the plain form:
+// every sample and the whole voice state the same, for random patches (both carrier kinds, any
+// grit, ensnare, fuzz and snap), pitches, velocities and noise, over the glide, the decay and
+// the flams.
+TEST (DrumVoice, VectorFormsRenderAsThePlainForm)
 {
     const WideLanesRestorer allowAgain;
     enginetest::TestRandom random { 19u };
     for (int note = 0; note < 300; ++note)
     {
-        VoiceRig wide, narrow;
-        auto* bytes = reinterpret_cast<std::uint8_t*> (&wide.patch);
+        VoiceRig wide, narrow, plain;
+        auto* bytes = reinterpret_cast<std::uint8_t*> (&plain.patch);
         for (std::size_t n = 0; n < sizeof (DrumPatch); ++n)
             bytes[n] = static_cast<std::uint8_t> (random.next() >> 24);
-        wide.patch.drumMode = static_cast<std::uint8_t> (note % 3);
-        narrow.patch = wide.patch;
-        setPatch (wide.voice, wide.patch);
-        setPatch (narrow.voice, narrow.patch);
+        plain.patch.drumMode = static_cast<std::uint8_t> (note % 3);
+        wide.patch = narrow.patch = plain.patch;
         const float frequency = 20.0f + static_cast<float> (random.below (12000));
         const auto velocity = static_cast<std::uint8_t> (random.below (128));
-        noteOn (wide.voice, frequency, velocity);
-        noteOn (narrow.voice, frequency, velocity);
-        wide.voice.phase = narrow.voice.phase = random.any32();
-        wide.voice.modPhase = narrow.voice.modPhase = random.any32();
+        const std::int32_t phase = random.any32(), modPhase = random.any32();
+        for (VoiceRig* rig : { &wide, &narrow, &plain })
+        {
+            setPatch (rig->voice, rig->patch);
+            noteOn (rig->voice, frequency, velocity);
+            rig->voice.phase = phase;
+            rig->voice.modPhase = modPhase;
+        }
 
-        for (int block = 0; block < 40 && isSounding (narrow.voice); ++block)
+        for (int block = 0; block < 40 && isSounding (plain.voice); ++block)
         {
             for (int n = 0; n < 128; ++n)
-                wide.noise[n] = narrow.noise[n] = random.any16();
+                wide.noise[n] = narrow.noise[n] = plain.noise[n] = random.any16();
             allowWideLanes (true);
             render (wide.voice);
             allowWideLanes (false);
             render (narrow.voice);
-            ASSERT_EQ (0, std::memcmp (wide.output, narrow.output, sizeof (wide.output))) << "note " << note << ", block " << block;
-            ASSERT_EQ (wide.voice.phase, narrow.voice.phase);
-            ASSERT_EQ (wide.voice.modPhase, narrow.voice.modPhase);
-            ASSERT_EQ (wide.voice.amplitude, narrow.voice.amplitude);
-            ASSERT_EQ (wide.voice.increment, narrow.voice.increment);
-            ASSERT_EQ (wide.voice.snapBlocks, narrow.voice.snapBlocks);
+            renderPlain (plain.voice);
+            SCOPED_TRACE (testing::Message() << "note " << note << ", block " << block);
+            {
+                SCOPED_TRACE ("eight samples a vector");
+                expectSameVoice (wide, plain);
+            }
+            {
+                SCOPED_TRACE ("four samples a vector");
+                expectSameVoice (narrow, plain);
+            }
+            if (testing::Test::HasFailure())
+                return;
         }
     }
 }

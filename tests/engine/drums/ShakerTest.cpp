@@ -1,4 +1,5 @@
 #include "KitRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -110,5 +111,49 @@ TEST (Shaker, SilentShakerClearsItsOutput)
     render (shaker);
     for (auto sample : output)
         EXPECT_EQ (sample, 0);
+}
+
+// The vector form of the grains against the plain form, for random patches, note-ons,
+// pressures and noise: every sample and the whole state the same.
+TEST (Shaker, VectorFormRendersAsThePlainForm)
+{
+    enginetest::TestRandom random { 53u };
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        std::int16_t noise[32] {}, output[32] {}, plainOutput[32] {};
+        ShakerPatch patch {};
+        auto* bytes = reinterpret_cast<std::uint8_t*> (&patch);
+        for (std::size_t n = 0; n < sizeof (ShakerPatch); ++n)
+            bytes[n] = static_cast<std::uint8_t> (random.next() >> 24);
+        Shaker shaker, plain;
+        linkMemory (shaker, output, noise);
+        linkMemory (plain, plainOutput, noise);
+        setPatch (shaker, patch);
+        setPatch (plain, patch);
+        for (int block = 0; block < 60; ++block)
+        {
+            const auto velocity = static_cast<std::uint8_t> (random.below (128));
+            const auto pressure = static_cast<std::uint8_t> (random.below (128));
+            if (random.oneIn (8))
+            {
+                noteOn (shaker, velocity);
+                noteOn (plain, velocity);
+            }
+            if (random.oneIn (8))
+            {
+                setPressure (shaker, pressure);
+                setPressure (plain, pressure);
+            }
+            for (auto& sample : noise)
+                sample = random.any16();
+            render (shaker);
+            renderPlain (plain);
+            ASSERT_TRUE (std::equal (std::begin (output), std::end (output), std::begin (plainOutput)))
+                << "trial " << trial << ", block " << block;
+            ASSERT_EQ (shaker.energy, plain.energy);
+            ASSERT_EQ (shaker.pressure, plain.pressure);
+            ASSERT_EQ (shaker.previousLevel, plain.previousLevel);
+        }
+    }
 }
 } // namespace

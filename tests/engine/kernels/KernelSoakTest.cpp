@@ -1,6 +1,7 @@
 // Every DSP kernel driven for thousands of blocks at its minimum, maximum and random
 // settings with extreme input. Meant for the sanitizer build, where any signed overflow,
-// out-of-range shift or float conversion, or out-of-bounds access stops the run.
+// out-of-range shift or float conversion, or out-of-bounds access stops the run; where a
+// kernel has a plain form or a plain composition of its parts, every block is compared with it.
 
 #include "Buses.h"
 #include "Click.h"
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -78,8 +80,31 @@ TEST (KernelSoak, ResonantFilter)
     const RenderFn forms[] = { renderLowPass, renderLowPassAdd, renderHighPass, renderHighPassAdd };
     std::array<std::int16_t, filterBlockSamples> in {}, out {};
     ResonantFilter filters[4];
+    ResonantFilter pairLow, pairHigh, passLow, passHigh;
+    std::array<std::int16_t, filterBlockSamples> pairBlock {}, passBlock {};
     for (int block = 0; block < soakBlocks; ++block)
     {
+        // The low-pass and high-pass in one loop against the two plain passes.
+        if (random.next() % 16 == 0)
+        {
+            setCutoff (pairLow, random.control (1.0f));
+            setResonance (pairLow, random.control (1.0f));
+            setCutoff (pairHigh, random.control (1.0f));
+            setResonance (pairHigh, random.control (1.0f));
+            passLow.cutoffTarget = pairLow.cutoffTarget;
+            passLow.resonanceTarget = pairLow.resonanceTarget;
+            passHigh.cutoffTarget = pairHigh.cutoffTarget;
+            passHigh.resonanceTarget = pairHigh.resonanceTarget;
+        }
+        random.fillSignal (pairBlock);
+        passBlock = pairBlock;
+        renderLowPassThenHighPass (pairLow, pairHigh, pairBlock.data());
+        renderLowPass (passLow, passBlock.data(), passBlock.data());
+        renderHighPass (passHigh, passBlock.data(), passBlock.data());
+        ASSERT_EQ (pairBlock, passBlock) << block;
+        ASSERT_EQ (0, std::memcmp (&pairLow, &passLow, sizeof (ResonantFilter))) << block;
+        ASSERT_EQ (0, std::memcmp (&pairHigh, &passHigh, sizeof (ResonantFilter))) << block;
+
         for (int form = 0; form < 4; ++form)
         {
             ResonantFilter& filter = filters[form];
@@ -104,9 +129,10 @@ TEST (KernelSoak, ResonantFilter)
 TEST (KernelSoak, NoiseBusesEffectReturnsClickAndLimiter)
 {
     Random random (2);
-    std::array<std::int16_t, noiseBlockSamples> noiseMemory {};
-    NoiseGenerator noise;
+    std::array<std::int16_t, noiseBlockSamples> noiseMemory {}, plainNoiseMemory {};
+    NoiseGenerator noise, plainNoise;
     noise.buffers = noiseMemory.data();
+    plainNoise.buffers = plainNoiseMemory.data();
     SendDecimator decimator;
     ReverbReturnMixer reverbReturn;
     DelayReturnState delayReturn;
@@ -115,10 +141,14 @@ TEST (KernelSoak, NoiseBusesEffectReturnsClickAndLimiter)
     std::array<std::int32_t, busWords> mainBus {}, sendBus {};
     std::array<std::int16_t, busFrames> part {};
     std::array<std::int16_t, halfRateSamples> reverbIn {}, delayIn {}, right {};
+    ReverbReturnMixer reverbTogether;
+    DelayReturnState delayTogether;
 
     for (int block = 0; block < soakBlocks; ++block)
     {
         render (noise);
+        renderPlain (plainNoise);
+        ASSERT_EQ (noiseMemory, plainNoiseMemory) << block;
         for (auto& word : mainBus)
             word = (random.next() % 4 == 0) ? (random.next() & 1 ? INT32_MAX : INT32_MIN) : random.word();
         for (auto& word : sendBus)
@@ -132,10 +162,15 @@ TEST (KernelSoak, NoiseBusesEffectReturnsClickAndLimiter)
 
         decimateSends (decimator, sendBus.data(), reverbIn.data(), delayIn.data());
         random.fillSignal (right);
-        addReverbReturn (reverbReturn, mainBus.data(), reverbIn.data(), right.data(),
-                         random.next() % 2 ? reverbReturnGain (random.byte()) : random.sample());
-        addDelayReturn (delayReturn, mainBus.data(), delayIn.data(),
-                        random.next() % 2 ? delayReturnGain (random.byte()) : random.sample());
+        // Both returns in one pass against the two plain passes.
+        const std::int16_t reverbGain = random.next() % 2 ? reverbReturnGain (random.byte()) : random.sample();
+        const std::int16_t delayGain = random.next() % 2 ? delayReturnGain (random.byte()) : random.sample();
+        auto together = mainBus;
+        addEffectReturns (reverbTogether, delayTogether, together.data(), reverbIn.data(), right.data(), reverbGain,
+                          delayIn.data(), delayGain);
+        addReverbReturn (reverbReturn, mainBus.data(), reverbIn.data(), right.data(), reverbGain);
+        addDelayReturn (delayReturn, mainBus.data(), delayIn.data(), delayGain);
+        ASSERT_EQ (together, mainBus) << block;
 
         if (random.next() % 40 == 0)
             startClick (click, random.control (1.0f), random.byte());
@@ -275,7 +310,13 @@ TEST (KernelSoak, OscillatorsRampsAndMixer)
             sync ? renderSync (osc[v], pitch) : renderPulse (osc[v], pitch);
         }
         setLevels (mixer, random.control (0.5f), random.control (0.5f), random.control (0.5f), random.control (0.5f));
+        std::array<std::int16_t, oscillatorBlockSamples> plainMix {};
+        VoiceMixer plainMixer = mixer;
+        plainMixer.output = plainMix.data();
+        renderPlain (plainMixer);
         render (mixer);
+        ASSERT_EQ (osc1Out, plainMix) << block;
+        ASSERT_EQ (0, std::memcmp (&plainMixer, &mixer, sizeof (VoiceMixer::levels) + sizeof (VoiceMixer::targets))) << block;
         if (random.next() % 100 == 0)
             reset (mixer);
     }

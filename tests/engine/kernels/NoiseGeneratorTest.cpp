@@ -1,4 +1,5 @@
 #include "NoiseGenerator.h"
+#include "TestRandom.h"
 #include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,17 @@
 namespace
 {
 using NoiseBlock = std::array<std::int16_t, noiseBlockSamples>;
+
+void expectSameGenerator (const NoiseGenerator& a, const NoiseBlock& aBlock, const NoiseGenerator& b, const NoiseBlock& bBlock)
+{
+    EXPECT_EQ (aBlock, bBlock);
+    EXPECT_EQ (a.seed, b.seed);
+    EXPECT_EQ (a.b1, b.b1);
+    EXPECT_EQ (a.b2, b.b2);
+    EXPECT_EQ (a.c1, b.c1);
+    EXPECT_EQ (a.c2, b.c2);
 }
+} // namespace
 
 TEST (NoiseGenerator, FirstSamplesFromTheConstructionSeed)
 {
@@ -38,27 +49,39 @@ TEST (NoiseGenerator, FirstSamplesFromTheConstructionSeed)
     EXPECT_EQ (noise.seed, 168276409);
 }
 
-TEST (NoiseGenerator, TwoGeneratorsSeededAlikeAgree)
+// The four-lane form and the three-operand form (on processors that have both) against the
+// plain generator, from random states (filter states anywhere the filters can take them,
+// which follow the words >> 2: differences that also wrap when stored as 16 bits).
+TEST (NoiseGenerator, VectorFormsAgreeWithThePlainForm)
 {
-    // One generator in the four-lane form and one in the three-operand form, on processors
-    // that have both.
     const WideLanesRestorer restoreWideLanes;
-    NoiseBlock first {}, second {};
-    NoiseGenerator a, b;
-    a.buffers = first.data();
-    b.buffers = second.data();
-    for (int block = 0; block < 1000; ++block)
+    enginetest::TestRandom random { 41u };
+    for (int trial = 0; trial < 200; ++trial)
     {
-        allowWideLanes (false);
-        render (a);
-        allowWideLanes (true);
-        render (b);
-        ASSERT_EQ (first, second) << "block " << block;
-        ASSERT_EQ (a.seed, b.seed);
-        ASSERT_EQ (a.b1, b.b1);
-        ASSERT_EQ (a.b2, b.b2);
-        ASSERT_EQ (a.c1, b.c1);
-        ASSERT_EQ (a.c2, b.c2);
+        NoiseBlock wideBlock {}, narrowBlock {}, plainBlock {};
+        NoiseGenerator plain;
+        plain.seed = random.any32();
+        plain.b1 = random.any32() >> 2;
+        plain.c1 = random.any32() >> 2;
+        plain.b2 = random.any32() >> 2;
+        plain.c2 = random.any32() >> 2;
+        NoiseGenerator wide = plain, narrow = plain;
+        wide.buffers = wideBlock.data();
+        narrow.buffers = narrowBlock.data();
+        plain.buffers = plainBlock.data();
+        for (int block = 0; block < 20; ++block)
+        {
+            allowWideLanes (true);
+            render (wide);
+            allowWideLanes (false);
+            render (narrow);
+            renderPlain (plain);
+            SCOPED_TRACE (testing::Message() << "trial " << trial << ", block " << block);
+            expectSameGenerator (wide, wideBlock, plain, plainBlock);
+            expectSameGenerator (narrow, narrowBlock, plain, plainBlock);
+            if (testing::Test::HasFailure())
+                return;
+        }
     }
 }
 

@@ -124,19 +124,39 @@ TEST (Oscillator, SyncWithControlZeroRunsTheSlaveAt1Point6875TimesTheMaster)
     EXPECT_NEAR (jumps, 200, 2);
 }
 
-// Shapes from lines come eight samples a vector on processors that have 256-bit vectors: that
-// form must give what the four-sample form gives, on any state (wrapping phases and lines).
-TEST (Oscillator, ShapesFromLinesAreTheSameInTheWideForm)
+namespace
+{
+void expectSameShapes (const Oscillator& a, const OscillatorShapes& aShapes, const Oscillator& b, const OscillatorShapes& bShapes)
+{
+    EXPECT_EQ (a.phase, b.phase);
+    EXPECT_EQ (a.increment, b.increment);
+    for (int j = 0; j < oscillatorBlockSamples; ++j)
+    {
+        EXPECT_EQ (aShapes.mixed[j], bShapes.mixed[j]) << "sample " << j;
+        EXPECT_EQ (aShapes.frequency[j], bShapes.frequency[j]) << "sample " << j;
+    }
+}
+} // namespace
+
+// Shapes come four samples a vector, or from lines eight on processors that have 256-bit
+// vectors: every form must give what the plain form gives, on any state (wrapping phases,
+// lines and streams).
+TEST (Oscillator, VectorShapesAreThoseOfThePlainForm)
 {
     const WideLanesRestorer allowAgain;
     std::mt19937 random (19);
     const auto word = [&] { return static_cast<std::uint32_t> (random()); };
     for (int round = 0; round < 400; ++round)
     {
+        std::array<std::int16_t, 3 * oscillatorBlockSamples> streams {};
+        for (auto& sample : streams)
+            sample = static_cast<std::int16_t> (word());
         Oscillator start;
         start.phase = word();
         start.increment = static_cast<std::int32_t> (word());
+        start.targetIncrement = static_cast<std::int32_t> (word());
         start.dcState = static_cast<std::int32_t> (word());
+        start.controls = streams.data();
         OscillatorControlLines lines;
         for (int k = 0; k < 3; ++k)
         {
@@ -144,21 +164,33 @@ TEST (Oscillator, ShapesFromLinesAreTheSameInTheWideForm)
             lines.slope[k] = round % 2 == 0 ? word() : word() >> 12;
         }
         const auto slope = static_cast<std::int32_t> (round % 3 == 0 ? word() : word() >> 10);
+        const auto m = static_cast<std::int32_t> (word());
         const bool sync = round % 4 >= 2;
+        SCOPED_TRACE (testing::Message() << "round " << round);
 
-        Oscillator oscillators[2] = { start, start };
-        OscillatorShapes shapes[2];
+        Oscillator plain = start;
+        OscillatorShapes plainShapes;
+        shapePlain (plain, slope, &lines, sync, plainShapes);
         for (int wide = 0; wide < 2; ++wide)
         {
+            SCOPED_TRACE (wide == 1 ? "lines, eight samples a vector" : "lines, four samples a vector");
             allowWideLanes (wide == 1);
-            shapeLines (oscillators[wide], slope, lines, sync, shapes[wide]);
+            Oscillator oscillator = start;
+            OscillatorShapes shapes;
+            shapeLines (oscillator, slope, lines, sync, shapes);
+            expectSameShapes (oscillator, shapes, plain, plainShapes);
         }
-        ASSERT_EQ (oscillators[0].phase, oscillators[1].phase);
-        ASSERT_EQ (oscillators[0].increment, oscillators[1].increment);
-        for (int j = 0; j < oscillatorBlockSamples; ++j)
-        {
-            ASSERT_EQ (shapes[0].mixed[j], shapes[1].mixed[j]) << "round " << round << ", sample " << j;
-            ASSERT_EQ (shapes[0].frequency[j], shapes[1].frequency[j]) << "round " << round << ", sample " << j;
-        }
+
+        SCOPED_TRACE ("streams");
+        Oscillator fromStreams = start, plainFromStreams = start;
+        OscillatorShapes streamShapes, plainStreamShapes;
+        if (sync)
+            shapeSync (fromStreams, m, streamShapes);
+        else
+            shapePulse (fromStreams, m, streamShapes);
+        shapePlain (plainFromStreams, incrementSlope (start, m), nullptr, sync, plainStreamShapes);
+        expectSameShapes (fromStreams, streamShapes, plainFromStreams, plainStreamShapes);
+        if (HasFailure())
+            return;
     }
 }

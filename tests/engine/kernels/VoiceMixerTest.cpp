@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include <array>
 
@@ -32,14 +34,14 @@ TEST (VoiceMixer, LevelTargets)
 {
     VoiceMixer mixer;
     setLevels (mixer, 0.5f, 0.25f, 0.5f, 0.5f);
-    EXPECT_EQ (mixer.oscillator1Target, 32700 << 14);
-    EXPECT_EQ (mixer.oscillator2Target, 16350 << 14);
-    EXPECT_EQ (mixer.noiseTarget, 32700 << 15);
-    EXPECT_EQ (mixer.ringTarget, 32700 << 16);
+    EXPECT_EQ (mixer.targets[MixLevel::oscillator1], 32700 << 14);
+    EXPECT_EQ (mixer.targets[MixLevel::oscillator2], 16350 << 14);
+    EXPECT_EQ (mixer.targets[MixLevel::noise], 32700 << 15);
+    EXPECT_EQ (mixer.targets[MixLevel::ring], 32700 << 16);
     setLevels (mixer, 100.0f, -100.0f, 0.0f, 1.0f);
-    EXPECT_EQ (mixer.oscillator1Target, INT32_MAX) << "saturates instead of overflowing";
-    EXPECT_EQ (mixer.oscillator2Target, INT32_MIN);
-    EXPECT_EQ (mixer.ringTarget, INT32_MAX);
+    EXPECT_EQ (mixer.targets[MixLevel::oscillator1], INT32_MAX) << "saturates instead of overflowing";
+    EXPECT_EQ (mixer.targets[MixLevel::oscillator2], INT32_MIN);
+    EXPECT_EQ (mixer.targets[MixLevel::ring], INT32_MAX);
 }
 
 TEST (VoiceMixer, LevelTargetsOverTheVoiceRangeAreTheTruncatedProducts)
@@ -63,10 +65,10 @@ TEST (VoiceMixer, LevelTargetsOverTheVoiceRangeAreTheTruncatedProducts)
             const std::int64_t target = units * (std::int64_t { 1 } << shift);
             return static_cast<std::int32_t> (target > INT32_MAX ? INT32_MAX : target);
         };
-        ASSERT_EQ (mixer.oscillator1Target, expected (x[0], 14)) << x[0];
-        ASSERT_EQ (mixer.oscillator2Target, expected (x[1], 14)) << x[1];
-        ASSERT_EQ (mixer.noiseTarget, expected (x[2], 15)) << x[2];
-        ASSERT_EQ (mixer.ringTarget, expected (x[3], 16)) << x[3];
+        ASSERT_EQ (mixer.targets[MixLevel::oscillator1], expected (x[0], 14)) << x[0];
+        ASSERT_EQ (mixer.targets[MixLevel::oscillator2], expected (x[1], 14)) << x[1];
+        ASSERT_EQ (mixer.targets[MixLevel::noise], expected (x[2], 15)) << x[2];
+        ASSERT_EQ (mixer.targets[MixLevel::ring], expected (x[3], 16)) << x[3];
     }
 }
 
@@ -87,7 +89,7 @@ TEST (VoiceMixer, EachSourceWithItsLevelGlide)
     // Level j = (j + 1) x (535756800 >> 5); sample = 16384 x hi(level) >> 15.
     EXPECT_EQ (f.out[0], (16384 * 255) >> 15);
     EXPECT_EQ (f.out[31], (16384 * 8175) >> 15);
-    EXPECT_EQ (f.mixer.oscillator1Level, 32700 << 14);
+    EXPECT_EQ (f.mixer.levels[MixLevel::oscillator1], 32700 << 14);
 
     MixerFixture ring (32767, 32767, 32767);
     setLevels (ring.mixer, 0.0f, 0.0f, 0.0f, 0.5f);
@@ -116,8 +118,8 @@ TEST (VoiceMixer, SaturatesAndMayOverwriteOscillatorOneInPlace)
         EXPECT_EQ (s, 32767);
 
     reset (f.mixer);
-    EXPECT_EQ (f.mixer.ringLevel, 0);
-    EXPECT_EQ (f.mixer.ringTarget, 0);
+    EXPECT_EQ (f.mixer.levels[MixLevel::ring], 0);
+    EXPECT_EQ (f.mixer.targets[MixLevel::ring], 0);
 }
 
 namespace
@@ -142,7 +144,8 @@ Block referenceMix (const Block& o1s, const Block& o2s, const Block& ns, const s
 }
 } // namespace
 
-TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
+// The vector form and the plain forms both give what the 64-bit arithmetic gives.
+TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
 {
     // Levels inside the range the voice produces and beyond it (negative, above 2^29, the limits).
     const std::int32_t levels[] = { 0, 1, 535756800, (1 << 29) - 1, 1 << 29, INT32_MAX, -1, INT32_MIN };
@@ -171,17 +174,23 @@ TEST (VoiceMixer, MatchesTheWideArithmeticForEveryLevelRange)
             from[level] = levels[(seed >> 24) % choices];
             to[level] = levels[(seed >> 16) % choices];
         }
-        f.mixer.oscillator1Level = from[0];
-        f.mixer.oscillator2Level = from[1];
-        f.mixer.noiseLevel = from[2];
-        f.mixer.ringLevel = from[3];
-        f.mixer.oscillator1Target = to[0];
-        f.mixer.oscillator2Target = to[1];
-        f.mixer.noiseTarget = to[2];
-        f.mixer.ringTarget = to[3];
+        f.mixer.levels[MixLevel::oscillator1] = from[0];
+        f.mixer.levels[MixLevel::oscillator2] = from[1];
+        f.mixer.levels[MixLevel::noise] = from[2];
+        f.mixer.levels[MixLevel::ring] = from[3];
+        f.mixer.targets[MixLevel::oscillator1] = to[0];
+        f.mixer.targets[MixLevel::oscillator2] = to[1];
+        f.mixer.targets[MixLevel::noise] = to[2];
+        f.mixer.targets[MixLevel::ring] = to[3];
 
         const Block expected = referenceMix (f.osc1, f.osc2, f.noise, from, to);
+        Block plainOut {};
+        VoiceMixer plain = f.mixer;
+        plain.output = plainOut.data();
         render (f.mixer);
+        renderPlain (plain);
         ASSERT_EQ (f.out, expected) << "round " << round;
+        ASSERT_EQ (plainOut, expected) << "round " << round;
+        ASSERT_EQ (0, std::memcmp (&plain, &f.mixer, sizeof (VoiceMixer::levels) + sizeof (VoiceMixer::targets))) << "levels, round " << round;
     }
 }

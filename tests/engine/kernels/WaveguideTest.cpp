@@ -552,52 +552,103 @@ TEST (Waveguide, TheDelayedReadIsTheInterpolatedLoop)
 // The block's second step comes in a form for processors with 256-bit vectors and one for the
 // rest: both must leave the same block, loop and states, in every path (filling, short loops,
 // fades, narrow and wide feedback gains and mixes, taps gliding slowly, fast or not yet valid).
+namespace
+{
+/** A state anywhere a waveguide can be: loops from one sample to 512, gliding lengths and
+    depths, any gains and mixes, fades pending, filters mid-flight. */
+void setRandomState (WaveguideFixture& f, enginetest::TestRandom& random, int trial)
+{
+    const std::int16_t mainMixes[] = { 8190, 0, 32767, -32768, -12345 };
+    const std::int32_t depthGlides[] = { 0, 1, -1, 2047, -2047, 2048, 20000, -32768 };
+    for (auto& s : f.loop)
+        s = static_cast<std::int16_t> (random.any16() >> (trial % 3));
+    for (auto& s : f.io)
+        s = static_cast<std::int16_t> (random.any16() >> (trial % 2));
+    Waveguide& wg = f.wg;
+    wg.flags = static_cast<std::uint8_t> (trial % 5 == 0 ? random.below (8) : random.below (2) * WaveguideFlag::mainFadePending);
+    wg.writePosition = static_cast<std::int16_t> (32 * random.below (16));
+    wg.currentLength = (trial % 4 == 0 ? 1 + random.below (40) : 33 + random.below (470)) * 16384 + random.below (16384);
+    wg.targetLength = wg.currentLength + 32 * (random.below (2001) - 1000);
+    wg.currentDepth = 0x200000 + random.below (0x1e00000);
+    wg.targetDepth = wg.currentDepth + 32 * depthGlides[trial % std::size (depthGlides)] + random.below (32);
+    wg.loopGain = random.any16();
+    wg.regeneration = static_cast<std::int16_t> (random.below (32768));
+    wg.mainMix = trial % 3 == 0 ? random.any16() : mainMixes[trial % std::size (mainMixes)];
+    wg.tapMix = static_cast<std::int16_t> (trial % 7 == 6 ? random.any16() : random.below (32768));
+    wg.currentCoefficient = static_cast<std::int16_t> (random.below (32768));
+    wg.targetCoefficient = static_cast<std::int16_t> (random.below (32768));
+    wg.lowpassState = random.any32() >> 3;
+    wg.dcState = random.any32() >> 3;
+}
+
+/** A copy of `f`'s waveguide on loop and block memory of its own. */
+void copyInto (const WaveguideFixture& f, WaveguideFixture& g)
+{
+    g.loop = f.loop;
+    g.io = f.io;
+    g.wg = f.wg;
+    g.wg.loop = g.loop.data();
+    g.wg.io = g.io.data();
+}
+
+void expectSameWaveguide (const WaveguideFixture& f, const WaveguideFixture& g)
+{
+    EXPECT_EQ (f.io, g.io);
+    EXPECT_EQ (f.loop, g.loop);
+    EXPECT_EQ (f.wg.regeneration, g.wg.regeneration);
+    EXPECT_EQ (f.wg.flags, g.wg.flags);
+    EXPECT_EQ (f.wg.lowpassState, g.wg.lowpassState);
+    EXPECT_EQ (f.wg.dcState, g.wg.dcState);
+    EXPECT_EQ (f.wg.writePosition, g.wg.writePosition);
+    EXPECT_EQ (f.wg.currentCoefficient, g.wg.currentCoefficient);
+}
+} // namespace
+
 TEST (Waveguide, BothFormsOfTheBlocksSecondStepAgree)
 {
     const WideLanesRestorer restorer;
     enginetest::TestRandom random { 0xb0f5 };
-    const std::int16_t mainMixes[] = { 8190, 0, 32767, -32768, -12345 };
-    const std::int32_t depthGlides[] = { 0, 1, -1, 2047, -2047, 2048, 20000, -32768 };
     for (int trial = 0; trial < 3000; ++trial)
     {
-        WaveguideFixture f;
-        for (auto& s : f.loop)
-            s = static_cast<std::int16_t> (random.any16() >> (trial % 3));
-        for (auto& s : f.io)
-            s = static_cast<std::int16_t> (random.any16() >> (trial % 2));
-        Waveguide& wg = f.wg;
-        wg.flags = static_cast<std::uint8_t> (trial % 5 == 0 ? random.below (8) : random.below (2) * WaveguideFlag::mainFadePending);
-        wg.writePosition = static_cast<std::int16_t> (32 * random.below (16));
-        wg.currentLength = (trial % 4 == 0 ? 1 + random.below (40) : 33 + random.below (470)) * 16384 + random.below (16384);
-        wg.targetLength = wg.currentLength + 32 * (random.below (2001) - 1000);
-        wg.currentDepth = 0x200000 + random.below (0x1e00000);
-        wg.targetDepth = wg.currentDepth + 32 * depthGlides[trial % std::size (depthGlides)] + random.below (32);
-        wg.loopGain = random.any16();
-        wg.regeneration = static_cast<std::int16_t> (random.below (32768));
-        wg.mainMix = trial % 3 == 0 ? random.any16() : mainMixes[trial % std::size (mainMixes)];
-        wg.tapMix = static_cast<std::int16_t> (trial % 7 == 6 ? random.any16() : random.below (32768));
-        wg.currentCoefficient = static_cast<std::int16_t> (random.below (32768));
-        wg.targetCoefficient = static_cast<std::int16_t> (random.below (32768));
-        wg.lowpassState = random.any32() >> 3;
-        wg.dcState = random.any32() >> 3;
-
-        WaveguideFixture g;
-        g.loop = f.loop;
-        g.io = f.io;
-        Waveguide& other = g.wg;
-        other = wg;
-        other.loop = g.loop.data();
-        other.io = g.io.data();
-
+        WaveguideFixture f, g;
+        setRandomState (f, random, trial);
+        copyInto (f, g);
         allowWideLanes (false);
-        const std::int32_t level = finishBlock (wg);
+        const std::int32_t level = finishBlock (f.wg);
         allowWideLanes (true);
-        ASSERT_EQ (finishBlock (other), level) << "trial " << trial;
-        ASSERT_EQ (f.io, g.io) << "trial " << trial;
-        ASSERT_EQ (f.loop, g.loop) << "trial " << trial;
-        ASSERT_EQ (wg.regeneration, other.regeneration) << "trial " << trial;
-        ASSERT_EQ (wg.flags, other.flags) << "trial " << trial;
-        ASSERT_EQ (wg.lowpassState, other.lowpassState) << "trial " << trial;
-        ASSERT_EQ (wg.dcState, other.dcState) << "trial " << trial;
+        ASSERT_EQ (finishBlock (g.wg), level) << "trial " << trial;
+        SCOPED_TRACE (testing::Message() << "trial " << trial);
+        expectSameWaveguide (f, g);
+        ASSERT_FALSE (HasFailure());
+    }
+}
+
+// Whole blocks in the vector forms (two-operand and, where the processor has it, three-operand)
+// against the plain forms, from random states, over a few blocks each.
+TEST (Waveguide, VectorFormsRenderAsThePlainForms)
+{
+    const WideLanesRestorer restorer;
+    enginetest::TestRandom random { 0x9a1d };
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        WaveguideFixture plain, narrow, threeOperand;
+        setRandomState (plain, random, trial);
+        copyInto (plain, narrow);
+        copyInto (plain, threeOperand);
+        for (int block = 0; block < 4; ++block)
+        {
+            for (auto& s : plain.io)
+                s = random.any16();
+            narrow.io = threeOperand.io = plain.io;
+            const std::int32_t level = renderPlain (plain.wg);
+            allowWideLanes (false);
+            EXPECT_EQ (render (narrow.wg), level);
+            allowWideLanes (true);
+            EXPECT_EQ (render (threeOperand.wg), level);
+            SCOPED_TRACE (testing::Message() << "trial " << trial << ", block " << block);
+            expectSameWaveguide (narrow, plain);
+            expectSameWaveguide (threeOperand, plain);
+            ASSERT_FALSE (HasFailure());
+        }
     }
 }

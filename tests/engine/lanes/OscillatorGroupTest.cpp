@@ -27,45 +27,6 @@ OscillatorShapes randomShapes (Random& random)
     return shapes;
 }
 
-// Side by side or one by one, every sample and DC state must come out the same, for every
-// number of oscillators and through the saturation of mixed - 2d.
-TEST (OscillatorGroup, CorrectsExactlyAsEachOscillatorAlone)
-{
-    Random random { 2024u };
-    for (int trial = 0; trial < 400; ++trial)
-    {
-        const int count = 1 + trial % maxOscillatorGroup;
-        std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
-        std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};
-        Oscillator* pointers[maxOscillatorGroup];
-        std::int16_t* outputs[maxOscillatorGroup];
-        for (int k = 0; k < count; ++k)
-        {
-            grouped[k].dcState = alone[k].dcState = random.oneIn (4) ? random.any32() : (random.any32() >> 6);
-            pointers[k] = &grouped[k];
-            outputs[k] = groupedOut[k].data();
-        }
-
-        for (int block = 0; block < 4; ++block)
-        {
-            std::array<OscillatorShapes, maxOscillatorGroup> shapes;
-            const OscillatorShapes* shapePointers[maxOscillatorGroup];
-            for (int k = 0; k < count; ++k)
-            {
-                shapes[k] = randomShapes (random);
-                shapePointers[k] = &shapes[k];
-            }
-            renderShapesGroup (pointers, shapePointers, outputs, count);
-            for (int k = 0; k < count; ++k)
-            {
-                renderShapesInto (alone[k], shapes[k], aloneOut[k].data());
-                ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", oscillator " << k;
-                ASSERT_EQ (grouped[k].dcState, alone[k].dcState) << "trial " << trial << ", oscillator " << k;
-            }
-        }
-    }
-}
-
 // Two oscillators corrected together, as a voice's pair is, or one by one: the same samples
 // and DC states, through the saturation of mixed - 2d too.
 TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)
@@ -97,17 +58,12 @@ TEST (OscillatorGroup, CorrectsAPairExactlyAsEachOscillatorAlone)
 
 // Shaped and corrected side by side or one by one: every sample, DC state, phase and increment
 // the same, for every number of oscillators and mix of shapes, with controls, phases, slopes
-// and DC states anywhere in their ranges (so that mixed - 2d also saturates). Both vector
-// widths are run: eight lanes (where the processor has them) and four.
+// and DC states anywhere in their ranges (so that mixed - 2d also saturates).
 TEST (OscillatorGroup, ShapesAndCorrectsJobsExactlyAsEachOscillatorAlone)
 {
-    const WideLanesRestorer allowAgain;
     Random random { 77u };
     for (int trial = 0; trial < 800; ++trial)
     {
-        const bool wide = trial % 2 == 0;
-        allowWideLanes (wide);
-        SCOPED_TRACE (wide ? "eight lanes" : "four lanes");
         const int count = 1 + (trial / 2) % maxOscillatorGroup;
         std::array<Oscillator, maxOscillatorGroup> grouped {}, alone {};
         std::array<Block, maxOscillatorGroup> groupedOut {}, aloneOut {};
@@ -156,15 +112,15 @@ void randomLevels (Random& random, VoiceMixer& mixer)
 {
     const auto gain = [&random] { return static_cast<float> (random.below (1001)) * 0.0005f; };
     setLevels (mixer, gain(), gain(), gain(), gain());
-    mixer.oscillator1Level = mixer.oscillator1Target;
-    mixer.oscillator2Level = mixer.oscillator2Target;
-    mixer.noiseLevel = mixer.noiseTarget;
-    mixer.ringLevel = mixer.ringTarget;
+    mixer.levels[MixLevel::oscillator1] = mixer.targets[MixLevel::oscillator1];
+    mixer.levels[MixLevel::oscillator2] = mixer.targets[MixLevel::oscillator2];
+    mixer.levels[MixLevel::noise] = mixer.targets[MixLevel::noise];
+    mixer.levels[MixLevel::ring] = mixer.targets[MixLevel::ring];
     setLevels (mixer, gain(), gain(), gain(), gain());
     if (random.oneIn (20))
-        mixer.ringLevel = random.any32();
+        mixer.levels[MixLevel::ring] = random.any32();
     if (random.oneIn (20))
-        mixer.oscillator2Target = random.any32();
+        mixer.targets[MixLevel::oscillator2] = random.any32();
 }
 
 // A voice's two oscillators and its mix, side by side with other voices or one by one: every
@@ -250,10 +206,10 @@ TEST (OscillatorGroup, MixesVoicesExactlyAsEachVoiceAlone)
                 render (mixer);
                 ASSERT_EQ (groupedOut[k], aloneOut[k]) << "trial " << trial << ", voice " << k;
                 const VoiceMixer& side = groupedMixers[k];
-                ASSERT_EQ (side.oscillator1Level, mixer.oscillator1Level) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.oscillator2Level, mixer.oscillator2Level) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.noiseLevel, mixer.noiseLevel) << "trial " << trial << ", voice " << k;
-                ASSERT_EQ (side.ringLevel, mixer.ringLevel) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::oscillator1], mixer.levels[MixLevel::oscillator1]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::oscillator2], mixer.levels[MixLevel::oscillator2]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::noise], mixer.levels[MixLevel::noise]) << "trial " << trial << ", voice " << k;
+                ASSERT_EQ (side.levels[MixLevel::ring], mixer.levels[MixLevel::ring]) << "trial " << trial << ", voice " << k;
                 ASSERT_EQ (side.output, linked.data()) << "trial " << trial << ", voice " << k;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -231,9 +232,11 @@ TEST_F (ReverbFixture, diffuserSaturatesAsTheSampleBySampleAllpassDoes)
 {
     // Values at the 32-bit limits, far beyond 16 bits and ordinary, over blocks enough for
     // both stages to wrap at every offset: each output and the held values follow the plain
-    // per-sample allpass with its saturation.
+    // per-sample allpass with its saturation, and the engine's plain form agrees with both.
     AllpassDiffuser& diffuser = reverb.diffusers[1];
-    std::array<std::int16_t, 117 + 143> held {};
+    std::array<std::int16_t, 117 + 143> held {}, plainHeld {};
+    AllpassDiffuser plain = diffuser;
+    plain.buffer = plainHeld.data();
     int positions[2] = { 0, 0 };
     const int lengths[2] = { 117, 143 };
     std::uint32_t seed = 3;
@@ -261,13 +264,20 @@ TEST_F (ReverbFixture, diffuserSaturatesAsTheSampleBySampleAllpassDoes)
             }
             offset += lengths[stage];
         }
-        std::array<std::int16_t, 16> output {};
+        std::array<std::int16_t, 16> output {}, plainOutput {};
+        std::array<std::int32_t, 16> plainValues = values;
         render (diffuser, values.data(), output.data());
+        renderPlain (plain, plainValues.data(), plainOutput.data());
         for (int k = 0; k < 16; ++k)
         {
             const std::int32_t e = expected[static_cast<std::size_t> (k)];
             ASSERT_EQ (output[static_cast<std::size_t> (k)], e > 32767 ? 32767 : (e < -32768 ? -32768 : e)) << block << ", " << k;
         }
+        ASSERT_EQ (plainOutput, output) << block;
+        ASSERT_EQ (plainValues, values) << block;
+        ASSERT_EQ (plain.positions[0], diffuser.positions[0]);
+        ASSERT_EQ (plain.positions[1], diffuser.positions[1]);
+        ASSERT_TRUE (std::equal (plainHeld.begin(), plainHeld.end(), diffuser.buffer)) << block;
     }
 }
 } // namespace

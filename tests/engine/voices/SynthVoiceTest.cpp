@@ -1,6 +1,7 @@
 #include "SynthPartFixture.h"
 
 #include "FixedPoint.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST (SynthVoice, heldControlsReachTheMixerAndWaveguideAgainAfterAResetOrAReleas
     MonoPart held (patch), fresh (patch), released (patch);
     const auto mixerTargets = [] (const SynthVoice& voice) {
         const VoiceMixer& m = voice.mixer;
-        return std::vector<std::int32_t> { m.oscillator1Target, m.oscillator2Target, m.noiseTarget, m.ringTarget };
+        return std::vector<std::int32_t> { m.targets[MixLevel::oscillator1], m.targets[MixLevel::oscillator2], m.targets[MixLevel::noise], m.targets[MixLevel::ring] };
     };
 
     noteOn (held.part, 60, 0, 100);
@@ -118,7 +119,7 @@ TEST (SynthVoice, heldControlsReachTheMixerAndWaveguideAgainAfterAResetOrAReleas
     render (held.part);
     noteOn (fresh.part, 60, 0, 100);
     render (fresh.part);
-    EXPECT_NE (held.part.voice.mixer.oscillator1Target, 0);
+    EXPECT_NE (held.part.voice.mixer.targets[MixLevel::oscillator1], 0);
     EXPECT_EQ (mixerTargets (held.part.voice), mixerTargets (fresh.part.voice));
 
     // The release damps the loop harder at the same pitch: its length and coefficient move.
@@ -276,6 +277,82 @@ TEST (SynthVoice, oscillatorModulationsSaturateAtTheEnds)
         }
         ASSERT_EQ (first.slope, incrementSlope (alone.osc1, expected[6])) << "shift " << shift;
         ASSERT_EQ (second.slope, incrementSlope (alone.osc2, expected[7])) << "shift " << shift;
+    }
+}
+
+void expectSameJob (const OscillatorJob& a, const OscillatorJob& b)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ (a.lines.base[c], b.lines.base[c]) << "control " << c;
+        EXPECT_EQ (a.lines.slope[c], b.lines.slope[c]) << "control " << c;
+    }
+    EXPECT_EQ (a.slope, b.slope);
+    EXPECT_EQ (a.sync, b.sync);
+}
+
+void expectSameRamps (const OscillatorRamps& a, const OscillatorRamps& b)
+{
+    for (int k = 0; k < rampCount; ++k)
+    {
+        EXPECT_EQ (a.value[k], b.value[k]) << "ramp " << k;
+        EXPECT_EQ (a.remaining[k], b.remaining[k]) << "ramp " << k;
+        EXPECT_EQ (a.increment[k], b.increment[k]) << "ramp " << k;
+        EXPECT_EQ (a.previousModulation[k], b.previousModulation[k]) << "ramp " << k;
+    }
+}
+
+// The voice's control work in its vector forms (the four gains at once, the eight conversions
+// in two vectors, both oscillators' ramps side by side) against the plain forms, with levels,
+// modulations and envelope choices anywhere, extremes and NaN among them.
+TEST (SynthVoice, vectorControlFormsAgreeWithThePlainForms)
+{
+    const float extremes[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 3.0e9f, -3.0e9f, -0.0f, 0.5f, 0.25f };
+    enginetest::TestRandom random { 71u };
+    const auto anyValue = [&] (float scale) {
+        return random.oneIn (6) ? extremes[random.below (8)]
+                                : scale * (static_cast<float> (random.any16()) / 32768.0f);
+    };
+    MonoPart rig (defaultPatch());
+    for (int block = 0; block < 3000; ++block)
+    {
+        SynthVoice& voice = rig.part.voice;
+        if (block % 200 == 0)
+            noteOn (rig.part, 48 + random.below (24), 0, 1 + random.below (127));
+        rig.patch[SynthPatchByte::envSelect] = static_cast<std::uint8_t> (random.below (8));
+        rig.patch[SynthPatchByte::synthMode] = static_cast<std::uint8_t> (random.below (4));
+        for (auto& level : voice.mixLevels)
+            level = anyValue (1.0f);
+        // The two gates apart (held, no ramp running), so that the envelope choice shows.
+        for (GatedEnvelope* envelope : { &voice.envelope1, &voice.envelope2 })
+        {
+            envelope->gate = anyValue (1.0f);
+            envelope->gateCount = 0;
+        }
+        for (int d : { ModDestination::osc1Level, ModDestination::osc2Level, ModDestination::noiseLevel,
+                       ModDestination::ringLevel, ModDestination::osc1PulseWidth, ModDestination::osc1SawTriangleMix,
+                       ModDestination::osc1PulseMix, ModDestination::osc2Harmonic, ModDestination::osc2SawTriangleMix,
+                       ModDestination::osc2HarmonicMix, ModDestination::osc1Vibrato, ModDestination::osc2Vibrato })
+            voice.destinationValues[d] = anyValue (random.oneIn (2) ? 1.0f : 70000.0f);
+
+        SynthVoice plain = voice;
+        ASSERT_EQ (renderControls (voice), renderControlsPlain (plain));
+        OscillatorJob first, second, plainFirst, plainSecond;
+        startOscillators (voice, first, second);
+        startOscillatorsPlain (plain, plainFirst, plainSecond);
+
+        SCOPED_TRACE (testing::Message() << "block " << block);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::oscillator1], plain.mixer.targets[MixLevel::oscillator1]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::oscillator2], plain.mixer.targets[MixLevel::oscillator2]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::noise], plain.mixer.targets[MixLevel::noise]);
+        EXPECT_EQ (voice.mixer.targets[MixLevel::ring], plain.mixer.targets[MixLevel::ring]);
+        expectSameJob (first, plainFirst);
+        expectSameJob (second, plainSecond);
+        expectSameRamps (voice.osc1Ramps, plain.osc1Ramps);
+        expectSameRamps (voice.osc2Ramps, plain.osc2Ramps);
+        ASSERT_FALSE (HasFailure());
+        render (rig.part); // the envelopes and the LFO move on
     }
 }
 } // namespace

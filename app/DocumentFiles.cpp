@@ -1,6 +1,6 @@
 #include "DocumentFiles.h"
 
-#include "CheckedXml.h"
+#include "DocumentXml.h"
 #include "RegularFileReader.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -82,7 +82,7 @@ juce::ValueTree readDocumentFile (const juce::File& file)
     if (! bytes.has_value())
         return {};
 
-    const auto xml = parseCheckedXml (*bytes);
+    const auto xml = readDocumentXml (*bytes, libraryDocumentVocabulary());
 
     if (xml == nullptr)
         return {};

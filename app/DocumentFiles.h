@@ -20,7 +20,8 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text);
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
 
 /** The document in `file`, or an invalid tree when the file is missing, is not a regular
-    file, is larger than maxReadableDocumentBytes, cannot be read or does not pass
-    parseCheckedXml (malformed, nested too deep, or holding what the parser must not see). */
+    file, is larger than maxReadableDocumentBytes, cannot be read or is refused by
+    readDocumentXml with the library vocabulary (malformed, nested too deep, holding a DOCTYPE,
+    a processing instruction or a name no library document uses). */
 juce::ValueTree readDocumentFile (const juce::File& file);
 } // namespace vemto

@@ -31,16 +31,11 @@ const juce::Identifier weightAttribute ("weight");
 
 const juce::String macroExtension (".macro");
 
-/** A weight or knob value: the leading number of the text, 0 when there is none or when it
-    is not a finite float. */
-float readFiniteFloat (const juce::var& value)
+/** A weight or knob value: the leading number of the text rounded to a float, 0 when there is
+    none or it is beyond the float range. */
+float readWeight (const juce::var& value)
 {
-    const auto number = readFiniteNumber (value.toString());
-
-    if (! number.has_value() || std::abs (*number) > static_cast<double> (std::numeric_limits<float>::max()))
-        return 0.0f;
-
-    return static_cast<float> (*number);
+    return readFiniteFloat (value.toString()).value_or (0.0f);
 }
 
 /** Positions of the SoundPreset and MacroParams children of the last loaded file (-1 each
@@ -92,7 +87,7 @@ juce::ValueTree makeMacroParams (const MacroSlotTable& slots)
         parameter.setProperty (nameAttribute, slot.name, nullptr);
         parameter.setProperty (vfxAttribute, slot.vfx, nullptr);
         parameter.setProperty (indexAttribute, slot.index, nullptr);
-        parameter.setProperty (defaultValueAttribute, static_cast<double> (slot.defaultValue), nullptr);
+        parameter.setProperty (defaultValueAttribute, floatText (slot.defaultValue), nullptr);
 
         for (int j = 0; j < MacroSlot::maxDestinations; ++j)
         {
@@ -101,7 +96,7 @@ juce::ValueTree makeMacroParams (const MacroSlotTable& slots)
 
             juce::ValueTree destination (destinationType);
             destination.setProperty (paramAttribute, slot.param[(size_t) j], nullptr);
-            destination.setProperty (weightAttribute, static_cast<double> (slot.weight[(size_t) j]), nullptr);
+            destination.setProperty (weightAttribute, floatText (slot.weight[(size_t) j]), nullptr);
             parameter.appendChild (destination, nullptr);
         }
 
@@ -189,13 +184,13 @@ void readMacroTable (const juce::ValueTree& patchMacro, MacroSlotTable& slots, i
         slot.vfx = readSaturatingInt (macro[vfxAttribute].toString());
         slot.numDestinations = juce::jmin (macro.getNumChildren(), MacroSlot::maxDestinations);
         slot.index = readSaturatingInt (macro[indexAttribute].toString());
-        slot.defaultValue = readFiniteFloat (macro[defaultValueAttribute]);
+        slot.defaultValue = readWeight (macro[defaultValueAttribute]);
 
         for (int j = 0; j < slot.numDestinations; ++j)
         {
             const auto destination = macro.getChild (j);
             slot.param[(size_t) j] = destination[paramAttribute].toString();
-            slot.weight[(size_t) j] = readFiniteFloat (destination[weightAttribute]);
+            slot.weight[(size_t) j] = readWeight (destination[weightAttribute]);
         }
     }
 }

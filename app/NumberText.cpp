@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace vemto
 {
@@ -26,69 +28,107 @@ bool skipBlanksAndSign (juce::String::CharPointerType& p)
     return negative;
 }
 
-// A double holds 17 significant digits; more cannot change the value but could only slow
-// the conversion down, so the rest count only towards the exponent.
-constexpr int maxSignificantDigits = 40;
-
-// Far beyond any finite double, and small enough that adding digit counts cannot overflow.
-constexpr long long exponentLimit = 100000;
-
-long long clampExponent (long long exponent)
+/** Where the number at the start of `text` ends: digits with an optional point and more
+    digits (at least one digit in all), then an exponent when digits follow its "e". Also
+    tells the position of the first significant digit relative to the point, to tell an
+    underflow from an overflow. */
+struct NumberSpan
 {
-    return juce::jlimit (-exponentLimit, exponentLimit, exponent);
-}
-
-/** Digits of a decimal number collected as at most maxSignificantDigits digits and a decimal
-    exponent. */
-struct DecimalDigits
-{
-    std::string digits;
-    long long exponent = 0;
-    bool sawDigit = false;
-
-    void add (juce::juce_wchar c, bool afterPoint)
-    {
-        sawDigit = true;
-
-        if (digits.empty() && c == '0')
-        {
-            if (afterPoint)
-                exponent = clampExponent (exponent - 1);
-            return;
-        }
-
-        if ((int) digits.size() < maxSignificantDigits)
-        {
-            digits.push_back ((char) c);
-            if (afterPoint)
-                exponent = clampExponent (exponent - 1);
-        }
-        else if (! afterPoint)
-        {
-            exponent = clampExponent (exponent + 1);
-        }
-    }
+    std::size_t end = 0;
+    long long leadingPower = 0; // decimal power of the first non-zero digit, without the exponent
+    bool allZero = true;
+    long long exponent = 0;     // saturated far beyond any finite double
 };
 
-/** The exponent part after "e" or "E", saturated; `p` is left on the "e" when no digits follow. */
-long long readExponent (juce::String::CharPointerType& p)
+std::optional<NumberSpan> scanNumber (std::string_view text)
 {
-    if (*p != 'e' && *p != 'E')
-        return 0;
+    constexpr long long exponentLimit = 1000000000;
 
-    auto q = p + 1;
-    const bool negative = *q == '-';
-    if (*q == '-' || *q == '+')
-        ++q;
+    NumberSpan span;
+    std::size_t i = 0;
+    long long integerDigits = 0, fractionZeros = 0;
+    bool sawDigit = false;
 
-    if (! isDigit (*q))
-        return 0;
+    for (; i < text.size() && isDigit ((juce::juce_wchar) text[i]); ++i)
+    {
+        sawDigit = true;
+        if (! span.allZero || text[i] != '0')
+        {
+            span.allZero = false;
+            ++integerDigits;
+        }
+    }
 
-    long long value = 0;
-    for (; isDigit (*q); ++q)
-        value = std::min (value * 10 + (*q - '0'), exponentLimit);
+    if (i < text.size() && text[i] == '.')
+    {
+        for (++i; i < text.size() && isDigit ((juce::juce_wchar) text[i]); ++i)
+        {
+            sawDigit = true;
+            if (span.allZero && text[i] == '0')
+                ++fractionZeros;
+            else
+                span.allZero = false;
+        }
+    }
 
-    p = q;
+    if (! sawDigit)
+        return std::nullopt;
+
+    span.leadingPower = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
+
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        auto j = i + 1;
+        const bool negative = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '-' || text[j] == '+'))
+            ++j;
+
+        if (j < text.size() && isDigit ((juce::juce_wchar) text[j]))
+        {
+            long long value = 0;
+            for (; j < text.size() && isDigit ((juce::juce_wchar) text[j]); ++j)
+                value = std::min (value * 10 + (text[j] - '0'), exponentLimit);
+
+            span.exponent = negative ? -value : value;
+            i = j;
+        }
+    }
+
+    span.end = i;
+    return span;
+}
+
+/** The leading number of `text` converted by from_chars as `Number` (correctly rounded), or
+    nothing when there is none or it is too large; too small gives a signed zero. */
+template <typename Number>
+std::optional<Number> readFinite (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // Numbers are ASCII: the rest of the UTF-8 text can be scanned as bytes.
+    const auto* start = p.getAddress();
+    const std::string_view rest (start, (std::size_t) (text.toRawUTF8() + text.getNumBytesAsUTF8() - start));
+    const auto span = scanNumber (rest);
+
+    if (! span.has_value())
+        return std::nullopt;
+
+    const Number zero = negative ? -Number (0) : Number (0);
+    if (span->allZero)
+        return zero;
+
+    Number value {};
+    const auto result = std::from_chars (rest.data(), rest.data() + span->end, value, std::chars_format::general);
+
+    if (result.ec == std::errc::result_out_of_range)
+        return span->leadingPower + span->exponent < 0 ? std::optional<Number> (zero) : std::nullopt;
+
+    if (result.ec != std::errc() || ! std::isfinite (value))
+        return std::nullopt;
+
     return negative ? -value : value;
 }
 } // namespace
@@ -123,35 +163,24 @@ bool isPlainInteger (const juce::String& text)
 
 std::optional<double> readFiniteNumber (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    const bool negative = skipBlanksAndSign (p);
+    return readFinite<double> (text);
+}
 
-    DecimalDigits number;
-    for (; isDigit (*p); ++p)
-        number.add (*p, false);
+std::optional<float> readFiniteFloat (const juce::String& text)
+{
+    return readFinite<float> (text);
+}
 
-    if (*p == '.')
-        for (++p; isDigit (*p); ++p)
-            number.add (*p, true);
+juce::String floatText (float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    const std::string_view text (buffer, (std::size_t) (result.ptr - buffer));
 
-    if (! number.sawDigit)
-        return std::nullopt;
+    // Whole numbers keep the ".0" that the files have always had.
+    if (text.find_first_not_of ("-0123456789") == std::string_view::npos)
+        return juce::String (text.data(), text.size()) + ".0";
 
-    const auto exponent = clampExponent (number.exponent + readExponent (p));
-
-    if (number.digits.empty())
-        return negative ? -0.0 : 0.0;
-
-    const auto canonical = number.digits + "e" + std::to_string (exponent);
-    double value = 0.0;
-    const auto result = std::from_chars (canonical.data(), canonical.data() + canonical.size(), value);
-
-    if (result.ec == std::errc::result_out_of_range)
-        return exponent < 0 ? std::optional<double> (negative ? -0.0 : 0.0) : std::nullopt;
-
-    if (result.ec != std::errc() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return negative ? -value : value;
+    return juce::String (text.data(), text.size());
 }
 } // namespace vemto

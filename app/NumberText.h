@@ -5,9 +5,9 @@
 #include <optional>
 
 /*  Numbers read from files (library documents and the settings file). Every file's text
-    becomes a number here and nowhere else: the scans look at each character once, keep only
-    as many digits as a double can use, and saturate where JUCE's own conversions would
-    overflow. */
+    becomes a number here and nowhere else: the scans look at each character once, decimals
+    are converted correctly rounded by the standard library, and integers and exponents
+    saturate where JUCE's own conversions would overflow. */
 
 namespace vemto
 {
@@ -22,4 +22,13 @@ bool isPlainInteger (const juce::String& text);
 /** The leading decimal number of `text` (blanks, optional sign, digits with an optional point
     and exponent), or nothing when there is no number or it is not finite as a double. */
 std::optional<double> readFiniteNumber (const juce::String& text);
+
+/** The same, rounded once, directly to a float: nothing when it is beyond the float range
+    (text that rounds to the largest float, such as a double written from it, reads as that
+    float). */
+std::optional<float> readFiniteFloat (const juce::String& text);
+
+/** The shortest text that readFiniteFloat reads back as exactly `value` (finite values),
+    whole numbers with ".0" ("100.0", "0.5", "3.4028235e+38"). */
+juce::String floatText (float value);
 } // namespace vemto

@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "DocumentFiles.h"
+#include "DocumentXml.h"
 #include "LibraryFolders.h"
 #include "NumberText.h"
 #include "PresetFileNames.h"
@@ -57,7 +58,11 @@ juce::ValueTree makePresetDocument (int category, const juce::ValueTree& soundPr
     if (templateText.isEmpty())
         return {};
 
-    auto root = juce::ValueTree::fromXml (templateText);
+    const auto templateXml = readDocumentXml (templateText, libraryDocumentVocabulary());
+    if (templateXml == nullptr)
+        return {};
+
+    auto root = juce::ValueTree::fromXml (*templateXml);
     if (! root.hasType (presetEntryType))
         return {};
 

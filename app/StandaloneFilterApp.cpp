@@ -38,9 +38,10 @@ StandaloneFilterApp::StandaloneFilterApp()
 {
     const auto options = getSettingsOptions();
     // Checked before the settings are opened: a file the application cannot read would stop
-    // every start, and would be overwritten by the next save.
-    setAsideUnreadableSettings (options.getDefaultFile());
-    appProperties.setStorageParameters (options);
+    // every start, and would be overwritten by the next save. One that cannot be moved aside
+    // is left alone: the application runs on defaults and saves nothing over it.
+    userSettings = std::make_unique<juce::PropertiesFile> (settingsFileToOpen (options.getDefaultFile()), options);
+    rewriteMarkupValues (*userSettings);
 }
 
 StandaloneFilterApp::~StandaloneFilterApp() = default;
@@ -63,7 +64,7 @@ bool StandaloneFilterApp::moreThanOneInstanceAllowed()
 StandaloneFilterWindow* StandaloneFilterApp::createWindow()
 {
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    return new StandaloneFilterWindow (getApplicationName(), background, appProperties.getUserSettings(), false);
+    return new StandaloneFilterWindow (getApplicationName(), background, userSettings.get(), false);
 }
 
 void StandaloneFilterApp::initialise (const juce::String&)
@@ -76,7 +77,7 @@ void StandaloneFilterApp::initialise (const juce::String&)
 void StandaloneFilterApp::shutdown()
 {
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    userSettings->saveIfNeeded();
     quitSignals = nullptr;
 }
 

@@ -30,7 +30,7 @@ public:
     static juce::PropertiesFile::Options getSettingsOptions();
 
 private:
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertiesFile> userSettings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignalHandler> quitSignals;
 

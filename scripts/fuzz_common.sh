@@ -1,7 +1,7 @@
 # Shared by scripts/fuzz.sh and the test command: the fuzz targets, their build and options.
 # Expects env.sh to have been sourced.
 
-fuzz_targets=(fuzz_preset_file fuzz_macro_file fuzz_sound_preset fuzz_settings fuzz_library_listing
+fuzz_targets=(fuzz_document_xml fuzz_preset_file fuzz_macro_file fuzz_sound_preset fuzz_settings fuzz_library_listing
               fuzz_engine_midi fuzz_processor)
 
 build_fuzz_targets() {
@@ -15,7 +15,7 @@ build_fuzz_targets() {
 fuzz_options() { # target
     local options="-timeout=10 -rss_limit_mb=2048"
     case "$1" in
-        fuzz_preset_file|fuzz_macro_file|fuzz_settings) options+=" -max_len=65536 -dict=$top/tests/fuzz/xml.dict" ;;
+        fuzz_document_xml|fuzz_preset_file|fuzz_macro_file|fuzz_settings) options+=" -max_len=65536 -dict=$top/tests/fuzz/xml.dict" ;;
         *) options+=" -max_len=8192" ;;
     esac
     echo "$options"

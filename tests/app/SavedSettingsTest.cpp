@@ -2,9 +2,15 @@
 
 #include "SavedSettings.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -64,6 +70,103 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
     folder.deleteRecursively();
 }
 
+// What PropertiesFile writes, device state included, is read as today; any other shape is
+// never handed to JUCE, whose loader crashes on some (a text beside elements in a value) and
+// whose saver parses every value again.
+TEST (SavedSettings, OnlyTheShapePropertiesFileWritesIsReadable)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Vemtosynth.settings");
+
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile written (file, options);
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys <1> & \"2\"");
+        written.setValue ("audioSetup", &setup);
+        written.setValue ("filterState", "12.abc+");
+        written.setValue ("windowX", 10);
+        ASSERT_TRUE (written.save());
+    }
+    EXPECT_TRUE (isReadableSettingsFile (file));
+
+    const struct { const char* what; const char* text; bool readable; } cases[] = {
+        { "empty", "<PROPERTIES/>", true },
+        { "value and XML value", "<PROPERTIES>\n  <VALUE name=\"a\" val=\"1\"/>\n  <VALUE name=\"b\"><DEVICESETUP><MIDIINPUT name=\"m\"/></DEVICESETUP></VALUE>\n</PROPERTIES>", true },
+        { "text beside elements in a value", "<PROPERTIES><VALUE name=\"a\"><b>x<c><d/></c></b></VALUE></PROPERTIES>", false },
+        { "the same with known names", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP>x<MIDIINPUT/></DEVICESETUP></VALUE></PROPERTIES>", false },
+        { "nested inputs", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>", false },
+        { "device set-up as text", "<PROPERTIES><VALUE name=\"a\" val=\"&lt;DEVICESETUP deviceType=&quot;JACK&quot;/&gt;\"/></PROPERTIES>", true },
+        { "markup in a value", "<PROPERTIES><VALUE name=\"a\" val=\"&lt;?p?&gt;x\"/></PROPERTIES>", false },
+        { "value and child", "<PROPERTIES><VALUE name=\"a\" val=\"1\"><DEVICESETUP/></VALUE></PROPERTIES>", false },
+        { "two children", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP/><DEVICESETUP/></VALUE></PROPERTIES>", false },
+        { "no name", "<PROPERTIES><VALUE val=\"1\"/></PROPERTIES>", false },
+        { "neither value nor child", "<PROPERTIES><VALUE name=\"a\"/></PROPERTIES>", false },
+        { "text in the root", "<PROPERTIES>x<VALUE name=\"a\" val=\"1\"/></PROPERTIES>", false },
+        { "unknown element", "<PROPERTIES><OTHER/></PROPERTIES>", false },
+        { "processing instruction then text", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/><?p?>x</PROPERTIES>", false },
+        { "binary form", "PROP\x01\x02", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeBytes (file, c.text);
+        EXPECT_EQ (isReadableSettingsFile (file), c.readable) << c.what;
+    }
+    folder.deleteRecursively();
+}
+
+/** Runs `check` as an unprivileged user when the tests run as root (whom no folder
+    permission stops), in a child process that is killed after 5 s. */
+bool runUnprivileged (const std::function<bool()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+
+    const auto child = fork();
+    if (child == 0)
+    {
+        alarm (5);
+        _exit (setgid (65534) == 0 && setuid (65534) == 0 && check() ? 0 : 1);
+    }
+
+    int status = 0;
+    return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+// In a folder where nothing can be renamed, a damaged file stays where it is, and JUCE is
+// given defaults instead of it: neither read nor overwritten.
+TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Vemtosynth.settings");
+    const auto hostile = "<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/><VALUE name=\"a\"><b>x<c><d/></c></b></VALUE></PROPERTIES>";
+    writeBytes (file, hostile);
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+
+    EXPECT_TRUE (runUnprivileged ([&] {
+        const auto toOpen = settingsFileToOpen (file);
+        juce::PropertiesFile settings (toOpen, {});
+        settings.setValue ("windowX", 3);
+        settings.saveIfNeeded();
+        return toOpen == juce::File() && ! settings.containsKey ("a") && file.loadFileAsString() == hostile;
+    }));
+    EXPECT_TRUE (file.existsAsFile());
+
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    EXPECT_EQ (settingsFileToOpen (file), file) << "set aside where it can be";
+    EXPECT_FALSE (file.exists());
+    folder.deleteRecursively();
+}
+
 TEST (SavedSettings, ValuesReadLikeTheWriterWritesThem)
 {
     juce::PropertySet settings;
@@ -86,5 +189,13 @@ TEST (SavedSettings, ValuesReadLikeTheWriterWritesThem)
     ASSERT_NE (setup, nullptr);
     EXPECT_EQ (setup->getStringAttribute ("audioDeviceRate"), "48000.0");
     EXPECT_EQ (setup->getStringAttribute ("audioDeviceBufferSize"), "256");
+
+    // JUCE's saver parses every value: markup is left only in JUCE's own text of a set-up.
+    settings.setValue ("asText", "<DEVICESETUP  deviceType='JACK'></DEVICESETUP>");
+    settings.setValue ("other", "<?p?>x");
+    rewriteMarkupValues (settings);
+    EXPECT_EQ (settings.getValue ("asText"), "<DEVICESETUP deviceType=\"JACK\"/>");
+    EXPECT_FALSE (settings.containsKey ("other"));
+    EXPECT_EQ (settings.getValue ("x"), "-120");
 }
 } // namespace

@@ -114,3 +114,24 @@ write("fuzz_library_listing", "fault_links_and_specials", listing([
     (LEAD, b"fifo", 1, "fifo", None),
     (MACROS, b"zero", 2, "link", "zero"),
 ]))
+
+# An entity name that runs on (an escape byte where ";" belongs) to hide markup or depth from a
+# check that guesses the parser, in each place a document can hold it.
+RUN_ON = "&lt\x1b<!--;<?p?>x-->"
+HIDDEN_DEPTH = 100000
+for target, root, child in (("fuzz_preset_file", "PresetEntry", "Parameter"), ("fuzz_macro_file", "PatchMacro", "Parameter"),
+                            ("fuzz_settings", "PROPERTIES", "VALUE"), ("fuzz_document_xml", "PresetEntry", "Parameter")):
+    write(target, "fault_entity_run_on", "<%s>%s</%s>" % (root, RUN_ON, root))
+    write(target, "fault_entity_run_on_attribute", '<%s name="%s"/>' % (root, RUN_ON))
+    write(target, "fault_depth_hidden_by_entity",
+          "<%s>" % root + "<%s>&lt\x1b" % child * HIDDEN_DEPTH + "</%s>;" % child * HIDDEN_DEPTH + "</%s>" % root)
+
+# JUCE's settings loader writes a value's element on one line, and crashes on text beside
+# elements there; its saver parses every value again.
+write("fuzz_settings", "fault_text_beside_elements", '<PROPERTIES><VALUE name="a"><b>x<c><d/></c></b></VALUE></PROPERTIES>')
+write("fuzz_settings", "fault_markup_in_value", '<PROPERTIES><VALUE name="a" val="&lt;?p?&gt;x"/></PROPERTIES>')
+
+# Control characters as JUCE writes them, which XML 1.0 does not allow, beside the stand-ins
+# the reader uses for them.
+write("fuzz_document_xml", "control_characters", '<PatchMacro name="a&#1;&#9;&#31;b"><MacroParams/></PatchMacro>')
+write("fuzz_document_xml", "control_characters_and_stand_in", '<PatchMacro name="&#1;\U0010ff01"/>')

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "UnprivilegedRun.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -121,24 +119,6 @@ TEST (SavedSettings, OnlyTheShapePropertiesFileWritesIsReadable)
     folder.deleteRecursively();
 }
 
-/** Runs `check` as an unprivileged user when the tests run as root (whom no folder
-    permission stops), in a child process that is killed after 5 s. */
-bool runUnprivileged (const std::function<bool()>& check)
-{
-    if (geteuid() != 0)
-        return check();
-
-    const auto child = fork();
-    if (child == 0)
-    {
-        alarm (5);
-        _exit (setgid (65534) == 0 && setuid (65534) == 0 && check() ? 0 : 1);
-    }
-
-    int status = 0;
-    return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
-
 // In a folder where nothing can be renamed, a damaged file stays where it is, and JUCE is
 // given defaults instead of it: neither read nor overwritten.
 TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
@@ -152,7 +132,7 @@ TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
     ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_TRUE (runUnprivileged ([&] {
+    EXPECT_TRUE (test_support::runUnprivileged ([&] {
         const auto toOpen = settingsFileToOpen (file);
         juce::PropertiesFile settings (toOpen, {});
         settings.setValue ("windowX", 3);

@@ -3,6 +3,7 @@
 #include "Utf8Text.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +146,9 @@ bool isLoadableFile (const juce::File& file, std::size_t maxBytes)
     struct stat info {};
 
     return stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0
-           && (std::size_t) info.st_size <= maxBytes && access (path.toRawUTF8(), R_OK) == 0;
+           && (std::size_t) info.st_size <= maxBytes
+           // As the reader's open() will be judged: by the effective (file-system) identity.
+           && faccessat (AT_FDCWD, path.toRawUTF8(), R_OK, AT_EACCESS) == 0;
 }
 
 int compareNamesNaturally (const juce::String& a, const juce::String& b)

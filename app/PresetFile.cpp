@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "DocumentFiles.h"
+#include "LeftoverTemporaryFiles.h"
 #include "LibraryFolders.h"
 #include "NumberText.h"
 #include "PresetFileNames.h"
@@ -111,6 +112,7 @@ bool savePresetFile (EngineAudioSource& wrapper, int category, const juce::File&
     if (presetCategoryName (category).isEmpty())
         return false;
 
+    removeLeftoverTemporaryFiles (target);
     return writeDocumentFile (makePresetDocument (category, wrapper.writePatchValueTree (0), target.getFileName()), target);
 }
 

@@ -166,7 +166,7 @@ void LoadWindow::loadSelected (const juce::File& file)
 
 juce::String LoadWindow::listCutMessage()
 {
-    return "Too many folders to search them all: the list is cut.";
+    return "List cut: too many folders to search.";
 }
 
 juce::String LoadWindow::loadFailedTitle()

@@ -7,7 +7,7 @@
 # dialog's EXPORT chooser is open (also with file names that are not UTF-8 in the folders they
 # list), on two SIGTERMs 50 ms apart, and on a click on its close button.
 set -u
-app="$1"
+app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" # it is started from other folders too
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display"; exit 1
 fi
@@ -192,10 +192,13 @@ done
 #    the address sanitizer a write past a string's buffer would end it), then quits cleanly.
 presets="$home/.config/Drovanix/Vemto/Presets"
 mkdir -p "$presets"
-odd=$(printf 'Pad\xe0\x80\xaf')
-: >"$presets/$odd.vemtopreset"
-mkdir -p "$home/$odd"
-: >"$home/$odd/$odd.vemtopreset"
+slash=$(printf '\xe0\x80\xaf')
+# Every length modulo four (a string's buffer is rounded up to four bytes, which hides some
+# overruns), and one name of many such sequences.
+for name in "P$slash" "Pa$slash" "Pad$slash" "Pads$slash" "$slash$slash$slash$slash$slash$slash$slash$slash"; do
+    : >"$presets/$name.vemtopreset"
+    mkdir -p "$home/$name"
+done
 start_folder=$(pwd)
 cd "$home"
 for chooser in IMPORT EXPORT; do

@@ -1,6 +1,7 @@
 #include "MacroFile.h"
 
 #include "DocumentFiles.h"
+#include "LeftoverTemporaryFiles.h"
 #include "EngineAudioSource.h"
 #include "NumberText.h"
 #include "PresetFileNames.h"
@@ -157,6 +158,7 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     if (target.exists() && readMacroDocument (target)[nameAttribute].toString() != macroName)
         return MacroSaveResult::nameTaken;
 
+    removeLeftoverTemporaryFiles (target);
     return writeDocumentFile (document, target) ? MacroSaveResult::saved : MacroSaveResult::failed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DocumentFiles.h"
 #include "DocumentXml.h"
+#include "LeftoverTemporaryFiles.h"
 #include "LibraryFolders.h"
 #include "NumberText.h"
 #include "PresetFileNames.h"
@@ -116,6 +117,7 @@ bool savePresetFile (EngineAudioSource& wrapper, int category, const juce::File&
     if (presetCategoryName (category).isEmpty())
         return false;
 
+    removeLeftoverTemporaryFiles (target);
     return writeDocumentFile (makePresetDocument (category, wrapper.writePatchValueTree (0), target.getFileName()), target);
 }
 

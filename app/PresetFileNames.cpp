@@ -121,9 +121,14 @@ juce::String presetNameFromFileName (const juce::String& fileName)
     return fileName.substring (0, hasUuidSuffix (fileName) ? dot - uuidSuffixLength : dot);
 }
 
+juce::String presetShownName (const juce::String& fileName)
+{
+    return fileName.substring (0, extensionStart (fileName)).upToFirstOccurrenceOf ("_", false, false);
+}
+
 juce::String presetListName (const juce::File& file)
 {
-    return withoutExtension (file).upToFirstOccurrenceOf ("_", false, false);
+    return presetShownName (file.getFileName());
 }
 
 juce::String presetDuplicateCheckName (const juce::File& file)

@@ -40,7 +40,11 @@ juce::String stripUuidSuffix (const juce::File& file);
     one, without its "_identifier" suffix. */
 juce::String presetNameFromFileName (const juce::String& fileName);
 
-/** The name the load list shows: the file name without its extension, cut before its first "_". */
+/** The name the load list shows for a file named `fileName`: the name without its extension,
+    cut before its first "_". The save dialog refuses a name whose file would show as empty. */
+juce::String presetShownName (const juce::String& fileName);
+
+/** presetShownName of the file's name. */
 juce::String presetListName (const juce::File& file);
 
 /** The name the save operation compares the typed name with: stripUuidSuffix when the file

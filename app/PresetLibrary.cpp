@@ -4,47 +4,71 @@
 #include "LibraryListing.h"
 #include "PresetFile.h"
 #include "PresetFileNames.h"
+#include "RegularFileReader.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace vemto
 {
 namespace
 {
-/** Files of `folder` whose extension is `extension` in any letter case, sorted by file name
-    ignoring case (full path to break ties). */
-juce::Array<juce::File> findFilesWithExtension (const juce::File& folder, const juce::String& extension, bool recursive)
+/** The files of `folder` whose extension is `extension` in any letter case and that the
+    readers can load (regular, readable, within their size limit), in the natural order of the
+    names `shownName` gives them, ignoring case (full path to break ties, so the order is
+    stable). `cut` tells whether the search stopped at its limits. */
+template <typename ShownName>
+juce::Array<juce::File> findLoadableFiles (const juce::File& folder, const juce::String& extension, bool recursive,
+                                           ShownName shownName, bool* cut)
 {
     juce::Array<juce::File> found;
+
+    if (cut != nullptr)
+        *cut = false;
 
     if (folder == juce::File() || ! folder.isDirectory())
         return found;
 
-    for (const auto& file : listRegularFiles (folder, recursive))
-        if (file.getFileExtension().equalsIgnoreCase (extension))
-            found.add (file);
+    const auto listing = listRegularFiles (folder, recursive);
 
-    struct ByNameIgnoringCase
+    if (cut != nullptr)
+        *cut = listing.cut;
+
+    struct Entry
     {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            const auto byName = a.getFileName().compareIgnoreCase (b.getFileName());
-            return byName != 0 ? byName : a.getFullPathName().compare (b.getFullPathName());
-        }
+        juce::String shown;
+        juce::File file;
     };
+    std::vector<Entry> entries;
 
-    ByNameIgnoringCase order;
-    found.sort (order);
+    for (const auto& file : listing.files)
+        if (file.getFileExtension().equalsIgnoreCase (extension) && isLoadableFile (file, maxReadableDocumentBytes))
+            entries.push_back ({ shownName (file), file });
+
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        const auto byName = compareNamesNaturally (a.shown, b.shown);
+        return byName != 0 ? byName < 0 : a.file.getFullPathName().compare (b.file.getFullPathName()) < 0;
+    });
+
+    for (const auto& entry : entries)
+        found.add (entry.file);
+
     return found;
 }
 } // namespace
 
-juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key)
+juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key, bool* cut)
 {
+    if (cut != nullptr)
+        *cut = false;
+
     const auto category = categoryNameForListKey (key);
 
     if (category.isEmpty())
         return {};
 
-    return findFilesWithExtension (folders.getCategoryFolder (category), ".vemtopreset", true);
+    return findLoadableFiles (folders.getCategoryFolder (category), ".vemtopreset", true, presetListName, cut);
 }
 
 juce::StringArray presetListNames (const juce::Array<juce::File>& files)
@@ -62,7 +86,7 @@ bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName)
     if (folder == juce::File() || ! folder.isDirectory())
         return false;
 
-    for (const auto& file : listRegularFiles (folder, false, true))
+    for (const auto& file : listRegularFiles (folder, false, true).files)
         if (presetDuplicateCheckName (file) == typedName)
             return true;
 
@@ -71,7 +95,8 @@ bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName)
 
 juce::Array<juce::File> listLibraryMacros (const LibraryFolders& folders)
 {
-    return findFilesWithExtension (folders.getMacroFolder(), ".macro", false);
+    return findLoadableFiles (folders.getMacroFolder(), ".macro", false,
+                              [] (const juce::File& file) { return file.getFileName(); }, nullptr);
 }
 
 juce::File chooseLibraryMacro (const LibraryFolders& folders, int& macroIndex)
@@ -126,7 +151,7 @@ PresetSaveResult savePresetToLibrary (EngineAudioSource& wrapper,
     // else, and one without a name part would be listed as a blank row, so both are refused
     // here as well.
     const auto target = folder.getChildFile (presetFileName);
-    if (presetNameFromFileName (presetFileName).isEmpty() || findInvalidFileNameChar (presetFileName) >= 0
+    if (presetShownName (presetFileName).isEmpty() || findInvalidFileNameChar (presetFileName) >= 0
         || target.getParentDirectory() != folder)
         return PresetSaveResult::failed;
 

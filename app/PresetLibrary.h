@@ -21,10 +21,13 @@ namespace vemto
 {
 /** The preset files of the category of a load-list key ("lead", "chord" or "bass"): files
     ending in ".vemtopreset" in any letter case, in the category folder and its subfolders,
-    hidden files left out, sorted by file name ignoring case. Only regular files (or links to
-    them) with valid UTF-8 names are listed, and each real folder is searched once however
-    links lead back into it (listRegularFiles). Empty for any other key or a missing folder. */
-juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key);
+    hidden files left out, and only those the reader can load (regular files or links to them,
+    readable, within the document size limit) with valid UTF-8 names. Sorted by the name the
+    list shows (presetListName) ignoring case, runs of digits compared as numbers, then by
+    path. Each real folder is searched once however links lead back into it, within the
+    listing's bounds; `cut`, when given, tells whether the search stopped at them
+    (listRegularFiles). Empty for any other key or a missing folder. */
+juce::Array<juce::File> listLibraryPresets (const LibraryFolders& folders, const juce::String& key, bool* cut = nullptr);
 
 /** The names the load list shows for `files`, row by row (presetListName). */
 juce::StringArray presetListNames (const juce::Array<juce::File>& files);
@@ -34,7 +37,8 @@ juce::StringArray presetListNames (const juce::Array<juce::File>& files);
 bool isPresetNameTaken (const juce::File& folder, const juce::String& typedName);
 
 /** The macro files, files ending in ".macro" in any letter case in the macro folder (not its
-    subfolders, hidden files left out), sorted by name ignoring case. */
+    subfolders, hidden files left out) that the reader can load, sorted by file name ignoring
+    case, runs of digits compared as numbers. */
 juce::Array<juce::File> listLibraryMacros (const LibraryFolders& folders);
 
 /** Wraps `macroIndex` onto the listed macro files (past the end gives 0, below 0 the last;

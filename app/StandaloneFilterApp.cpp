@@ -76,6 +76,7 @@ void StandaloneFilterApp::initialise (const juce::String&)
 
 void StandaloneFilterApp::shutdown()
 {
+    quitRetry.stopTimer();
     mainWindow = nullptr;
     userSettings->saveIfNeeded();
     quitSignals = nullptr;
@@ -87,23 +88,32 @@ void StandaloneFilterApp::anotherInstanceStarted (const juce::String&)
 
 void StandaloneFilterApp::systemRequestedQuit()
 {
+    // A quit already under way (waiting for dialogs to close) is the answer to this request
+    // too: a second SIGTERM must not start a second round of retries.
+    if (quitRetry.isTimerRunning())
+        return;
+
+    tryToQuit();
+}
+
+void StandaloneFilterApp::tryToQuit()
+{
     if (mainWindow != nullptr)
         mainWindow->getPluginHolder()->savePluginState();
 
     // Dialogs are dismissed first; their owners may still be busy closing them, so the quit
-    // is tried again shortly until none is left.
+    // is tried again shortly until none is left. The retry is this object's own timer, so
+    // nothing is left pending (or leaked) when the application ends before it fires.
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-    {
-        juce::Timer::callAfterDelay (quitRetryDelayMs, []
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
-    }
+        quitRetry.startTimer (quitRetryDelayMs);
     else
-    {
         quit();
-    }
+}
+
+void StandaloneFilterApp::QuitRetry::timerCallback()
+{
+    stopTimer();
+    owner.tryToQuit();
 }
 
 } // namespace vemto

@@ -8,7 +8,8 @@ namespace vemto
 
 /** The application object: owns the user settings file and the main window. A quit request
     (closing the window, the system, SIGTERM or SIGINT) saves the processor state, dismisses
-    any open dialog and quits once no dialog is left. */
+    any open dialog and quits once no dialog is left; a request while one is under way is
+    ignored. */
 class StandaloneFilterApp : public juce::JUCEApplication
 {
 public:
@@ -30,6 +31,18 @@ public:
     static juce::PropertiesFile::Options getSettingsOptions();
 
 private:
+    /** Saves the state, dismisses dialogs and quits, or tries again shortly while dialogs
+        are still closing. */
+    void tryToQuit();
+
+    struct QuitRetry final : juce::Timer
+    {
+        explicit QuitRetry (StandaloneFilterApp& app) : owner (app) {}
+        void timerCallback() override;
+        StandaloneFilterApp& owner;
+    };
+
+    QuitRetry quitRetry { *this };
     std::unique_ptr<juce::PropertiesFile> userSettings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignalHandler> quitSignals;

@@ -21,10 +21,10 @@ echo "== build and test: engine for plain x86-64 (no SSE4.1), the forms processo
 configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ONLY=ON -DENGINE_PORTABLE=ON
 (cd "$top/build/portable" && ctest --output-on-failure -j "$jobs")
 
-echo "== build and test: processor, scope capture and editor under address and undefined-behaviour sanitizers"
+echo "== build and test: processor, scope capture, strings from any bytes, library listing and editor under address and undefined-behaviour sanitizers"
 cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
 cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests ui_tests Vemtosynth
-(cd "$top/build/sanitize-app" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*')
+(cd "$top/build/sanitize-app" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*:StringsFromAnyBytes*:LibraryListing*')
 # The editor holds raw pointers, attachments and dialogs that delete themselves: all its tests.
 (cd "$top/build/sanitize-app" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)
 

@@ -1,5 +1,6 @@
 #include "LoadWindow.h"
 
+#include "MacroTypefaces.h"
 #include "PresetDialogParts.h"
 #include "PresetLibrary.h"
 
@@ -61,6 +62,12 @@ LoadWindow::LoadWindow (DrovaSynthLiteAudioProcessor* processorToUse)
     presetList.setModel (&presetData);
     presetData.numRows = 10;
 
+    listStatus.setFont (juce::Font (11.0f));
+    listStatus.setColour (juce::Label::textColourId, juce::Colours::lightgrey);
+    listStatus.setJustificationType (juce::Justification::centredLeft);
+    listStatus.setInterceptsMouseClicks (false, false);
+    addChildComponent (listStatus);
+
     auto& initial = processor->bassModeShown ? bassButton : leadButton;
     initial.button->setToggleState (true, juce::sendNotification);
 }
@@ -68,14 +75,21 @@ LoadWindow::LoadWindow (DrovaSynthLiteAudioProcessor* processorToUse)
 LoadWindow::~LoadWindow()
 {
     presetList.setModel (nullptr);
+    // The message window holds nothing of this dialog; it is closed so it cannot outlive it.
+    delete messageDialog.getComponent();
 }
 
 void LoadWindow::listLibraryPresets (const juce::String& key)
 {
-    libraryFiles = vemto::listLibraryPresets (processor->libraryFolders, key);
+    bool cut = false;
+    listKey = key;
+    libraryFiles = vemto::listLibraryPresets (processor->libraryFolders, key, &cut);
     presetData.names = presetListNames (libraryFiles);
     presetData.numRows = libraryFiles.size();
     presetList.updateContent();
+
+    listStatus.setText (cut ? listCutMessage() : juce::String(), juce::dontSendNotification);
+    listStatus.setVisible (cut);
 }
 
 void LoadWindow::buttonClicked (juce::Button* button)
@@ -130,14 +144,39 @@ void LoadWindow::loadSelected (const juce::File& file)
     const auto forMacroLoader = selectedFileName.containsIgnoreCase ("macro");
     const auto forPresetLoader = selectedFileName.containsIgnoreCase ("preset");
 
+    auto loaded = false;
+
     if (forMacroLoader)
-        loadLibraryFile (*processor, file);
+        loaded = loadLibraryFile (*processor, file) || loaded;
 
     if (forPresetLoader)
-        loadLibraryPreset (*processor, file);
+        loaded = loadLibraryPreset (*processor, file) || loaded;
 
-    if (forMacroLoader || forPresetLoader)
+    if (loaded)
+    {
         cancelButton.button->triggerClick();
+    }
+    else if (forMacroLoader || forPresetLoader)
+    {
+        // The file changed or went since it was listed: say so, and list what is there now.
+        messageDialog = showMessage (loadFailedTitle(), loadFailedMessage(), juce::Font (MacroTypefaces::openSansLight()));
+        listLibraryPresets (listKey);
+    }
+}
+
+juce::String LoadWindow::listCutMessage()
+{
+    return "List cut: too many folders to search.";
+}
+
+juce::String LoadWindow::loadFailedTitle()
+{
+    return "Preset not loaded";
+}
+
+juce::String LoadWindow::loadFailedMessage()
+{
+    return "The preset could not be loaded. \nIt has changed or been removed since it was listed.";
 }
 
 void LoadWindow::resized()
@@ -148,6 +187,7 @@ void LoadWindow::resized()
     chordsButton.button->setBounds (column.categoryButton (1));
     leadButton.button->setBounds (column.categoryButton (2));
     presetList.setBounds (67, 60, (int) (0.6 * getWidth() + 6.0), 120);
+    listStatus.setBounds (63, 183, (int) (0.6 * getWidth() + 14.0), 13);
     loadButton.button->setBounds (column.mainButton (196));
     cancelButton.button->setBounds (column.bottomLeftButton (266));
     importButton.button->setBounds (column.bottomRightButton (266));

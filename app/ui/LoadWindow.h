@@ -15,7 +15,10 @@ namespace vemto
     "IMPORT" (any preset file, through a file chooser) and "CANCEL".
 
     A listed file is loaded from where the listing found it, subfolders of the category folder
-    included. Loading closes the dialog.
+    included. Loading closes the dialog; a file that fails to load (it changed on disk since it
+    was listed) leaves it open with a message saying so, and the list is made anew. When the
+    listing stopped at its bounds (a link to a big tree), a line under the list says the list
+    is cut.
 
     Message thread only. The processor must outlive the dialog. */
 class LoadWindow : public juce::Component,
@@ -47,7 +50,8 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Lists the presets of the category of `key` ("bass", "chord" or "lead"; any other key
-        empties the list) and refreshes the list box. */
+        empties the list), refreshes the list box and shows the cut-list line when the
+        listing stopped at its bounds. */
     void listLibraryPresets (const juce::String& key);
 
     /** What IMPORT runs: opens the processor's preset file chooser, unless a test replaces it,
@@ -69,6 +73,12 @@ public:
     juce::Button& getLoadButton() const noexcept                  { return *loadButton.button; }
     juce::Button& getImportButton() const noexcept                { return *importButton.button; }
     juce::Button& getCancelButton() const noexcept                { return *cancelButton.button; }
+    const juce::Label& getListStatus() const noexcept             { return listStatus; }
+    juce::DialogWindow* getMessageDialog() const noexcept         { return messageDialog.getComponent(); }
+
+    static juce::String listCutMessage();
+    static juce::String loadFailedTitle();
+    static juce::String loadFailedMessage();
 
 private:
     void loadSelected (const juce::File& file);
@@ -80,7 +90,10 @@ private:
     NamedButton importButton;
     NamedButton cancelButton;
     juce::String category;
+    juce::String listKey;
     juce::ListBox presetList;
+    juce::Label listStatus;
+    juce::Component::SafePointer<juce::DialogWindow> messageDialog;
     PresetData presetData;
     juce::String selectedFileName;
     juce::Array<juce::File> libraryFiles;

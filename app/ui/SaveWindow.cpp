@@ -121,8 +121,10 @@ void SaveWindow::save (bool exportToFolder, const juce::File& exportFolder)
 
 bool SaveWindow::checkPresetName (const juce::String& name)
 {
-    // A name of only symbols, blanks or letters outside ASCII would leave nothing to list.
-    const auto cleansToNothing = sanitizePresetFileName (name).isEmpty();
+    // A name of only symbols, blanks or letters outside ASCII, or one starting with "_", would
+    // be listed as a blank row: the list shows the file name up to its first "_".
+    const auto fileName = sanitizePresetFileName (makePresetFileName (name, ".vemtopreset", juce::Uuid::null()));
+    const auto cleansToNothing = presetShownName (fileName).isEmpty();
 
     if (! cleansToNothing && ! name.contains (".") && name != "repeat")
         return false;

@@ -78,7 +78,7 @@ TEST (PresetLibrary, ListsEachRealFolderOnceAndOnlyRegularFilesWithReadableNames
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (lead.getChildFile ("zero.vemtopreset"), false));
     ASSERT_TRUE (lead.getChildFile ("gone").createSymbolicLink (lead.getChildFile ("dangling.vemtopreset"), false));
     ASSERT_TRUE (lead.getChildFile ("folder.vemtopreset").createDirectory());
-    // A name that is not UTF-8 (an overlong NUL), which JUCE's iterator would overflow on.
+    // A name that is not UTF-8 (an overlong NUL): no list row could show it truthfully.
     const auto badName = lead.getFullPathName().toStdString() + "/A\xc0\x80" + std::string (120, 'B') + ".vemtopreset";
     const auto fd = open (badName.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE (fd, 0);
@@ -89,7 +89,6 @@ TEST (PresetLibrary, ListsEachRealFolderOnceAndOnlyRegularFilesWithReadableNames
     // inside Bass leads nowhere new.
     EXPECT_EQ (fileNames (listed).joinIntoString (","), name + ",Sub_" + uuidDigits + ".vemtopreset");
     EXPECT_EQ (listLibraryPresets (folders, "bass").size(), 2);
-    unlink (badName.c_str()); // before the scratch folder goes through JUCE's iterator
 }
 
 TEST (PresetLibrary, NamesAreTakenByTheirDuplicateCheckName)

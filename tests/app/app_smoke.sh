@@ -4,9 +4,10 @@
 # device when one runs), shows its window with the gear, restores and saves its position and
 # settings, and quits in order, within a second, on SIGINT, on SIGTERM while the settings
 # dialog is open, on SIGTERM and SIGINT while the load dialog's IMPORT chooser or the save
-# dialog's EXPORT chooser is open, and on a click on its close button.
+# dialog's EXPORT chooser is open (also with file names that are not UTF-8 in the folders they
+# list), on two SIGTERMs 50 ms apart, and on a click on its close button.
 set -u
-app="$1"
+app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" # it is started from other folders too
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display"; exit 1
 fi
@@ -185,7 +186,45 @@ for chooser in IMPORT EXPORT; do
     done
 done
 
-# 4. The next start restores the device and position; a click on the close button quits.
+# 4. File names of any bytes: a preset whose name holds an overlong "/" (E0 80 AF) in the
+#    library root, where IMPORT's chooser opens, and a folder so named in the working folder,
+#    where EXPORT's chooser opens. Each chooser lists them and the application lives on (under
+#    the address sanitizer a write past a string's buffer would end it), then quits cleanly.
+presets="$home/.config/Drovanix/Vemto/Presets"
+mkdir -p "$presets"
+slash=$(printf '\xe0\x80\xaf')
+# Every length modulo four (a string's buffer is rounded up to four bytes, which hides some
+# overruns), and one name of many such sequences.
+for name in "P$slash" "Pa$slash" "Pad$slash" "Pads$slash" "$slash$slash$slash$slash$slash$slash$slash$slash"; do
+    : >"$presets/$name.vemtopreset"
+    mkdir -p "$home/$name"
+done
+start_folder=$(pwd)
+cd "$home"
+for chooser in IMPORT EXPORT; do
+    write_start_settings
+    start_app
+    open_chooser "$chooser"
+    sleep 1.5 # the chooser's listing thread reads the folder
+    kill -0 "$pid" 2>/dev/null || fail "the application ended with the $chooser chooser listing odd names"
+    kill -TERM "$pid"
+    expect_quit_within_a_second "SIGTERM with the $chooser chooser listing odd names" "$(date +%s%N)"
+done
+cd "$start_folder"
+
+# 5. A second quit request while the first is under way (two SIGTERMs 50 ms apart with the load
+#    dialog open) is ignored: one orderly quit, exit status 0 (no leak under the sanitizer).
+write_start_settings
+start_app
+click_until_window_titled $(( win_x + 694 )) $(( win_y + 46 )) "LOAD PRESET"
+start=$(date +%s%N)
+kill -TERM "$pid"
+sleep 0.05
+kill -TERM "$pid" 2>/dev/null
+expect_quit_within_a_second "two SIGTERMs 50 ms apart with the load dialog open" "$start"
+expect_saved_settings 200 150
+
+# 6. The next start restores the device and position; a click on the close button quits.
 start_app
 [ "$win_x,$win_y" = "200,150" ] || fail "window at $win_x,$win_y instead of 200,150"
 expect_jack_ports

@@ -1,13 +1,17 @@
 // The library listing over a folder tree generated from the input: file names of any bytes,
 // links to folders, files, ancestors, devices and nowhere, FIFOs. Every listed file is then
-// read as the load dialog and the macro arrows read it.
+// read as the load dialog and the macro arrows read it. Every folder of the tree is also
+// listed through JUCE's own directory iterator, as its file browser (the choosers) lists it,
+// and the names it gives are turned into strings, file names and list names.
 
 #include "FuzzSupport.h"
 
 #include "LibraryFolders.h"
 #include "PresetFile.h"
 #include "MacroFile.h"
+#include "PresetFileNames.h"
 #include "PresetLibrary.h"
+#include "LibraryListing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -92,6 +96,24 @@ struct Tree
     }
 };
 
+void listThroughJuce (const std::vector<std::string>& folders)
+{
+    for (const auto& folder : folders)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (juce::String::fromUTF8 (folder.c_str())), false, "*",
+                                                                juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+            const auto name = file.getFileName();
+            const auto shown = vemto::presetListName (file);
+            vemto::compareNamesNaturally (name, shown.toUpperCase());
+            juce::ignoreUnused (file.getFileNameWithoutExtension(), file.getFileExtension(), name.trim(),
+                                name.substring (1), name.length(), name.paddedRight (' ', 200),
+                                juce::File (file.getFullPathName()).getParentDirectory());
+        }
+    }
+}
+
 void checkListed (const juce::Array<juce::File>& listed)
 {
     std::set<juce::String> paths;
@@ -138,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         for (int i = 0; i < juce::jmin (listed.size(), 4); ++i)
             vemto::readPresetDocument (listed[i]);
     }
+
+    listThroughJuce (tree.folders);
 
     const auto listedMacros = vemto::listLibraryMacros (folders);
     checkListed (listedMacros);

@@ -104,6 +104,12 @@ write("fuzz_library_listing", "fault_overlong_name", listing([
     (LEAD, b"A\xc0\x80" + b"B" * 120, 1, "file", b"<a/>"),
     (MACROS, b"A\xc0\x80" + b"B" * 120, 2, "file", b"<a/>"),
 ]))
+# An overlong "/" (E0 80 AF) in a name: JUCE's strings made from it overflowed their buffer.
+write("fuzz_library_listing", "fault_overlong_slash_name", listing([
+    (LEAD, b"Pad\xe0\x80\xaf", 1, "file", b""),
+    (MACROS, b"\xe0\x80\xafm", 2, "file", b""),
+    (PRESETS, b"\xc0\x80\x80\xf4\x90\xe0", 1, "file", b""),
+]))
 # Links back to an ancestor (twice), to the folder itself, and to /dev/zero; a FIFO.
 write("fuzz_library_listing", "fault_links_and_specials", listing([
     (LEAD, b"Pad", 1, "file", b"<PresetEntry/>"),

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "WindowManagerAtoms.h"
 #include "XErrorGuard.h"
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     testing_support::installXErrorGuard();
+    testing_support::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();

@@ -145,6 +145,60 @@ TEST_F (LoadWindowTest, ImportRunsTheChooserAndThenCloses)
     EXPECT_EQ (imports, 1);
 }
 
+TEST_F (LoadWindowTest, AListedFileThatNoLongerLoadsIsReportedAndTheDialogStaysOpen)
+{
+    if (! editor_test::hasDisplay())
+        GTEST_SKIP() << "dialogs need a display";
+
+    setParameterValue (cutoffByte, 20.0f);
+    const auto changed = writePreset ("Lead", "Changed" + digits);
+    writePreset ("Lead", "Kept" + digits);
+    setParameterValue (cutoffByte, 60.0f);
+
+    auto* window = openDialog();
+    ASSERT_NE (window, nullptr);
+    ASSERT_EQ (window->getPresetData().names, juce::StringArray ("Changed", "Kept"));
+
+    // Changed on disk after it was listed: no longer a preset, then gone altogether.
+    for (const auto removed : { false, true })
+    {
+        SCOPED_TRACE (removed ? "removed" : "overwritten");
+        ASSERT_TRUE (removed ? changed.deleteFile() : changed.replaceWithText ("not a preset"));
+        window->getPresetList().selectRow (0);
+        window->getLoadButton().triggerClick();
+        testing_support::pumpMessagesUntil ([] { return false; }, 100);
+
+        ASSERT_NE (toolBar.getCurrentDialog(), nullptr) << "the dialog stays open";
+        auto* message = window->getMessageDialog();
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (editor_test::messageText (message), LoadWindow::loadFailedMessage());
+        EXPECT_EQ (message->getName(), LoadWindow::loadFailedTitle());
+        EXPECT_FLOAT_EQ (parameterValue (cutoffByte), 60.0f);
+        editor_test::closeAllDialogs();
+        window = openDialog();
+        ASSERT_NE (window, nullptr);
+    }
+    EXPECT_EQ (window->getPresetData().names, juce::StringArray ("Kept"));
+}
+
+TEST_F (LoadWindowTest, SaysTheListIsCutWhenALinkLeadsIntoTooBigATree)
+{
+    writePreset ("Lead", "Pad" + digits);
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (categoryFolder ("Lead").getChildFile ("everything"), false));
+
+    LoadWindow window (&processor);
+    window.setSize (348, 308);
+    EXPECT_TRUE (window.getListStatus().isVisible());
+    EXPECT_EQ (window.getListStatus().getText(), LoadWindow::listCutMessage());
+    EXPECT_EQ (window.getPresetData().names[0], "Pad");
+
+    // A category without such a link lists in full.
+    writePreset ("Bass", "Growl" + digits);
+    window.buttonClicked (&window.getBassButton());
+    EXPECT_FALSE (window.getListStatus().isVisible());
+    EXPECT_TRUE (categoryFolder ("Lead").getChildFile ("everything").deleteFile());
+}
+
 /** True when some pixel is lighter than every colour a row is filled with (white text). */
 bool hasTextPixels (const juce::Image& image)
 {

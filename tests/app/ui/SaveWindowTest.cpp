@@ -119,6 +119,10 @@ TEST_F (SaveWindowTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
         { "???", true, "Please name your preset." },
         { "   ", true, "Please name your preset." },
         { juce::CharPointer_UTF8 ("\xc3\xa9\xc3\xa9"), true, "Please name your preset." },
+        // Names the list would show as blank rows: it shows the file name up to its first "_".
+        { "_", true, "Please name your preset." },
+        { "_Warm", true, "Please name your preset." },
+        { "?_Warm", true, "Please name your preset." },
         { "Bright.Pad", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },
         // The save passes "repeat" for a name the folder holds: the message quotes the field.
         { "repeat", true, "A preset named Bright.Pad already exists in this location. \nPlease rename the preset and try saving again." },

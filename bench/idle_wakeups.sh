@@ -60,17 +60,18 @@ done
 sleep 3
 
 if [ "$macro_view" = 1 ]; then
-    # The padlock sits left of "1.5x" in the tool bar; the mode dialog's DON'T SAVE is the
-    # bottom-left button of the dialog centred on the editor.
+    # The padlock sits left of "1.5x" in the tool bar, below the window's 650 px high editor's
+    # title bar; the mode dialog's DON'T SAVE is the bottom-left button of the dialog.
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" 536 19 click 1
+    xdotool mousemove --window "$window" 536 $((HEIGHT - 650 + 19)) click 1
     sleep 1
     dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$window\$" | tail -1 || true)
-    if [ -n "$dialog" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$dialog")"
-        xdotool mousemove --window "$dialog" 90 $((HEIGHT - 50)) click 1
-    fi
+    [ -n "$dialog" ] || { echo "the mode dialog did not open" >&2; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove --window "$dialog" 90 $((HEIGHT - 50)) click 1
     sleep 2
+    [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$window\$" || true)" ] \
+        || { echo "the mode dialog did not close" >&2; exit 1; }
 fi
 
 ticks_per_second=$(getconf CLK_TCK)

@@ -50,6 +50,10 @@ TEST_F (GesturePanel, OpensOnMoveWithItsSlotsInFront)
     EXPECT_EQ (shownWeights(), (std::vector<int> { 9, 10, 11 }));
     for (int r = 0; r < GestureMapComponent::numRows; ++r)
         EXPECT_TRUE (box (r).isVisible());
+
+    // The start-up choice does not press the button: a pressed button runs a timer until it
+    // is drawn, and this panel is mostly out of sight.
+    EXPECT_EQ (button ("MOVE").getState(), juce::Button::buttonNormal);
 }
 
 TEST_F (GesturePanel, EachButtonShowsItsSourcesSlots)

@@ -206,11 +206,10 @@ TEST_F (EditorTest, AViewSwitchRequestTogglesTheViewAtTheNextPaint)
     EXPECT_TRUE (editor->getViewport().isHorizontalScrollBarShown());
 }
 
-TEST_F (EditorTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using EditorOnScreenTest = editor_test::OnScreen<EditorTest>;
 
+TEST_F (EditorOnScreenTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
+{
     auto editor = showEditorAt (100, 100);
     auto& bar = editor->getToolBar();
     auto& strip = editor->getMainComponent();
@@ -256,11 +255,8 @@ TEST_F (EditorTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
     }
 }
 
-TEST_F (EditorTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWasScrolled)
+TEST_F (EditorOnScreenTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWasScrolled)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorAt (100, 100);
     auto& strip = editor->getMainComponent();
     auto& macroPanel = strip.getMacroPanel();
@@ -281,11 +277,8 @@ TEST_F (EditorTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWas
     EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return macroPanel.hasKeyboardFocus (true); }, 2000));
 }
 
-TEST_F (EditorTest, AMacroSavedOnLeavingTheMacroViewAppearsInTheMacroArrows)
+TEST_F (EditorOnScreenTest, AMacroSavedOnLeavingTheMacroViewAppearsInTheMacroArrows)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorAt (100, 100);
     auto* question = askToSwitch (*editor);
     ASSERT_NE (question, nullptr);
@@ -345,11 +338,8 @@ TEST (EditorPlacement, AWindowIsMovedInsideTheUserAreaOrRefusedWhenLarger)
         EXPECT_EQ (DrovaSynthLiteAudioProcessorEditor::placeInside (c.window, area), c.placed) << c.window.toString();
 }
 
-TEST_F (EditorTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
+TEST_F (EditorOnScreenTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     auto editor = showEditorAt (300, 400);
     auto& zoom = editor->getToolBar().getZoomToggle();
     const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
@@ -365,11 +355,8 @@ TEST_F (EditorTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
     EXPECT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (300, 400, 800, 650));
 }
 
-TEST_F (EditorTest, ZoomIsRefusedWhenTheZoomedWindowCannotFitTheDisplay)
+TEST_F (EditorOnScreenTest, ZoomIsRefusedWhenTheZoomedWindowCannotFitTheDisplay)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     // A window holding the editor above a strip as tall as the display less the editor.
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     auto editor = makeEditor();
@@ -401,7 +388,7 @@ TEST_F (EditorTest, TheProcessorCreatesThisEditor)
 
 namespace
 {
-class EditorKeyboardTest : public EditorTest
+class EditorKeyboardTest : public editor_test::OnScreen<EditorTest>
 {
 protected:
     /** The editor inside a window of its own, as the stand-alone window holds it; that window
@@ -447,9 +434,6 @@ protected:
 
 TEST_F (EditorKeyboardTest, SaveFromTheModeDialogOpensTheSaveDialogWithTheKeyboard)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorInWindow();
     toMacroView (*editor);
 
@@ -482,9 +466,6 @@ TEST_F (EditorKeyboardTest, SaveFromTheModeDialogOpensTheSaveDialogWithTheKeyboa
 
 TEST_F (EditorKeyboardTest, DigitKeysReachTheMacroPanelWhenTheWindowHoldsTheFocus)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorInWindow();
     toMacroView (*editor);
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
@@ -500,9 +481,6 @@ TEST_F (EditorKeyboardTest, DigitKeysReachTheMacroPanelWhenTheWindowHoldsTheFocu
 
 TEST_F (EditorKeyboardTest, AClickedKnobTakesTheKeyboardAndNoOtherControlDoes)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     auto editor = showEditorInWindow();
     auto& strip = editor->getMainComponent();
     auto& viewport = editor->getViewport();
@@ -537,9 +515,6 @@ TEST_F (EditorKeyboardTest, AClickedKnobTakesTheKeyboardAndNoOtherControlDoes)
 
 TEST_F (EditorKeyboardTest, TheMacroViewShowsOnlyTheMacroPanelAtAnyWidthAndZoomKeepsAWidenedWidth)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     auto editor = showEditorInWindow();
     toMacroView (*editor);
     auto& strip = editor->getMainComponent();

@@ -119,11 +119,10 @@ TEST_F (ToolBarTest, MonoFollowsTheToggleAndTheToggleFollowsTheFlagAtEachPaint)
     EXPECT_TRUE (processor.getEngine().isBassMode()) << "the toggle's click puts the engine in bass mode";
 }
 
-TEST_F (ToolBarTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClosesThem)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using ToolBarOnScreenTest = editor_test::OnScreen<ToolBarTest>;
 
+TEST_F (ToolBarOnScreenTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClosesThem)
+{
     juce::Component editor;
     editor.setBounds (100, 80, 800, 650);
     DrovaToolBarComponent bar (&processor);
@@ -163,11 +162,8 @@ TEST_F (ToolBarTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClos
     editor.removeFromDesktop();
 }
 
-TEST_F (ToolBarTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
+TEST_F (ToolBarOnScreenTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     // A window manager may keep the size a window had when it was first shown, so the window
     // must already have its final bounds then.
     juce::Component editor;
@@ -203,11 +199,8 @@ TEST_F (ToolBarTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
     editor.removeFromDesktop();
 }
 
-TEST_F (ToolBarTest, ClosesItsOpenDialogsWhenItGoes)
+TEST_F (ToolBarOnScreenTest, ClosesItsOpenDialogsWhenItGoes)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     juce::Component::SafePointer<juce::DialogWindow> load, save;
     {
         DrovaToolBarComponent bar (&processor);

@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "GestureMapComponent.h"
 #include "PanelTestSupport.h"
 
@@ -125,11 +126,10 @@ TEST_F (GesturePanel, BoxesAndSlidersRouteSourcesToDestinationsWithWeights)
     EXPECT_DOUBLE_EQ (weight (0).getValue(), 127.0);
 }
 
-TEST_F (GesturePanel, ChoosingASourceTakesNoKeyboardFocusSoArrowKeysChangeNoRouting)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "keyboard focus needs a window";
+using GesturePanelOnScreen = editor_test::OnScreen<GesturePanel>;
 
+TEST_F (GesturePanelOnScreen, ChoosingASourceTakesNoKeyboardFocusSoArrowKeysChangeNoRouting)
+{
     panel.setSize (230, 650);
     panel.addToDesktop (0);
     panel.setVisible (true);

@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "levelComponent.h"
 
 #include "MacroUiTestSupport.h"
@@ -82,11 +83,10 @@ TEST_F (LevelMeterTest, EveryRefreshTogglesTheCaptureRequest)
     EXPECT_FALSE (scope.isCaptureRequested());
 }
 
-TEST_F (LevelMeterTest, RepaintsOnlyWhileTheBarMoves)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "painting needs a window";
+using LevelMeterOnScreenTest = editor_test::OnScreen<LevelMeterTest>;
 
+TEST_F (LevelMeterOnScreenTest, RepaintsOnlyWhileTheBarMoves)
+{
     EXPECT_FALSE (meter.isTimerRunning()) << "not on screen";
     meter.addToDesktop (0);
     meter.setVisible (true);

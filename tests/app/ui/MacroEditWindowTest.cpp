@@ -289,11 +289,10 @@ TEST_F (MacroEditWindowTest, SaveClosesTheDialogThatHoldsIt)
     EXPECT_TRUE (macroFile ("Closing").existsAsFile());
 }
 
-TEST_F (MacroEditWindowTest, EscapeClosesTheDialogWhereverTheFocusIs)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using MacroEditWindowOnScreenTest = editor_test::OnScreen<MacroEditWindowTest>;
 
+TEST_F (MacroEditWindowOnScreenTest, EscapeClosesTheDialogWhereverTheFocusIs)
+{
     enum class Focus { macroName, parameterName, lastPageArrow, window };
     for (auto focus : { Focus::macroName, Focus::parameterName, Focus::lastPageArrow, Focus::window })
     {

@@ -53,11 +53,10 @@ TEST_F (ModeWarningWindowTest, AsksByTheMacroModeFlagAndLaysItsAnswersOnOneRow)
     vemto::testing::saveSnapshotIfAsked (vemto::testing::snapshot (window), "modeWindow");
 }
 
-TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using ModeWarningWindowOnScreenTest = editor_test::OnScreen<ModeWarningWindowTest>;
 
+TEST_F (ModeWarningWindowOnScreenTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
+{
     // Construction's request is the editor's start-up switch; it is taken here.
     toolBar.viewChangeRequested = false;
 
@@ -90,11 +89,8 @@ TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestor
     EXPECT_TRUE (processor.macroMode);
 }
 
-TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
+TEST_F (ModeWarningWindowOnScreenTest, DontSaveRequestsTheViewSwitch)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     toolBar.viewChangeRequested = false;
     auto* window = openFromTheToolBar();
     ASSERT_NE (window, nullptr);
@@ -103,11 +99,8 @@ TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
     EXPECT_TRUE (toolBar.viewChangeRequested);
 }
 
-TEST_F (ModeWarningWindowTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAndTheView)
+TEST_F (ModeWarningWindowOnScreenTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAndTheView)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     processor.macroName = "???";
     toolBar.viewChangeRequested = false;
 
@@ -130,11 +123,8 @@ TEST_F (ModeWarningWindowTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAnd
     EXPECT_TRUE (toolBar.viewChangeRequested);
 }
 
-TEST_F (ModeWarningWindowTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpensTheSaveDialogOtherwise)
+TEST_F (ModeWarningWindowOnScreenTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpensTheSaveDialogOtherwise)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     processor.macroName = "MySet";
     toolBar.viewChangeRequested = false;
 
@@ -161,11 +151,8 @@ TEST_F (ModeWarningWindowTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpen
     EXPECT_TRUE (toolBar.viewChangeRequested);
 }
 
-TEST_F (ModeWarningWindowTest, ASetRefusedForItsNameKeepsItAndCanBeNamedThenSaved)
+TEST_F (ModeWarningWindowOnScreenTest, ASetRefusedForItsNameKeepsItAndCanBeNamedThenSaved)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     // Another set already holds the default name's file.
     const auto folder = processor.libraryFolders.getMacroFolder();
     processor.macroName = ModeWarningWindow::defaultMacroName();

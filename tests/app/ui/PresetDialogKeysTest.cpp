@@ -9,7 +9,7 @@ namespace
 {
 /** The save dialog opened from the tool bar, with keys pressed as a user presses them: sent to
     the dialog window's peer, which hands them to the focused component and up its parents. */
-class SaveDialogKeysTest : public editor_test::EditorFixture
+class SaveDialogKeysTest : public editor_test::OnScreen<editor_test::EditorFixture>
 {
 protected:
     SaveWindow* openDialog()
@@ -43,9 +43,6 @@ protected:
 
 TEST_F (SaveDialogKeysTest, ReturnSavesOrPressesTheFocusedButtonAndEscapeCancelsWhereverTheFocusIs)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     // "window": the focus given to the window itself, which hands it to the name field.
     enum class Focus { nameField, cancelButton, window };
     struct Case { Focus focus; int key; bool saves; };
@@ -81,9 +78,6 @@ TEST_F (SaveDialogKeysTest, ReturnSavesOrPressesTheFocusedButtonAndEscapeCancels
 
 TEST_F (SaveDialogKeysTest, OpensWithTheNameSelectedSoThatTypingReplacesIt)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
 
@@ -108,9 +102,6 @@ TEST_F (SaveDialogKeysTest, OpensWithTheNameSelectedSoThatTypingReplacesIt)
 
 TEST_F (SaveDialogKeysTest, AFocusedButtonShowsItAndReturnPressesIt)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getNameEditor().hasKeyboardFocus (false); }, 2000));

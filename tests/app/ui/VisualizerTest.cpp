@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "Visualizer.h"
 #include "Visualizer2.h"
 
@@ -137,11 +138,10 @@ TEST_F (VisualizerTest, AnimatedVisualiserBreathesInSilenceAndGrowsWithSound)
     EXPECT_EQ (visualiser.getShownFrame(), visualiser.getFrameCounter());
 }
 
-TEST_F (VisualizerTest, AnimatedVisualiserRunsItsFramesOnlyWhileShowing)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "painting needs a window";
+using VisualizerOnScreenTest = editor_test::OnScreen<VisualizerTest>;
 
+TEST_F (VisualizerOnScreenTest, AnimatedVisualiserRunsItsFramesOnlyWhileShowing)
+{
     struct CountingVisualiser : Visualizer2
     {
         using Visualizer2::Visualizer2;

@@ -13,6 +13,7 @@ namespace
 const juce::Colour waveguideTickColour { 0xff8c459d };
 const juce::Colour filterTickColour { 0xff3e2884 };
 const juce::Colour saveButtonColour { 0xff1eb2ec };
+const juce::Colour focusOutlineColour { 0xffffffff };
 
 /** Two thick strokes meeting at the bottom centre, stretched over the box less 5 pixels a side. */
 juce::Path makeTick (float x, float y, float w, float h, float thickness)
@@ -72,6 +73,13 @@ void DrovaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& bu
     else
     {
         g.fillRoundedRectangle (bounds, corner);
+    }
+
+    // The button that Return would press.
+    if (button.hasKeyboardFocus (false))
+    {
+        g.setColour (focusOutlineColour);
+        g.drawRoundedRectangle (bounds.reduced (1.0f), corner, 2.0f);
     }
 }
 

@@ -40,10 +40,20 @@ DrovaSynthLiteAudioProcessorEditor::DrovaSynthLiteAudioProcessorEditor (DrovaSyn
     // The tool bar has posted two clicks of "1.5x"; subscribing now, before the message loop
     // delivers them, sizes the editor for both zoom states in turn.
     toolBar.getZoomToggle().addListener (this);
+
+    // After a dialog, the macro panel has the keys again.
+    toolBar.onDialogClosed = [this] {
+        if (mainComponent.macroPanelShown)
+            focusMacroPanelSoon();
+    };
 }
 
 DrovaSynthLiteAudioProcessorEditor::~DrovaSynthLiteAudioProcessorEditor()
 {
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (&windowKeys);
+
+    toolBar.onDialogClosed = nullptr;
     toolBar.getZoomToggle().removeListener (this);
     toolBar.getMonoToggle().setLookAndFeel (nullptr);
 
@@ -58,7 +68,12 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     auto zoomed = button->getToggleState();
 
-    if (zoomed && ! zoomedWindowFitsOnScreen())
+    // A width the user widened the window to stays across the zoom (when the other zoom's
+    // own width is not larger still).
+    const auto minimumWidthBefore = getConstrainer() != nullptr ? getConstrainer()->getMinimumWidth() : getWidth();
+    const auto widenedWidth = getWidth() > minimumWidthBefore ? getWidth() : 0;
+
+    if (zoomed && ! zoomedWindowFitsOnScreen (widenedWidth))
     {
         // Refused: a window reaching past the display would hide its bottom and scroll bar.
         button->setToggleState (false, juce::dontSendNotification);
@@ -67,6 +82,7 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     const auto width = zoomed ? zoomedWidth : normalWidth;
     const auto height = zoomed ? zoomedHeight : normalHeight;
+    const auto windowWidth = juce::jlimit (width, maximumWidth, widenedWidth);
     const auto barHeight = toolBarHeightFor (height);
 
     // Laid out at the current size first; setSize then lays out again at the new one.
@@ -76,7 +92,7 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
     mainComponent.setBounds (0, barHeight, stripWidthFor (width), height);
 
     setResizeLimits (width, height, maximumWidth, height);
-    setSize (width, height);
+    setSize (windowWidth, height);
     keepWindowOnScreen (zoomed);
 }
 
@@ -101,14 +117,14 @@ std::optional<juce::Rectangle<int>> DrovaSynthLiteAudioProcessorEditor::placeIns
     return window.constrainedWithin (userArea);
 }
 
-bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen() const
+bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen (int widenedWidth) const
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return true; // not on screen yet: nothing to keep inside a display
 
     const auto bounds = window->getScreenBounds();
-    const auto zoomedBounds = bounds.withSize (bounds.getWidth() + zoomedWidth - getWidth(),
+    const auto zoomedBounds = bounds.withSize (bounds.getWidth() + juce::jmax (zoomedWidth, widenedWidth) - getWidth(),
                                                bounds.getHeight() + zoomedHeight - getHeight());
     const auto area = userAreaAround (bounds);
     return ! area.has_value() || placeInside (zoomedBounds, *area).has_value();
@@ -163,6 +179,46 @@ void DrovaSynthLiteAudioProcessorEditor::resized()
     viewport.setBounds (0, barShown, w, h - barShown);
 }
 
+void DrovaSynthLiteAudioProcessorEditor::focusMacroPanelSoon()
+{
+    // Keys go to the macro panel (its digits open the macro edit window), not to a control of
+    // a Deep Edit panel that kept the focus out of sight. Posted, as this runs in paint; never
+    // while a dialog is open (the mode dialog's SAVE opens the save dialog as the view
+    // switches), which would take the keyboard from the dialog.
+    const auto noDialogOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; };
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DrovaSynthLiteAudioProcessorEditor> (this), noDialogOpen] {
+        if (safeThis != nullptr && safeThis->mainComponent.macroPanelShown && noDialogOpen()
+            && safeThis->mainComponent.getMacroPanel().isShowing())
+            safeThis->mainComponent.getMacroPanel().grabKeyboardFocus();
+    });
+}
+
+void DrovaSynthLiteAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Keys that reach the window itself (it takes the focus when the system hands it back
+    // after a dialog and no control of the editor had it) come here too.
+    auto* window = getTopLevelComponent();
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (auto* previous = keyWindow.getComponent())
+        previous->removeKeyListener (&windowKeys);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (&windowKeys);
+}
+
+bool DrovaSynthLiteAudioProcessorEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return editor.keyPressed (key);
+}
+
 bool DrovaSynthLiteAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     // Keys nothing else took, from wherever the focus is in the editor (after a click on the
@@ -198,12 +254,7 @@ void DrovaSynthLiteAudioProcessorEditor::toggleEditorView()
         // The macro panel is the strip's left end, wherever Deep Edit had scrolled to.
         viewport.setViewPosition (0, 0);
 
-        // Keys go to the macro panel (its digits open the macro edit window), not to a control
-        // of a Deep Edit panel that kept the focus out of sight. Posted: this runs in paint.
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DrovaSynthLiteAudioProcessorEditor> (this)] {
-            if (safeThis != nullptr && safeThis->mainComponent.macroPanelShown)
-                safeThis->mainComponent.getMacroPanel().grabKeyboardFocus();
-        });
+        focusMacroPanelSoon();
     }
 
     synthProcessor.macroMode = mainComponent.macroPanelShown;

@@ -17,7 +17,7 @@ namespace vemto
     every window of the application (dialogs, the stand-alone window) is drawn in its style.
 
     Sizes: 800 x 650, or 1200 x 975 with the tool bar's "1.5x" on; only the width can be
-    dragged larger, up to 5235 px. Once the editor's window is on screen, zooming in keeps the
+    dragged larger, up to 5235 px, and a width dragged larger stays when the zoom changes. Once the editor's window is on screen, zooming in keeps the
     whole window inside its display's user area (moving it when needed, and back when zooming
     out); where the zoomed window cannot fit at all, the zoom is refused and "1.5x" stays off.
 
@@ -44,8 +44,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** In the macro view, hands the keys that reach the editor to the macro panel. */
+    /** In the macro view, hands the keys that reach the editor, or its window, to the macro
+        panel. */
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     /** The "1.5x" toggle only: resizes everything for its new state. */
     void buttonClicked (juce::Button* button) override;
@@ -79,10 +81,21 @@ public:
     DrovaLookAndFeel& getDrovaLookAndFeel() noexcept { return lookAndFeel; }
 
 private:
+    /** Gives the macro panel the keyboard focus once the message loop runs, unless a dialog
+        is open then. */
+    void focusMacroPanelSoon();
+
+    struct WindowKeys : public juce::KeyListener
+    {
+        explicit WindowKeys (DrovaSynthLiteAudioProcessorEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        DrovaSynthLiteAudioProcessorEditor& editor;
+    };
+
     /** The top-level window holding the editor while it is on the desktop, else null. */
     juce::Component* getWindowOnScreen() const;
     static std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> bounds);
-    bool zoomedWindowFitsOnScreen() const;
+    bool zoomedWindowFitsOnScreen (int widenedWidth) const;
     void keepWindowOnScreen (bool zoomed);
 
     DrovaLookAndFeel lookAndFeel;
@@ -93,6 +106,9 @@ private:
 
     // The window's position before and after zooming in moved it onto the display.
     std::optional<std::pair<juce::Point<int>, juce::Point<int>>> positionsBeforeAndAfterZoom;
+
+    WindowKeys windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaSynthLiteAudioProcessorEditor)
 };

@@ -3,6 +3,7 @@
 #include "LoadWindow.h"
 #include "MacroTypefaces.h"
 #include "ModeWarningWindow.h"
+#include "PresetDialogParts.h"
 #include "SaveWindow.h"
 
 #include <BinaryData.h>
@@ -111,11 +112,8 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
 
         if (! processor->macroMode)
         {
-            // A set never named (none loaded, none saved from the edit window) still gets a file.
-            if (processor->macroName.isEmpty())
-                processor->macroName = defaultMacroName();
-
-            // A macro save that wrote nothing keeps the dialog open and the view as it is.
+            // A macro save that wrote nothing keeps the dialog open and the view as it is; a set
+            // never named is saved under the default name.
             auto* warning = button->findParentComponentOfClass<ModeWarningWindow>();
             if (warning == nullptr || ! warning->saveMacroSet())
             {
@@ -136,6 +134,11 @@ void DrovaToolBarComponent::buttonClicked (juce::Button* button)
         modeQuestionAnswered = true;
         requestViewChange();
     }
+}
+
+juce::String DrovaToolBarComponent::defaultMacroName()
+{
+    return ModeWarningWindow::defaultMacroName();
 }
 
 void DrovaToolBarComponent::requestViewChange()
@@ -161,9 +164,8 @@ void DrovaToolBarComponent::modeDialogClosed()
 
 juce::DialogWindow* DrovaToolBarComponent::launchDialog (std::unique_ptr<juce::Component> content,
                                                          const juce::String& name, const juce::String& title,
-                                                         int width, int height)
+                                                         int width, int height, presetDialog::DialogFocus focus)
 {
-    content->setSize (400, 300);
     content->setOpaque (false);
     content->setName (name);
 
@@ -176,11 +178,10 @@ juce::DialogWindow* DrovaToolBarComponent::launchDialog (std::unique_ptr<juce::C
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
 
-    currentDialog = options.launchAsync();
+    currentDialog = presetDialog::launchDialog (options, getParentComponent(), width, height, focus);
 
     if (auto* dialog = currentDialog.getComponent())
     {
-        dialog->centreAroundComponent (getParentComponent(), width, height);
         dialog->addComponentListener (this);
         openDialogs.add (dialog);
     }
@@ -197,7 +198,7 @@ void DrovaToolBarComponent::showLoadWindow()
 void DrovaToolBarComponent::showSaveWindow()
 {
     launchDialog (std::make_unique<SaveWindow> (processor), "saveWindow", "SAVE PRESET",
-                  saveDialogWidth, saveDialogHeight);
+                  saveDialogWidth, saveDialogHeight, presetDialog::DialogFocus::firstControl);
 }
 
 void DrovaToolBarComponent::showModeWindow()
@@ -205,7 +206,8 @@ void DrovaToolBarComponent::showModeWindow()
     auto content = std::make_unique<ModeWarningWindow> (processor);
     auto& warning = *content;
 
-    modeDialog = launchDialog (std::move (content), "modeWindow", {}, modeDialogWidth, modeDialogHeight);
+    modeDialog = launchDialog (std::move (content), "modeWindow", {}, modeDialogWidth, modeDialogHeight,
+                               presetDialog::DialogFocus::firstControl);
 
     if (modeDialog == nullptr)
     {
@@ -233,6 +235,9 @@ void DrovaToolBarComponent::componentVisibilityChanged (juce::Component& compone
     // uncovered can be held back until the next input event.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->repaint (window->getLocalArea (nullptr, component.getScreenBounds()));
+
+    if (onDialogClosed != nullptr)
+        onDialogClosed();
 }
 
 void DrovaToolBarComponent::componentBeingDeleted (juce::Component& component)

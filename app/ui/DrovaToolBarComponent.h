@@ -3,8 +3,11 @@
 #include "DrovaLookAndFeel.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "NamedButton.h"
+#include "PresetDialogParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace vemto
 {
@@ -56,6 +59,9 @@ public:
         paint switches the view and clears it. */
     bool viewChangeRequested = true;
 
+    /** Called when a dialog this bar launched has closed. */
+    std::function<void()> onDialogClosed;
+
     /** The mode dialog while it is open, else null. */
     juce::DialogWindow* getModeDialog() const noexcept     { return modeDialog.getComponent(); }
 
@@ -68,7 +74,7 @@ public:
     static juce::String titleText()                        { return "V E M T O S Y N T H"; }
 
     /** The name the mode dialog's "SAVE" gives a macro set that has none. */
-    static juce::String defaultMacroName()                 { return "VemtoSynthMacro"; }
+    static juce::String defaultMacroName();
 
     //==========================================================================================
     // Controls, for the editor and for tests.
@@ -82,10 +88,11 @@ public:
     juce::DialogWindow* getCurrentDialog() const noexcept  { return currentDialog.getComponent(); }
 
 private:
-    /** Launches `content` (named `name`) as an asynchronous modal dialog and centres it on the
-        editor at the given window size. */
+    /** Launches `content` (named `name`) as an asynchronous modal dialog of the given window
+        size, centred on the editor and created at that size. */
     juce::DialogWindow* launchDialog (std::unique_ptr<juce::Component> content, const juce::String& name,
-                                      const juce::String& title, int width, int height);
+                                      const juce::String& title, int width, int height,
+                                      presetDialog::DialogFocus focus = presetDialog::DialogFocus::window);
 
     /** Sets viewChangeRequested and has the editor repaint, so the switch is not left waiting. */
     void requestViewChange();

@@ -64,8 +64,13 @@ GestureMapComponent::GestureMapComponent (juce::AudioProcessorValueTreeState& tr
         weightControls[row].slider->setVisible (false);
     }
 
-    // Arrives after construction and brings MOVE's slots to the front.
-    moveButton.triggerClick();
+    // Arrives after construction and brings MOVE's slots to the front. Not triggerClick: its
+    // pressed flash keeps a timer running until the button is drawn, and this panel is often
+    // out of sight.
+    juce::MessageManager::callAsync ([button = juce::Component::SafePointer<juce::Button> (&moveButton)] {
+        if (button != nullptr)
+            button->setToggleState (true, juce::sendNotification);
+    });
 
     for (int row = move * slotsPerSource; row < numRows; ++row)
         weightControls[row].slider->setVisible (true);

@@ -29,6 +29,10 @@ void addLabelledParameterSlider (juce::Component& panel, LabelledControl& contro
     auto& slider = *control.slider;
     panel.addAndMakeVisible (slider);
 
+    // A clicked knob takes the keyboard (its arrow keys move it); one that did not want it
+    // would pass it on to the panel's first toggle, whose keys the user never chose.
+    slider.setWantsKeyboardFocus (true);
+
     if (style.lookAndFeel != nullptr)
         slider.setLookAndFeel (style.lookAndFeel);
 

@@ -3,6 +3,7 @@
 #include "MacroArrowImages.h"
 #include "MacroEditWindow.h"
 #include "MacroTypefaces.h"
+#include "PresetDialogParts.h"
 #include "PresetLibrary.h"
 
 #include "SynthPatch.h"
@@ -167,6 +168,7 @@ bool MacroComponent::rebuildMacroSliders()
         knob.slider->setValue (std::isfinite (slot.defaultValue) ? (double) slot.defaultValue : 0.0,
                                juce::sendNotificationAsync);
         knob.slider->addListener (this);
+        knob.slider->setWantsKeyboardFocus (true);   // a click gives the knob the keys
 
         addAndMakeVisible (*knob.label);
         knob.label->setText (slot.name, juce::dontSendNotification);
@@ -304,17 +306,10 @@ void MacroComponent::showMacroEditWindow()
     options.useNativeTitleBar = false;
     options.resizable = false;
 
-    macroEditDialog = options.launchAsync();
-
-    if (auto* dialog = macroEditDialog.getComponent())
-    {
-        // The window itself gets the content's size, so the content ends up with the window's
-        // inner area.
-        dialog->setSize (dialogWidth, dialogHeight);
-        auto* parent = getParentComponent();
-        dialog->centreAroundComponent (parent != nullptr ? parent->getParentComponent() : nullptr,
-                                       dialogWidth, dialogHeight);
-    }
+    // Created at its final size, centred on the editor.
+    auto* parent = getParentComponent();
+    macroEditDialog = presetDialog::launchDialog (options, parent != nullptr ? parent->getParentComponent() : nullptr,
+                                                  dialogWidth, dialogHeight);
 }
 
 //==============================================================================================

@@ -102,6 +102,9 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
 
     macroNameEditor = makeNameEditor (processor->macroName, editorFont);
     addAndMakeVisible (*macroNameEditor);
+
+    // Escape closes the window wherever the focus is: a text field would otherwise take it.
+    keys = std::make_unique<presetDialog::DialogKeys> (*this, nullptr, [this] { closeDialog(); });
 }
 
 MacroEditWindow::~MacroEditWindow()

@@ -2,6 +2,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "NamedButton.h"
+#include "PresetDialogParts.h"
 
 #include "PatchParamDescriptor.h"
 
@@ -126,6 +127,8 @@ private:
     };
     std::array<ShownRow, numRows> shownRows;
     int shownVfxId = 0;
+
+    std::unique_ptr<presetDialog::DialogKeys> keys;   // Escape closes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroEditWindow)
 };

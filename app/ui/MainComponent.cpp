@@ -62,6 +62,11 @@ MainComponent::~MainComponent()
 
 //==============================================================================================
 
+std::array<juce::Component*, 8> MainComponent::deepEditPanels() noexcept
+{
+    return { &osc1Panel, &osc2Panel, &mixerPanel, &vcaPanel, &filterPanel, &waveguidePanel, &gesturePanel, &outputPanel };
+}
+
 void MainComponent::resized()
 {
     const auto w = getWidth(), h = getHeight();
@@ -78,6 +83,12 @@ void MainComponent::resized()
         x += width;
         remaining -= width;
     };
+
+    // Each view shows only its own panels: beside the macro panel a widened window would
+    // otherwise show the Deep Edit panels cut off, and a hidden panel runs no timers.
+    macroPanel.setVisible (macroPanelShown);
+    for (auto* panel : deepEditPanels())
+        panel->setVisible (! macroPanelShown);
 
     place (macroPanel, macroPanelShown ? juce::jmin (w, 2 * unit + 3) : 0);
     place (osc1Panel, unit);

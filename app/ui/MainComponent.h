@@ -14,6 +14,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace vemto
 {
 /** The strip of sound-design panels below the tool bar, far wider than the window and seen
@@ -32,7 +34,8 @@ namespace vemto
     strip's next paint.
 
     The strip lays itself out on every paint, so a change of macroPanelShown takes effect at
-    the next paint. Message thread only; the processor must outlive the strip. */
+    the next paint: in the macro view only the macro panel is visible, in the Deep Edit view
+    only the eight others. Message thread only; the processor must outlive the strip. */
 class MainComponent : public juce::Component,
                       public juce::Slider::Listener,
                       public juce::ComboBox::Listener,
@@ -85,6 +88,9 @@ private:
     static const VcaPair envelopePairs[3];
 
     void setMixerFromEnvelopeSelect (int value);
+
+    /** The eight panels of the Deep Edit view, left to right. */
+    std::array<juce::Component*, 8> deepEditPanels() noexcept;
 
     juce::ToggleButton& vcaToggle (int index) noexcept { return *mixerPanel.vcaToggles[index].toggle; }
 

@@ -46,6 +46,10 @@ MixerComponent::MixerComponent (juce::AudioProcessorValueTreeState& parameters)
     addParameterSlider (octaveProxy, state, "octave", this, "1");
     addParameterSlider (lfoModeProxy, state, "lfoMode", this, "87");
 
+    // Unseen hands: never a place for the keyboard focus.
+    octaveProxy.slider->setWantsKeyboardFocus (false);
+    lfoModeProxy.slider->setWantsKeyboardFocus (false);
+
     for (int i = 0; i < numOctaveButtons; ++i)
         addRadioToggle (octaveButtons[i], juce::String (i + 1), this, octaveGroup);
 
@@ -53,10 +57,15 @@ MixerComponent::MixerComponent (juce::AudioProcessorValueTreeState& parameters)
         vcaToggles[2 * pair].toggle->setToggleState (true, juce::dontSendNotification);
     lfoRangeToggles[0].toggle->setToggleState (true, juce::dontSendNotification);
 
-    // The octave row shows the patch's octave once the message loop runs.
+    // The octave row shows the patch's octave once the message loop runs. Not triggerClick:
+    // its pressed flash keeps a timer running until the button is drawn, and this panel is
+    // often out of sight.
     const int octaveButton = static_cast<int> (octaveProxy.slider->getValue()) + 2;
     if (octaveButton >= 0 && octaveButton < numOctaveButtons)
-        octaveButtons[octaveButton].toggle->triggerClick();
+        juce::MessageManager::callAsync ([button = juce::Component::SafePointer<juce::Button> (octaveButtons[octaveButton].toggle.get())] {
+            if (button != nullptr)
+                button->setToggleState (true, juce::sendNotification);
+        });
 }
 
 MixerComponent::~MixerComponent() = default;

@@ -6,6 +6,11 @@
 
 namespace vemto
 {
+namespace
+{
+constexpr int nameFieldWidth = 260;
+}
+
 ModeWarningWindow::ModeWarningWindow (DrovaSynthLiteAudioProcessor* processorToUse)
     : processor (processorToUse)
 {
@@ -23,6 +28,16 @@ ModeWarningWindow::ModeWarningWindow (DrovaSynthLiteAudioProcessor* processorToU
     addAndMakeVisible (saveButton);
     addAndMakeVisible (dontSaveButton);
     addAndMakeVisible (goBackButton);
+
+    // The dialog opens with GO BACK focused, so that Return changes nothing.
+    goBackButton.setExplicitFocusOrder (1);
+
+    // Shown when a macro save is refused for its name.
+    nameField.setJustification (juce::Justification::centred);
+    nameField.setFont (juce::Font (18.0f));
+    nameField.setSelectAllWhenFocused (true);
+    nameField.setExplicitFocusOrder (2);
+    addChildComponent (nameField);
 }
 
 ModeWarningWindow::~ModeWarningWindow()
@@ -32,14 +47,35 @@ ModeWarningWindow::~ModeWarningWindow()
 
 bool ModeWarningWindow::saveMacroSet()
 {
+    // The name the set is saved under: the one typed here after a refusal, else the set's own,
+    // else the default one for a set never named.
+    const auto previousName = processor->macroName;
+    auto name = nameField.isVisible() ? nameField.getText().trim() : previousName;
+    if (name.isEmpty() && ! nameField.isVisible())
+        name = defaultMacroName();
+
+    processor->macroName = name;
     const auto result = processor->saveMacroFile();
     keepOpenAfterSave = result != MacroSaveResult::saved;
 
     if (keepOpenAfterSave)
     {
+        // Nothing was saved under that name: the set keeps the one it had.
+        processor->macroName = previousName;
+
+        // A name that cannot be used or belongs to another set can be changed here, so that
+        // SAVE can succeed.
+        if (result == MacroSaveResult::nameTaken || result == MacroSaveResult::unusableName)
+        {
+            nameField.setText (name, false);
+            nameField.setVisible (true);
+            nameField.grabKeyboardFocus();
+            repaint();
+        }
+
         delete messageDialog.getComponent();
         messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
-                                                   presetDialog::macroNotSavedMessage (result, processor->macroName),
+                                                   presetDialog::macroNotSavedMessage (result, name),
                                                    juce::Font (16.0f));
     }
 
@@ -66,6 +102,7 @@ void ModeWarningWindow::resized()
     saveButton.setBounds (w - 124, h - 86, 104, 66);
     goBackButton.setBounds (w - 277, h - 86, 133, 66);
     dontSaveButton.setBounds (20, h - 86, 146, 66);
+    nameField.setBounds ((w - nameFieldWidth) / 2, 140, nameFieldWidth, 30);
 }
 
 void ModeWarningWindow::paint (juce::Graphics& g)
@@ -80,5 +117,11 @@ void ModeWarningWindow::paint (juce::Graphics& g)
     g.setFont (juce::Font (20.0f));
     g.drawText (getQuestion(), 0, 70, w, (int) (0.3 * h), juce::Justification::centredTop, true);
     g.drawText (warningText(), 0, 95, w, (int) (0.3 * h), juce::Justification::centredTop, true);
+
+    if (nameField.isVisible())
+    {
+        g.setFont (juce::Font (16.0f));
+        g.drawText (nameCaption(), 0, 118, w, 20, juce::Justification::centred, true);
+    }
 }
 } // namespace vemto

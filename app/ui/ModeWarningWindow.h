@@ -33,9 +33,16 @@ public:
     static juce::String warningText()                 { return "Unsaved changes will be lost."; }
 
     /** SAVE's macro save, run by the tool bar as it hears SAVE (before this dialog does):
-        has the processor write the macro file. A save that wrote nothing says why in a
-        message window and keeps this dialog open; the result is whether it was written. */
+        has the processor write the macro file under the set's name (defaultMacroName for a
+        set that has none). A save that wrote nothing leaves the set's name as it was, says
+        why in a message window and keeps this dialog open; where the name was the cause it
+        shows a name field, and the next SAVE uses the name typed there. The result is whether
+        the file was written. */
     bool saveMacroSet();
+
+    /** The name SAVE gives a macro set that has none. */
+    static juce::String defaultMacroName()            { return "VemtoSynthMacro"; }
+    static juce::String nameCaption()                 { return "Save the macro set as:"; }
 
     /** The message window of the last refused save while it is open, else null. */
     juce::DialogWindow* getMessageDialog() const noexcept { return messageDialog.getComponent(); }
@@ -43,11 +50,14 @@ public:
     juce::TextButton& getSaveButton() noexcept        { return saveButton; }
     juce::TextButton& getGoBackButton() noexcept      { return goBackButton; }
     juce::TextButton& getDontSaveButton() noexcept    { return dontSaveButton; }
+    /** Hidden until a save is refused for its name. */
+    juce::TextEditor& getNameField() noexcept         { return nameField; }
 
 private:
     juce::TextButton saveButton;
     juce::TextButton goBackButton;
     juce::TextButton dontSaveButton;
+    juce::TextEditor nameField;
     DrovaSynthLiteAudioProcessor* processor;
     juce::Component::SafePointer<juce::DialogWindow> messageDialog;
     bool keepOpenAfterSave = false;

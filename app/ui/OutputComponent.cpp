@@ -25,6 +25,7 @@ void OutputComponent::addGainFader()
 {
     gain.slider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
     addAndMakeVisible (*gain.slider);
+    gain.slider->setWantsKeyboardFocus (true);   // as the panels' knobs: a click gives it the keys
     gain.attachment = attachSliderIfPresent (state, "4." + juce::String ("0"), *gain.slider);
     gain.slider->addListener (this);
 

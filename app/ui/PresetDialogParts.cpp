@@ -89,11 +89,26 @@ juce::DialogWindow* showMessage (const juce::String& title, const juce::String& 
     options.useNativeTitleBar = false;
     options.resizable = false;
 
-    juce::Component::SafePointer<juce::DialogWindow> window (options.launchAsync());
+    return launchDialog (options, nullptr, width, height);
+}
 
-    if (auto* shown = window.getComponent())
-        shown->centreWithSize (width, height);
+juce::DialogWindow* launchDialog (juce::DialogWindow::LaunchOptions& options, juce::Component* centreAround,
+                                  int width, int height, DialogFocus focus)
+{
+    // Built hidden, given its final bounds, then shown and made modal: what launchAsync does,
+    // with the sizing before the window first appears.
+    juce::Component::SafePointer<juce::DialogWindow> window (options.create());
+    if (window == nullptr)
+        return nullptr;
 
+    window->centreAroundComponent (centreAround, width, height);
+
+    // A window that does not want the focus hands it to its first control; the system's own
+    // focus notice, which can come late, then leaves it there.
+    if (focus == DialogFocus::firstControl)
+        window->setWantsKeyboardFocus (false);
+
+    window->enterModalState (true, nullptr, true);
     return window.getComponent();
 }
 
@@ -142,11 +157,16 @@ void DialogKeys::componentParentHierarchyChanged (juce::Component&)
         listenTo (*window);
 }
 
-bool DialogKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool DialogKeys::keyPressed (const juce::KeyPress& key, juce::Component* target)
 {
     const std::function<void()>* action = nullptr;
     if (key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        // A focused button presses itself: Return on CANCEL cancels.
+        if (dynamic_cast<juce::Button*> (target) != nullptr)
+            return false;
         action = &onReturn;
+    }
     else if (key.isKeyCode (juce::KeyPress::escapeKey))
         action = &onEscape;
 

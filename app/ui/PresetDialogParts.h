@@ -69,6 +69,22 @@ struct Column
     the title bar. */
 void paintDialogBackground (juce::Graphics& g, int width, int height);
 
+/** Who takes the keyboard when a dialog opens. */
+enum class DialogFocus
+{
+    window,         // the window itself (its keys: Escape)
+    firstControl    // the content's first control in focus order (see setExplicitFocusOrder)
+};
+
+/** Launches `options` as an asynchronous modal dialog whose window is `width` x `height`,
+    centred on `centreAround` (on the screen when null). The window gets its size and place
+    before it is first shown: under a window manager a window resized after it was shown can
+    keep its first size. With DialogFocus::firstControl the window passes the focus it is
+    given, then and at the system's later focus notice, to its content's first control.
+    Returns the window (it deletes itself when dismissed), or null. */
+juce::DialogWindow* launchDialog (juce::DialogWindow::LaunchOptions& options, juce::Component* centreAround,
+                                  int width, int height, DialogFocus focus = DialogFocus::window);
+
 /** Launches a small modal message window showing `message` white on dark (400 x 200, title
     `title`, closed by Escape or its close button) centred on the screen; null when it could
     not be shown. */
@@ -80,8 +96,9 @@ void closeDialogOf (juce::Component& content);
 /** Return and Escape for a whole dialog, wherever the keyboard focus is inside it: listens to
     the content, to every component inside it at construction and to the window that comes to
     hold it (which has the focus while no control has), ahead of their own key handling (a
-    text field would otherwise take both keys, a focused button Return). Build it once the
-    content holds all its controls. */
+    text field would otherwise take both keys). Return on a focused button is left to the
+    button, which presses itself. Either action may be empty: that key is then left alone.
+    Build it once the content holds all its controls. */
 class DialogKeys : private juce::KeyListener,
                    private juce::ComponentListener
 {

@@ -27,6 +27,10 @@ SaveWindow::SaveWindow (DrovaSynthLiteAudioProcessor* processorToUse)
     addAndMakeVisible (nameEditor);
     nameEditor.setFont (nameFont);
 
+    // The dialog opens with the name field focused and its text selected: typing replaces it.
+    nameEditor.setExplicitFocusOrder (1);
+    nameEditor.setSelectAllWhenFocused (true);
+
     auto& initial = processor->bassModeShown ? bassButton : leadButton;
     initial.button->setToggleState (true, juce::sendNotification);
 

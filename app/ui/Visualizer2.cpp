@@ -24,7 +24,20 @@ Visualizer2::Visualizer2 (juce::AudioProcessorValueTreeState&, DrovaSynthLiteAud
 {
     juce::ignoreUnused (midiSeenFlag);
     setOpaque (true);
-    startTimer (1000 / framesPerSecond);
+}
+
+void Visualizer2::followShowing()
+{
+    // Frames only while the picture can be seen.
+    if (isShowing())
+    {
+        if (! isTimerRunning())
+            startTimer (1000 / framesPerSecond);
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 Visualizer2::~Visualizer2()
@@ -52,14 +65,9 @@ void Visualizer2::advanceFrame()
     if (animationCounter >= refreshCount)
         refreshLevel();
 
-    const auto step = levelSteps[(size_t) animationCounter];
-
-    // At rest the last frame stays: nothing new to draw until sound returns.
-    if (step < restLevel && shownLevelStep < restLevel)
-        return;
-
+    // In silence too the ellipses keep breathing with the frame counter.
     shownFrame = frameCounter;
-    shownLevelStep = step;
+    shownLevelStep = levelSteps[(size_t) animationCounter];
     repaint();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "ShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,17 +14,14 @@ namespace vemto
 /** The macro panel's animated picture: fifteen translucent ellipses centred in a dark rounded
     square, breathing and turning with the frame counter, growing with the output level.
 
-    It runs at 30 frames per second. Each frame advances the animation counter twice (once
-    for the frame's update, once for its picture); a frame that finds it at 9 or more takes a
-    new level reading (RMS x 1000), toggles the processor's scope-capture request and
-    precomputes eased levels for the frames that follow. The counter therefore never indexes
-    past entry 8 of the eased levels.
-
-    While sound plays every frame is drawn. At rest (an eased level below half a reading, that
-    is silence) the picture keeps its last frame and nothing is repainted; the frames keep
-    counting, so the level is still read and the animation resumes as soon as sound returns.
-    JUCE's AnimatedAppComponent repaints on every frame, so this component runs its own
-    frame timer.
+    It runs at 30 frames per second while it is showing, and not at all while it is hidden
+    (the Deep Edit view, a window not on screen). Each frame advances the animation counter
+    twice (once for the frame's update, once for its picture); a frame that finds it at 9 or
+    more takes a new level reading (RMS x 1000), toggles the processor's scope-capture
+    request and precomputes eased levels for the frames that follow. The counter therefore
+    never indexes past entry 8 of the eased levels. Every frame is drawn, in silence too:
+    the ellipses keep breathing and turning with the frame counter. JUCE's
+    AnimatedAppComponent would run its timer while hidden, so this component runs its own.
 
     Message thread only; the level and the capture flag are the processor's atomics. */
 class Visualizer2 : public juce::Component,
@@ -35,14 +33,18 @@ public:
     static constexpr int numEllipses = 15;
     static constexpr int numLevelSteps = 10;
     static constexpr float levelScale = 1000.0f;
-    /** Eased levels below this (RMS x 1000) count as silence: the picture rests. */
-    static constexpr float restLevel = 0.5f;
 
     Visualizer2 (juce::AudioProcessorValueTreeState& state, DrovaSynthLiteAudioProcessor& processor);
     ~Visualizer2() override;
 
-    /** One frame: update, then the picture's step; repaints unless at rest. */
+    /** One frame: update, then the picture's step, and a repaint. */
     void advanceFrame();
+
+    /** Starts the frames when the component is showing, stops them when it is not; called
+        whenever that may have changed. */
+    void followShowing();
+
+    bool isAnimating() const noexcept                 { return isTimerRunning(); }
 
     /** The frame's update: advances the animation counter. */
     void update();
@@ -81,6 +83,7 @@ private:
     int frameCounter = 0;
     int shownFrame = 0;                      // what paint draws
     float shownLevelStep = 0.0f;
+    ShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Visualizer2)
 };

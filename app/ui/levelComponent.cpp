@@ -20,7 +20,20 @@ levelComponent::levelComponent (DrovaSynthLiteAudioProcessor& p)
 {
     // Tick 0 is a refresh, as the first paint would have made it.
     refreshLevel();
-    startTimer (tickIntervalMs);
+}
+
+void levelComponent::followShowing()
+{
+    // A meter nobody sees reads nothing.
+    if (isShowing())
+    {
+        if (! isTimerRunning())
+            startTimer (tickIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 levelComponent::~levelComponent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "ShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ namespace vemto
 /** The macro panel's horizontal output-level bar: the RMS of the processor's output channel 0
     as a green-to-blue bar, one unit of RMS being 500 pixels.
 
-    A 25 ms timer counts ticks. Every fifth tick takes a new reading and precomputes the bar
+    A 25 ms timer, running only while the meter is showing, counts ticks. Every fifth tick takes a new reading and precomputes the bar
     lengths for the ticks that follow, so the bar eases from the previous reading to the new
     one in steps of 20 % and trails the level by one refresh. A tick repaints only when the bar
     length changes, so a silent or steady meter costs no drawing. Every refresh also toggles
@@ -35,6 +36,10 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
+    /** Starts the ticks when the meter is showing, stops them when it is not; called
+        whenever that may have changed. */
+    void followShowing();
+
     /** The bar length in pixels for the current tick: what the next paint draws. */
     float getBarLength() const noexcept;
 
@@ -54,6 +59,7 @@ private:
     std::array<float, numLevelSteps> levelSteps {};   // bar lengths for the paints after a refresh
     juce::ColourGradient barGradient;
     DrovaSynthLiteAudioProcessor* processor;
+    ShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (levelComponent)
 };

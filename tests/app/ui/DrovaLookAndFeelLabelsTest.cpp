@@ -172,10 +172,10 @@ TEST (DrovaLookAndFeelLabels, TextEditorIsARoundedFieldWithAQuietOutline)
     EXPECT_TRUE (testing::isBlank (outlineOnly (*alertEditor)));
 }
 
-TEST (DrovaLookAndFeelLabels, FocusedEditorOutlineUnlessReadOnly)
+using DrovaLookAndFeelLabelsOnScreen = editor_test::OnScreen<>;
+
+TEST_F (DrovaLookAndFeelLabelsOnScreen, FocusedEditorOutlineUnlessReadOnly)
 {
-    if (! testing::hasDisplay())
-        GTEST_SKIP() << "keyboard focus needs a display";
     DrovaLookAndFeel laf;
     juce::Component window;
     window.setName ("saveWindow");

@@ -102,11 +102,10 @@ TEST (DrovaLookAndFeelWindows, TitleBarIsDarkWithTheNameInWhite)
     })));
 }
 
-TEST (DrovaLookAndFeelWindows, DesktopWindowUsesTheTitleBarButtons)
-{
-    if (! testing::hasDisplay())
-        GTEST_SKIP() << "windows need a display";
+using DrovaLookAndFeelWindowsOnScreen = editor_test::OnScreen<>;
 
+TEST_F (DrovaLookAndFeelWindowsOnScreen, DesktopWindowUsesTheTitleBarButtons)
+{
     DrovaLookAndFeel laf;
     juce::DocumentWindow window ("Vemtosynth", juce::Colours::black, juce::DocumentWindow::allButtons, false);
     window.setLookAndFeel (&laf);

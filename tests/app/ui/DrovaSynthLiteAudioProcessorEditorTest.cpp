@@ -5,6 +5,7 @@
 #include "MacroTypefaces.h"
 #include "ModeWarningWindow.h"
 #include "PresetLibrary.h"
+#include "SaveWindow.h"
 
 using vemto::DrovaSynthLiteAudioProcessorEditor;
 
@@ -205,11 +206,10 @@ TEST_F (EditorTest, AViewSwitchRequestTogglesTheViewAtTheNextPaint)
     EXPECT_TRUE (editor->getViewport().isHorizontalScrollBarShown());
 }
 
-TEST_F (EditorTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using EditorOnScreenTest = editor_test::OnScreen<EditorTest>;
 
+TEST_F (EditorOnScreenTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
+{
     auto editor = showEditorAt (100, 100);
     auto& bar = editor->getToolBar();
     auto& strip = editor->getMainComponent();
@@ -255,11 +255,8 @@ TEST_F (EditorTest, ThePadlockSwitchesTheViewAndTheFlagAlwaysNamesTheViewShown)
     }
 }
 
-TEST_F (EditorTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWasScrolled)
+TEST_F (EditorOnScreenTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWasScrolled)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorAt (100, 100);
     auto& strip = editor->getMainComponent();
     auto& macroPanel = strip.getMacroPanel();
@@ -280,11 +277,8 @@ TEST_F (EditorTest, ReturningToTheMacroViewShowsTheMacroPanelWhereverDeepEditWas
     EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return macroPanel.hasKeyboardFocus (true); }, 2000));
 }
 
-TEST_F (EditorTest, AMacroSavedOnLeavingTheMacroViewAppearsInTheMacroArrows)
+TEST_F (EditorOnScreenTest, AMacroSavedOnLeavingTheMacroViewAppearsInTheMacroArrows)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto editor = showEditorAt (100, 100);
     auto* question = askToSwitch (*editor);
     ASSERT_NE (question, nullptr);
@@ -344,11 +338,8 @@ TEST (EditorPlacement, AWindowIsMovedInsideTheUserAreaOrRefusedWhenLarger)
         EXPECT_EQ (DrovaSynthLiteAudioProcessorEditor::placeInside (c.window, area), c.placed) << c.window.toString();
 }
 
-TEST_F (EditorTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
+TEST_F (EditorOnScreenTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     auto editor = showEditorAt (300, 400);
     auto& zoom = editor->getToolBar().getZoomToggle();
     const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
@@ -364,11 +355,8 @@ TEST_F (EditorTest, ZoomKeepsTheWindowOnTheDisplayAndPutsItBackAfterwards)
     EXPECT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (300, 400, 800, 650));
 }
 
-TEST_F (EditorTest, ZoomIsRefusedWhenTheZoomedWindowCannotFitTheDisplay)
+TEST_F (EditorOnScreenTest, ZoomIsRefusedWhenTheZoomedWindowCannotFitTheDisplay)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-
     // A window holding the editor above a strip as tall as the display less the editor.
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     auto editor = makeEditor();
@@ -393,3 +381,174 @@ TEST_F (EditorTest, TheProcessorCreatesThisEditor)
     EXPECT_TRUE (processor.hasEditor());
 }
 } // namespace
+
+//==============================================================================================
+// The keyboard across views and dialogs, and the macro view in a widened window. These tests
+// need the display to themselves: another window would take the focus.
+
+namespace
+{
+class EditorKeyboardTest : public editor_test::OnScreen<EditorTest>
+{
+protected:
+    /** The editor inside a window of its own, as the stand-alone window holds it; that window
+        takes the focus itself when no control of the editor holds it. */
+    struct Window : juce::Component
+    {
+        Window() { setWantsKeyboardFocus (true); }
+    };
+
+    std::unique_ptr<DrovaSynthLiteAudioProcessorEditor> showEditorInWindow()
+    {
+        auto editor = makeEditor();
+        window.setBounds (100, 100, 800, 650);
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        open (*editor);
+        return editor;
+    }
+
+    /** Switches to the macro view through the mode dialog's DON'T SAVE. */
+    static void toMacroView (DrovaSynthLiteAudioProcessorEditor& editor)
+    {
+        auto* question = askToSwitch (editor);
+        ASSERT_NE (question, nullptr);
+        question->getDontSaveButton().triggerClick();
+        ASSERT_TRUE (answered (editor));
+        ASSERT_TRUE (editor.getMainComponent().macroPanelShown);
+    }
+
+    static juce::Slider* firstKnobOf (juce::Component& panel)
+    {
+        for (auto* child : panel.getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->isShowing()
+                                                                   && ! slider->getBounds().isEmpty())
+                return slider;
+        return nullptr;
+    }
+
+    Window window;
+};
+} // namespace
+
+TEST_F (EditorKeyboardTest, SaveFromTheModeDialogOpensTheSaveDialogWithTheKeyboard)
+{
+    auto editor = showEditorInWindow();
+    toMacroView (*editor);
+
+    // Back to Deep Edit is a view switch; from Deep Edit, SAVE opens the save dialog.
+    auto* question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    ASSERT_TRUE (editor->getMainComponent().macroPanelShown);
+
+    auto* dialog = editor->getToolBar().getCurrentDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* save = dynamic_cast<vemto::SaveWindow*> (dialog->getContentComponent());
+    ASSERT_NE (save, nullptr);
+
+    // Whatever the view switch posted has run: the dialog keeps the keyboard.
+    testing_support::pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (save->getNameEditor().hasKeyboardFocus (false));
+    EXPECT_FALSE (editor->getMainComponent().getMacroPanel().hasKeyboardFocus (true));
+
+    // Escape closes it, and then the macro panel has the keys.
+    dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return editor->getToolBar().getCurrentDialog() == nullptr; }, 2000));
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return editor->getMainComponent().getMacroPanel().hasKeyboardFocus (true); }, 2000));
+}
+
+TEST_F (EditorKeyboardTest, DigitKeysReachTheMacroPanelWhenTheWindowHoldsTheFocus)
+{
+    auto editor = showEditorInWindow();
+    toMacroView (*editor);
+    testing_support::pumpMessagesUntil ([] { return false; }, 100);
+
+    // A late focus notice hands the focus to the window itself.
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (window.hasKeyboardFocus (false));
+    EXPECT_TRUE (window.getPeer()->handleKeyPress (juce::KeyPress ('2', {}, '2')));
+    auto& macroPanel = editor->getMainComponent().getMacroPanel();
+    ASSERT_NE (macroPanel.getMacroEditDialog(), nullptr);
+    EXPECT_EQ (macroPanel.getMacroNumber(), 2);
+}
+
+TEST_F (EditorKeyboardTest, AClickedKnobTakesTheKeyboardAndNoOtherControlDoes)
+{
+    auto editor = showEditorInWindow();
+    auto& strip = editor->getMainComponent();
+    auto& viewport = editor->getViewport();
+    strip.createComponentSnapshot ({ 0, 0, 4, 4 });
+
+    for (auto* panel : { static_cast<juce::Component*> (&strip.getFilterPanel()),
+                         static_cast<juce::Component*> (&strip.getOsc1Panel()) })
+    {
+        viewport.setViewPosition (juce::jmin (panel->getX(), strip.getWidth() - viewport.getViewWidth()), 0);
+        auto* knob = firstKnobOf (*panel);
+        ASSERT_NE (knob, nullptr);
+        ASSERT_TRUE (window.getScreenBounds().contains (knob->getScreenBounds()));
+
+        // A click on the knob, as the mouse gives it.
+        const auto centre = knob->getScreenBounds().getCentre().toFloat();
+        auto* peer = window.getPeer();
+        const auto local = peer->globalToLocal (centre);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local,
+                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
+                                0.0f, 0.0f, juce::Time::currentTimeMillis());
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_EQ (focused, knob) << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
+
+        // Its arrow keys move it, and only it.
+        const auto before = knob->getValue();
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+        EXPECT_GT (knob->getValue(), before);
+    }
+}
+
+TEST_F (EditorKeyboardTest, TheMacroViewShowsOnlyTheMacroPanelAtAnyWidthAndZoomKeepsAWidenedWidth)
+{
+    auto editor = showEditorInWindow();
+    toMacroView (*editor);
+    auto& strip = editor->getMainComponent();
+
+    window.setSize (1500, 650);
+    editor->setSize (1500, 650);
+    strip.createComponentSnapshot ({ 0, 0, 4, 4 });
+    EXPECT_TRUE (strip.getMacroPanel().isVisible());
+    for (auto* panel : { static_cast<juce::Component*> (&strip.getOsc1Panel()), static_cast<juce::Component*> (&strip.getOsc2Panel()),
+                         static_cast<juce::Component*> (&strip.getOutputPanel()) })
+        EXPECT_FALSE (panel->isShowing());
+
+    // What the window shows right of the macro panel is the editor's own background.
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    for (int x : { 900, 1200, 1450 })
+        EXPECT_EQ (image.getPixelAt (x, 300), juce::Colour (0xff222a32)) << x;
+
+    // The zoom keeps the width the window was widened to, both ways.
+    auto& zoom = editor->getToolBar().getZoomToggle();
+    zoom.setToggleState (true, juce::sendNotification);
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (editor->getHeight(), 975);
+    zoom.setToggleState (false, juce::sendNotification);
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (editor->getHeight(), 650);
+
+    // Back in Deep Edit the macro panel and its timers rest.
+    auto* question = askToSwitch (*editor);
+    ASSERT_NE (question, nullptr);
+    question->getDontSaveButton().triggerClick();
+    ASSERT_TRUE (answered (*editor));
+    strip.createComponentSnapshot ({ 0, 0, 4, 4 });
+    EXPECT_FALSE (strip.getMacroPanel().isVisible());
+    EXPECT_TRUE (strip.getOsc1Panel().isShowing());
+    EXPECT_FALSE (strip.getMacroPanel().getLevelMeter().isTimerRunning());
+    EXPECT_FALSE (strip.getMacroPanel().getAnimatedVisualizer().isAnimating());
+}

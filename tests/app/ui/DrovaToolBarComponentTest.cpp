@@ -2,6 +2,8 @@
 
 #include "EditorTestSupport.h"
 #include "LookAndFeelTestSupport.h"
+#include "PresetDialogParts.h"
+#include "ShowingWatcher.h"
 
 using vemto::DrovaToolBarComponent;
 
@@ -117,11 +119,10 @@ TEST_F (ToolBarTest, MonoFollowsTheToggleAndTheToggleFollowsTheFlagAtEachPaint)
     EXPECT_TRUE (processor.getEngine().isBassMode()) << "the toggle's click puts the engine in bass mode";
 }
 
-TEST_F (ToolBarTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClosesThem)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using ToolBarOnScreenTest = editor_test::OnScreen<ToolBarTest>;
 
+TEST_F (ToolBarOnScreenTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClosesThem)
+{
     juce::Component editor;
     editor.setBounds (100, 80, 800, 650);
     DrovaToolBarComponent bar (&processor);
@@ -161,11 +162,45 @@ TEST_F (ToolBarTest, LoadAndSaveOpenOneDialogEachCentredOnTheEditorAndEscapeClos
     editor.removeFromDesktop();
 }
 
-TEST_F (ToolBarTest, ClosesItsOpenDialogsWhenItGoes)
+TEST_F (ToolBarOnScreenTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+    // A window manager may keep the size a window had when it was first shown, so the window
+    // must already have its final bounds then.
+    juce::Component editor;
+    editor.setBounds (100, 80, 800, 650);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
 
+    for (auto focus : { vemto::presetDialog::DialogFocus::window, vemto::presetDialog::DialogFocus::firstControl })
+    {
+        auto probe = std::make_unique<juce::Component>();
+        probe->setSize (400, 300);
+        juce::Rectangle<int> firstShownAt;
+        vemto::ShowingWatcher watcher (*probe, [&] {
+            if (firstShownAt.isEmpty() && probe->isShowing())
+                firstShownAt = probe->getTopLevelComponent()->getScreenBounds();
+        });
+
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setNonOwned (probe.get());
+        options.useNativeTitleBar = false;
+        juce::Component::SafePointer<juce::DialogWindow> dialog (vemto::presetDialog::launchDialog (options, &editor, 350, 260, focus));
+        ASSERT_NE (dialog.getComponent(), nullptr);
+
+        const auto expected = juce::Rectangle<int> (350, 260).withCentre (editor.getScreenBounds().getCentre());
+        EXPECT_EQ (firstShownAt, expected);
+        EXPECT_EQ (dialog->getScreenBounds(), expected);
+        EXPECT_EQ (probe->getBounds(), dialog->getContentComponentBorder().subtractedFrom (dialog->getLocalBounds()))
+            << "the content fills the window less its title bar and border";
+        EXPECT_TRUE (dialog->isCurrentlyModal());
+        delete dialog.getComponent();
+    }
+
+    editor.removeFromDesktop();
+}
+
+TEST_F (ToolBarOnScreenTest, ClosesItsOpenDialogsWhenItGoes)
+{
     juce::Component::SafePointer<juce::DialogWindow> load, save;
     {
         DrovaToolBarComponent bar (&processor);

@@ -5,6 +5,7 @@
 // message loop until dialogs open or close.
 
 #include "DrovaLookAndFeel.h"
+#include "DisplayTestSupport.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "MessageLoop.h"
 
@@ -12,12 +13,6 @@
 
 namespace editor_test
 {
-/** Windows need a display; the CI runs under Xvfb. */
-inline bool hasDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
-
 /** A fresh empty folder, deleted with everything in it at the end of the scope. */
 class ScratchFolder
 {

@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "GestureMapComponent.h"
 #include "PanelTestSupport.h"
 
@@ -50,6 +51,10 @@ TEST_F (GesturePanel, OpensOnMoveWithItsSlotsInFront)
     EXPECT_EQ (shownWeights(), (std::vector<int> { 9, 10, 11 }));
     for (int r = 0; r < GestureMapComponent::numRows; ++r)
         EXPECT_TRUE (box (r).isVisible());
+
+    // The start-up choice does not press the button: a pressed button runs a timer until it
+    // is drawn, and this panel is mostly out of sight.
+    EXPECT_EQ (button ("MOVE").getState(), juce::Button::buttonNormal);
 }
 
 TEST_F (GesturePanel, EachButtonShowsItsSourcesSlots)
@@ -121,11 +126,10 @@ TEST_F (GesturePanel, BoxesAndSlidersRouteSourcesToDestinationsWithWeights)
     EXPECT_DOUBLE_EQ (weight (0).getValue(), 127.0);
 }
 
-TEST_F (GesturePanel, ChoosingASourceTakesNoKeyboardFocusSoArrowKeysChangeNoRouting)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "keyboard focus needs a window";
+using GesturePanelOnScreen = editor_test::OnScreen<GesturePanel>;
 
+TEST_F (GesturePanelOnScreen, ChoosingASourceTakesNoKeyboardFocusSoArrowKeysChangeNoRouting)
+{
     panel.setSize (230, 650);
     panel.addToDesktop (0);
     panel.setVisible (true);

@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "levelComponent.h"
 
 #include "MacroUiTestSupport.h"
@@ -82,13 +83,14 @@ TEST_F (LevelMeterTest, EveryRefreshTogglesTheCaptureRequest)
     EXPECT_FALSE (scope.isCaptureRequested());
 }
 
-TEST_F (LevelMeterTest, RepaintsOnlyWhileTheBarMoves)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "painting needs a window";
+using LevelMeterOnScreenTest = editor_test::OnScreen<LevelMeterTest>;
 
+TEST_F (LevelMeterOnScreenTest, RepaintsOnlyWhileTheBarMoves)
+{
+    EXPECT_FALSE (meter.isTimerRunning()) << "not on screen";
     meter.addToDesktop (0);
     meter.setVisible (true);
+    EXPECT_TRUE (meter.isTimerRunning());
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
 
     // Silence: the timer runs, nothing new is drawn.
@@ -105,5 +107,12 @@ TEST_F (LevelMeterTest, RepaintsOnlyWhileTheBarMoves)
     meter.paints = 0;
     testing_support::pumpMessagesUntil ([] { return false; }, 400);
     EXPECT_EQ (meter.paints, 0) << "a steady level is not drawn again";
+
+    // Hidden: no ticks at all.
+    meter.setVisible (false);
+    EXPECT_FALSE (meter.isTimerRunning());
+    const auto ticks = meter.getTickCount();
+    testing_support::pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_EQ (meter.getTickCount(), ticks);
     meter.removeFromDesktop();
 }

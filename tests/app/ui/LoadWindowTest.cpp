@@ -84,11 +84,10 @@ TEST_F (LoadWindowTest, ListsTheFolderOfTheBassFlagAndSwitchesCategories)
     EXPECT_TRUE (window.getLibraryFiles().isEmpty());
 }
 
-TEST_F (LoadWindowTest, LoadsTheSelectedRowAndClosesButLoadsNothingWithoutASelection)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using LoadWindowOnScreenTest = editor_test::OnScreen<LoadWindowTest>;
 
+TEST_F (LoadWindowOnScreenTest, LoadsTheSelectedRowAndClosesButLoadsNothingWithoutASelection)
+{
     setParameterValue (cutoffByte, 20.0f);
     writePreset ("Lead", "Dark" + digits);
     setParameterValue (cutoffByte, 100.0f);
@@ -113,11 +112,8 @@ TEST_F (LoadWindowTest, LoadsTheSelectedRowAndClosesButLoadsNothingWithoutASelec
     EXPECT_FLOAT_EQ (parameterValue (cutoffByte), 20.0f);
 }
 
-TEST_F (LoadWindowTest, LoadsAPresetFoundInASubfolderOfTheCategory)
+TEST_F (LoadWindowOnScreenTest, LoadsAPresetFoundInASubfolderOfTheCategory)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     setParameterValue (cutoffByte, 33.0f);
     writePreset ("Lead", "Factory/Keys" + digits);
     setParameterValue (cutoffByte, 90.0f);
@@ -131,11 +127,8 @@ TEST_F (LoadWindowTest, LoadsAPresetFoundInASubfolderOfTheCategory)
     EXPECT_FLOAT_EQ (parameterValue (cutoffByte), 33.0f);
 }
 
-TEST_F (LoadWindowTest, ImportRunsTheChooserAndThenCloses)
+TEST_F (LoadWindowOnScreenTest, ImportRunsTheChooserAndThenCloses)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     int imports = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayTestSupport.h"
 #include "DrovaLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,7 @@
 
 namespace vemto::testing
 {
-/** JUCE's windows (and alert windows even off-screen) need a display; the CI runs under Xvfb. */
-inline bool hasDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
+using editor_test::hasDisplay;
 
 /** A transparent ARGB image of the given size, painted by `paint`. */
 inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint)

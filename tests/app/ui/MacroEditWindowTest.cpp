@@ -289,6 +289,48 @@ TEST_F (MacroEditWindowTest, SaveClosesTheDialogThatHoldsIt)
     EXPECT_TRUE (macroFile ("Closing").existsAsFile());
 }
 
+using MacroEditWindowOnScreenTest = editor_test::OnScreen<MacroEditWindowTest>;
+
+TEST_F (MacroEditWindowOnScreenTest, EscapeClosesTheDialogWhereverTheFocusIs)
+{
+    enum class Focus { macroName, parameterName, lastPageArrow, window };
+    for (auto focus : { Focus::macroName, Focus::parameterName, Focus::lastPageArrow, Focus::window })
+    {
+        SCOPED_TRACE ((int) focus);
+        juce::DialogWindow::LaunchOptions options;
+        auto* content = new MacroEditWindow (&processor, synthPatchDescriptors, 1);
+        content->setSize (400, 450);
+        options.content.setOwned (content);
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = false;
+        juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+        ASSERT_NE (dialog.getComponent(), nullptr);
+
+        juce::Component* target = dialog.getComponent();
+        if (focus == Focus::macroName)
+            target = &content->getMacroNameEditor();
+        else if (focus == Focus::parameterName)
+            target = &content->getParameterNameEditor();
+        else if (focus == Focus::lastPageArrow)
+        {
+            // Paging to the last row disables the right arrow, which passes the focus on.
+            content->getDestRightButton().grabKeyboardFocus();
+            for (int page = 1; page < MacroEditWindow::numRows; ++page)
+                content->getDestRightButton().triggerClick();
+            testing_support::pumpMessagesUntil ([&] { return content->getDestinationPage() == MacroEditWindow::numRows - 1; });
+            ASSERT_FALSE (content->getDestRightButton().isEnabled());
+            if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+                target = focused;
+        }
+        target->grabKeyboardFocus();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return target->hasKeyboardFocus (false); }, 2000));
+
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return dialog == nullptr; }, 2000));
+        delete dialog.getComponent();
+    }
+}
+
 TEST_F (MacroEditWindowTest, ASaveThatWritesNothingSaysWhyAndStaysOpen)
 {
     processor.macroName = "My Pad";

@@ -53,6 +53,8 @@ TEST_F (MixerPanel, OctaveRowFollowsAndDrivesTheOctaveParameter)
     pump(); // the posted click shows the patch's octave
     EXPECT_TRUE (octaveButton (mixer, 6)->getToggleState());
     EXPECT_FLOAT_EQ (valueOf ("0.1"), 3.0f);
+    // Not pressed: a pressed button runs a timer until it is drawn, and the panel is unseen.
+    EXPECT_EQ (octaveButton (mixer, 6)->getState(), juce::Button::buttonNormal);
 
     const struct { int button; float octave; } clicks[] = { { 1, -2.0f }, { 8, 5.0f }, { 3, 0.0f } };
     for (const auto& c : clicks)

@@ -53,11 +53,10 @@ TEST_F (ModeWarningWindowTest, AsksByTheMacroModeFlagAndLaysItsAnswersOnOneRow)
     vemto::testing::saveSnapshotIfAsked (vemto::testing::snapshot (window), "modeWindow");
 }
 
-TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
+using ModeWarningWindowOnScreenTest = editor_test::OnScreen<ModeWarningWindowTest>;
 
+TEST_F (ModeWarningWindowOnScreenTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestoreTheFlag)
+{
     // Construction's request is the editor's start-up switch; it is taken here.
     toolBar.viewChangeRequested = false;
 
@@ -90,11 +89,8 @@ TEST_F (ModeWarningWindowTest, GoBackEscapeAndTheCloseButtonKeepTheViewAndRestor
     EXPECT_TRUE (processor.macroMode);
 }
 
-TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
+TEST_F (ModeWarningWindowOnScreenTest, DontSaveRequestsTheViewSwitch)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     toolBar.viewChangeRequested = false;
     auto* window = openFromTheToolBar();
     ASSERT_NE (window, nullptr);
@@ -103,11 +99,8 @@ TEST_F (ModeWarningWindowTest, DontSaveRequestsTheViewSwitch)
     EXPECT_TRUE (toolBar.viewChangeRequested);
 }
 
-TEST_F (ModeWarningWindowTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAndTheView)
+TEST_F (ModeWarningWindowOnScreenTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAndTheView)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     processor.macroName = "???";
     toolBar.viewChangeRequested = false;
 
@@ -130,11 +123,8 @@ TEST_F (ModeWarningWindowTest, ASaveThatWritesNothingSaysWhyAndKeepsTheDialogAnd
     EXPECT_TRUE (toolBar.viewChangeRequested);
 }
 
-TEST_F (ModeWarningWindowTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpensTheSaveDialogOtherwise)
+TEST_F (ModeWarningWindowOnScreenTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpensTheSaveDialogOtherwise)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     processor.macroName = "MySet";
     toolBar.viewChangeRequested = false;
 
@@ -159,5 +149,48 @@ TEST_F (ModeWarningWindowTest, SaveWritesTheMacroFileWhenLeavingMacroModeAndOpen
     ASSERT_NE (toolBar.getCurrentDialog(), nullptr);
     EXPECT_EQ (toolBar.getCurrentDialog()->getContentComponent()->getName(), "saveWindow");
     EXPECT_TRUE (toolBar.viewChangeRequested);
+}
+
+TEST_F (ModeWarningWindowOnScreenTest, ASetRefusedForItsNameKeepsItAndCanBeNamedThenSaved)
+{
+    // Another set already holds the default name's file.
+    const auto folder = processor.libraryFolders.getMacroFolder();
+    processor.macroName = ModeWarningWindow::defaultMacroName();
+    ASSERT_EQ (processor.saveMacroFile(), vemto::MacroSaveResult::saved);
+    const auto taken = vemto::macroFileFor (folder, ModeWarningWindow::defaultMacroName());
+    ASSERT_TRUE (taken.replaceWithText (taken.loadFileAsString().replace ("\"" + ModeWarningWindow::defaultMacroName() + "\"",
+                                                                          "\"SomeoneElse\"")));
+    const auto otherSet = taken.loadFileAsString();
+
+    // An unnamed set: SAVE tries the default name and is refused.
+    processor.macroName = {};
+    toolBar.viewChangeRequested = false;
+    auto* window = openFromTheToolBar();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (window->getNameField().isVisible());
+    window->getSaveButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getMessageDialog() != nullptr; }));
+    EXPECT_EQ (processor.macroName, juce::String()) << "the set keeps the name it had";
+    EXPECT_EQ (taken.loadFileAsString(), otherSet) << "the other set is kept";
+    EXPECT_FALSE (toolBar.viewChangeRequested);
+
+    // The dialog now offers a name field holding the refused name.
+    ASSERT_TRUE (window->getNameField().isVisible());
+    EXPECT_EQ (window->getNameField().getText(), ModeWarningWindow::defaultMacroName());
+    delete window->getMessageDialog();
+
+    // SAVE again without a new name is refused again; with one it succeeds.
+    window->getSaveButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getMessageDialog() != nullptr; }));
+    EXPECT_EQ (processor.macroName, juce::String());
+    delete window->getMessageDialog();
+
+    window->getNameField().setText ("Evening", false);
+    window->getSaveButton().triggerClick();
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_TRUE (toolBar.viewChangeRequested);
+    EXPECT_EQ (processor.macroName, "Evening");
+    EXPECT_TRUE (vemto::macroFileFor (folder, "Evening").existsAsFile());
+    EXPECT_EQ (taken.loadFileAsString(), otherSet);
 }
 } // namespace

@@ -9,7 +9,7 @@ namespace
 {
 /** The save dialog opened from the tool bar, with keys pressed as a user presses them: sent to
     the dialog window's peer, which hands them to the focused component and up its parents. */
-class SaveDialogKeysTest : public editor_test::EditorFixture
+class SaveDialogKeysTest : public editor_test::OnScreen<editor_test::EditorFixture>
 {
 protected:
     SaveWindow* openDialog()
@@ -41,16 +41,14 @@ protected:
 };
 } // namespace
 
-TEST_F (SaveDialogKeysTest, ReturnSavesAndEscapeCancelsWhereverTheFocusIs)
+TEST_F (SaveDialogKeysTest, ReturnSavesOrPressesTheFocusedButtonAndEscapeCancelsWhereverTheFocusIs)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
+    // "window": the focus given to the window itself, which hands it to the name field.
     enum class Focus { nameField, cancelButton, window };
     struct Case { Focus focus; int key; bool saves; };
     const Case cases[] {
         { Focus::nameField, juce::KeyPress::returnKey, true },
-        { Focus::cancelButton, juce::KeyPress::returnKey, true },
+        { Focus::cancelButton, juce::KeyPress::returnKey, false },
         { Focus::window, juce::KeyPress::returnKey, true },
         { Focus::nameField, juce::KeyPress::escapeKey, false },
         { Focus::cancelButton, juce::KeyPress::escapeKey, false },
@@ -65,10 +63,9 @@ TEST_F (SaveDialogKeysTest, ReturnSavesAndEscapeCancelsWhereverTheFocusIs)
         ASSERT_NE (window, nullptr);
         window->getNameEditor().setText ("Keys" + juce::String (expectedPresets), false);
 
-        juce::Component* target = c.focus == Focus::nameField      ? static_cast<juce::Component*> (&window->getNameEditor())
-                                  : c.focus == Focus::cancelButton ? static_cast<juce::Component*> (&window->getCancelButton())
-                                                                   : static_cast<juce::Component*> (dialog.getComponent());
-        target->grabKeyboardFocus();
+        juce::Component* target = c.focus == Focus::cancelButton ? static_cast<juce::Component*> (&window->getCancelButton())
+                                                                 : static_cast<juce::Component*> (&window->getNameEditor());
+        (c.focus == Focus::window ? static_cast<juce::Component*> (dialog.getComponent()) : target)->grabKeyboardFocus();
         ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return target->hasKeyboardFocus (false); }, 2000));
 
         press (c.key);
@@ -77,4 +74,53 @@ TEST_F (SaveDialogKeysTest, ReturnSavesAndEscapeCancelsWhereverTheFocusIs)
             ++expectedPresets;
         EXPECT_EQ (presetsSaved(), expectedPresets);
     }
+}
+
+TEST_F (SaveDialogKeysTest, OpensWithTheNameSelectedSoThatTypingReplacesIt)
+{
+    auto* window = openDialog();
+    ASSERT_NE (window, nullptr);
+
+    // Let the system's own focus notices for the new window arrive: they must leave the focus
+    // on the name field.
+    testing_support::pumpMessagesUntil ([] { return false; }, 300);
+    ASSERT_TRUE (window->getNameEditor().hasKeyboardFocus (false));
+
+    for (auto character : juce::String ("Zed"))
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (character, juce::CharacterFunctions::isUpperCase (character)
+                                                                          ? juce::ModifierKeys::shiftModifier
+                                                                          : juce::ModifierKeys::noModifiers,
+                                                           character));
+    EXPECT_EQ (window->getNameEditor().getText(), "Zed");
+
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (dialogClosed());
+    const auto saved = categoryFolder ("Lead").findChildFiles (juce::File::findFiles, false, "*.vemtopreset");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_TRUE (saved[0].getFileName().startsWith ("Zed")) << saved[0].getFileName();
+}
+
+TEST_F (SaveDialogKeysTest, AFocusedButtonShowsItAndReturnPressesIt)
+{
+    auto* window = openDialog();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getNameEditor().hasKeyboardFocus (false); }, 2000));
+
+    auto& cancel = window->getCancelButton();
+    const auto unfocused = cancel.createComponentSnapshot (cancel.getLocalBounds());
+    cancel.grabKeyboardFocus();
+    ASSERT_TRUE (cancel.hasKeyboardFocus (false));
+    const auto focused = cancel.createComponentSnapshot (cancel.getLocalBounds());
+
+    // The focused button wears an outline along its edge.
+    const auto edge = juce::Point<int> (cancel.getWidth() / 2, 1);
+    EXPECT_NE (focused.getPixelAt (edge.x, edge.y), unfocused.getPixelAt (edge.x, edge.y));
+    EXPECT_EQ (focused.getPixelAt (cancel.getWidth() / 2, cancel.getHeight() / 2),
+               unfocused.getPixelAt (cancel.getWidth() / 2, cancel.getHeight() / 2))
+        << "the caption area stays as it was";
+
+    // Return presses it: the dialog closes and nothing is saved.
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (dialogClosed());
+    EXPECT_EQ (presetsSaved(), 0);
 }

@@ -104,11 +104,10 @@ TEST_F (SaveWindowTest, StartsInTheCategoryOfTheBassFlagAndTakesTheCategoryColou
     EXPECT_NE (window.getPresetFileName(), first);
 }
 
-TEST_F (SaveWindowTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
-{
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "message windows need a display";
+using SaveWindowOnScreenTest = editor_test::OnScreen<SaveWindowTest>;
 
+TEST_F (SaveWindowOnScreenTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
+{
     SaveWindow window (&processor);
     window.getNameEditor().setText ("Bright.Pad");
 
@@ -152,11 +151,8 @@ TEST_F (SaveWindowTest, RefusesEmptyDottedAndRepeatNamesWithAMessage)
     }
 }
 
-TEST_F (SaveWindowTest, SavesUnderTheTypedNameAndClosesThenRefusesTheSameNameAgain)
+TEST_F (SaveWindowOnScreenTest, SavesUnderTheTypedNameAndClosesThenRefusesTheSameNameAgain)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (toolBar.getCurrentDialog()->getName(), "SAVE PRESET");
@@ -184,11 +180,8 @@ TEST_F (SaveWindowTest, SavesUnderTheTypedNameAndClosesThenRefusesTheSameNameAga
     EXPECT_EQ (presetsIn (categoryFolder ("Lead")).size(), 1);
 }
 
-TEST_F (SaveWindowTest, SavingInTheBassCategoryTurnsMonoOnWhenTheBarRepaints)
+TEST_F (SaveWindowOnScreenTest, SavingInTheBassCategoryTurnsMonoOnWhenTheBarRepaints)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     toolBar.setSize (800, 40);
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
@@ -215,11 +208,8 @@ TEST_F (SaveWindowTest, SavingInTheBassCategoryTurnsMonoOnWhenTheBarRepaints)
     EXPECT_TRUE (processor.getEngine().isBassMode());
 }
 
-TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCancelled)
+TEST_F (SaveWindowOnScreenTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCancelled)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     editor_test::ScratchFolder exportFolder;
 
     auto* window = openDialog();
@@ -243,11 +233,8 @@ TEST_F (SaveWindowTest, ExportsIntoTheChosenFolderAndStaysOpenWhenTheChooserIsCa
     EXPECT_EQ (presetsIn (categoryFolder ("Lead")).size(), 0);
 }
 
-TEST_F (SaveWindowTest, SayingSoWhenNothingCouldBeWritten)
+TEST_F (SaveWindowOnScreenTest, SayingSoWhenNothingCouldBeWritten)
 {
-    if (! editor_test::hasDisplay())
-        GTEST_SKIP() << "dialogs need a display";
-
     // The library root is a plain file: no category folder can be made, nothing written.
     scratch.get().getChildFile ("Drovanix/Vemto/Presets").create();
 

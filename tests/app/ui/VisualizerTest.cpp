@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "Visualizer.h"
 #include "Visualizer2.h"
 
@@ -104,62 +105,81 @@ TEST_F (VisualizerTest, AnimatedVisualiserRefreshesEveryNinthCountAndEasesInTent
     EXPECT_NE (image.getPixelAt (190, 190), juce::Colour (0xff2d343e));
 }
 
-TEST_F (VisualizerTest, AnimatedVisualiserRestsInSilenceAndMovesWithSound)
+TEST_F (VisualizerTest, AnimatedVisualiserBreathesInSilenceAndGrowsWithSound)
 {
     Visualizer2 visualiser (state, processor);
     visualiser.setSize (100, 100);
 
-    // Silence: the level is still read, but the picture keeps its frame.
+    // Silence: every frame is drawn, the ellipses moving with the frame counter.
+    auto previous = visualiser.createComponentSnapshot (visualiser.getLocalBounds());
+    int framesThatMoved = 0;
     for (int frame = 0; frame < 30; ++frame)
-        visualiser.advanceFrame();
-    EXPECT_EQ (visualiser.getShownFrame(), 0);
-
-    // Sound: from the refresh that reads it, every frame is drawn.
-    macro_ui_test::setSteadyLevel (processor, 0.05f);
-    for (int frame = 0; frame < 5; ++frame)
-        visualiser.advanceFrame();
-    for (int frame = 0; frame < 20; ++frame)
     {
         visualiser.advanceFrame();
         EXPECT_EQ (visualiser.getShownFrame(), visualiser.getFrameCounter());
+        EXPECT_FLOAT_EQ (visualiser.getShownLevelStep(), 0.0f);
+        const auto image = visualiser.createComponentSnapshot (visualiser.getLocalBounds());
+        for (int y = 0; y < 100 && framesThatMoved <= frame; y += 2)
+            for (int x = 0; x < 100; x += 2)
+                if (image.getPixelAt (x, y) != previous.getPixelAt (x, y))
+                {
+                    ++framesThatMoved;
+                    break;
+                }
+        previous = image;
     }
+    EXPECT_GE (framesThatMoved, 25) << "the picture changes from frame to frame in silence";
 
-    // Silence again: the level eases down to 0, one last frame is drawn, then the picture rests.
-    macro_ui_test::setSteadyLevel (processor, 0.0f);
-    for (int frame = 0; frame < 20; ++frame)
+    // Sound: from the refresh that reads it, the eased level grows the ellipses.
+    macro_ui_test::setSteadyLevel (processor, 0.05f);
+    for (int frame = 0; frame < 25; ++frame)
         visualiser.advanceFrame();
-    const auto restingFrame = visualiser.getShownFrame();
-    EXPECT_LT (visualiser.getShownLevelStep(), Visualizer2::restLevel);
-    for (int frame = 0; frame < 20; ++frame)
-        visualiser.advanceFrame();
-    EXPECT_EQ (visualiser.getShownFrame(), restingFrame);
+    EXPECT_GT (visualiser.getShownLevelStep(), 1.0f);
+    EXPECT_EQ (visualiser.getShownFrame(), visualiser.getFrameCounter());
 }
 
-TEST_F (VisualizerTest, AnimatedVisualiserPaintsOnlyWhileSoundPlays)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "painting needs a window";
+using VisualizerOnScreenTest = editor_test::OnScreen<VisualizerTest>;
 
+TEST_F (VisualizerOnScreenTest, AnimatedVisualiserRunsItsFramesOnlyWhileShowing)
+{
     struct CountingVisualiser : Visualizer2
     {
         using Visualizer2::Visualizer2;
         void paint (juce::Graphics& g) override { ++paints; Visualizer2::paint (g); }
         int paints = 0;
-    } visualiser (state, processor);
+    };
 
-    visualiser.setBounds (0, 0, 100, 100);
-    visualiser.addToDesktop (0);
-    visualiser.setVisible (true);
+    // Inside a window, as in the macro panel: hiding the parent must stop the frames too.
+    juce::Component window;
+    window.setBounds (0, 0, 120, 120);
+    CountingVisualiser visualiser (state, processor);
+    visualiser.setBounds (10, 10, 100, 100);
+    window.addAndMakeVisible (visualiser);
+    EXPECT_FALSE (visualiser.isAnimating()) << "not on screen yet";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    EXPECT_TRUE (visualiser.isAnimating());
+
+    // Silence: still animating at its frame rate.
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
-
     visualiser.paints = 0;
-    testing_support::pumpMessagesUntil ([] { return false; }, 400);
-    EXPECT_EQ (visualiser.paints, 0) << "silence";
-    EXPECT_GE (visualiser.getFrameCounter(), 8) << "the frames ran";
+    const auto framesBefore = visualiser.getFrameCounter();
+    testing_support::pumpMessagesUntil ([] { return false; }, 500);
+    EXPECT_GE (visualiser.getFrameCounter() - framesBefore, 8) << "the frames ran";
+    EXPECT_GE (visualiser.paints, 5) << "drawn in silence";
 
-    macro_ui_test::setSteadyLevel (processor, 0.05f);
-    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return visualiser.paints >= 5; }, 2000)) << "sound";
-    visualiser.removeFromDesktop();
+    window.setVisible (false);
+    EXPECT_FALSE (visualiser.isAnimating()) << "parent hidden";
+    const auto framesWhileHidden = visualiser.getFrameCounter();
+    testing_support::pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_EQ (visualiser.getFrameCounter(), framesWhileHidden);
+
+    window.setVisible (true);
+    EXPECT_TRUE (visualiser.isAnimating());
+    visualiser.setVisible (false);
+    EXPECT_FALSE (visualiser.isAnimating()) << "itself hidden";
+    window.removeFromDesktop();
 }
 
 //==============================================================================================

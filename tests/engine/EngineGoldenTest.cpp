@@ -4,7 +4,8 @@
 // compared with the value recorded from the reference implementation. Any change to the
 // engine's arithmetic, however small, changes the hash: optimisations must keep it.
 
-#include "EngineFixture.h"
+#include "DenseScore.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,6 @@ struct Random
     }
 
     bool chance (int percent) noexcept { return between (0, 99) < percent; }
-};
-
-/** FNV-1a over the four bytes of each word, lowest byte first. */
-struct WordHash
-{
-    std::uint64_t value = 0xcbf29ce484222325ull;
-
-    void add (std::int32_t word) noexcept
-    {
-        auto bits = static_cast<std::uint32_t> (word);
-        for (int i = 0; i < 4; ++i)
-        {
-            value ^= bits & 0xffu;
-            value *= 0x100000001b3ull;
-            bits >>= 8;
-        }
-    }
 };
 
 /** Fills non-reserved bytes with random values inside their descriptor range. */
@@ -92,7 +76,7 @@ void randomiseMixPatch (MixPatch& mix, Random& random)
 }
 
 /** One random MIDI event for a part: notes, bends, pressure, controllers and pedals. */
-void playRandomEvent (TestEngine& t, int part, Random& random)
+void playRandomEvent (EngineRig& t, int part, Random& random)
 {
     const int channel = part == 3 ? random.between (0, 9) : random.between (0, part == 2 ? 1 : 4);
     const auto status = [channel] (int kind) { return static_cast<std::uint8_t> (kind | channel); };
@@ -130,9 +114,9 @@ void playRandomEvent (TestEngine& t, int part, Random& random)
 /** Renders the golden score and returns the hash of every output word. */
 std::uint64_t renderGoldenScore (int segments, int blocksPerSegment)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     Random random { 0x5eed0f601de4ull };
-    WordHash hash;
+    OutputHash hash;
 
     for (int segment = 0; segment < segments; ++segment)
     {
@@ -190,5 +174,16 @@ TEST (EngineGolden, denseRandomScoreRendersTheRecordedSamples)
     const std::uint64_t hash = renderGoldenScore (16, 1500);
     std::printf ("golden hash: 0x%016llx\n", static_cast<unsigned long long> (hash));
     EXPECT_EQ (hash, 0x92a87a027e0147ebull);
+}
+
+/** The score the benchmarks time and bench/count_instructions.sh counts: its output too must
+    stay what it is whenever a change is meant to keep the output. */
+TEST (EngineGolden, denseScoreRendersTheRecordedSamples)
+{
+    auto rig = makeEngineRig();
+    DenseScorePlayer score (*rig);
+    const std::uint64_t hash = score.renderAndHash (long { denseScoreHashSeconds } * denseScoreBlocksPerSecond);
+    std::printf ("dense-score hash: 0x%016llx\n", static_cast<unsigned long long> (hash));
+    EXPECT_EQ (hash, recordedDenseScoreHash);
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "DenseScore.h"
 #include "EngineRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,7 @@
 
 namespace
 {
-/** splitmix64: a tiny generator whose sequence is fixed by its definition, on every platform. */
-struct Random
-{
-    std::uint64_t state;
-
-    std::uint64_t next() noexcept
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-
-    /** Uniform in lo..hi (inclusive). */
-    int between (int lo, int hi) noexcept
-    {
-        return lo + static_cast<int> (next() % static_cast<std::uint64_t> (hi - lo + 1));
-    }
-
-    bool chance (int percent) noexcept { return between (0, 99) < percent; }
-};
+using Random = enginetest::TestRandom;
 
 /** Fills non-reserved bytes with random values inside their descriptor range. */
 void randomise (std::uint8_t* bytes, const PatchParamDescriptor* descriptors, int count, Random& random)

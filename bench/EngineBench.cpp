@@ -2,9 +2,7 @@
 // factor (seconds of audio rendered per second of CPU) and the slowest single block.
 // The score (DenseScore.h) keeps every voice busy, with reverb and delay on.
 
-#include "AudioEngine.h"
 #include "DenseScore.h"
-#include "EngineMidi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,56 +15,15 @@
 
 namespace
 {
-constexpr int blocksPerSecond = 1500;
-constexpr int blocksPerStep = 94; // a 32nd note at 120 beats per minute
+constexpr int blocksPerSecond = denseScoreBlocksPerSecond;
 
+/** The engine rig playing the dense score. */
 struct BenchEngine
 {
-    AudioEngineWorkMemory workMemory {};
-    AudioEngineEffectMemory effectMemory {};
-    AudioEngine engine {};
-    SynthPatch synthPatches[3] {};
-    KitPatch kitPatch {};
-    MixPatch mixPatch {};
-    long block = 0;
+    EngineRig rig;
+    DenseScorePlayer score { rig };
 
-    BenchEngine()
-    {
-        linkMemory (engine, workMemory, effectMemory);
-        for (auto& patch : synthPatches)
-            setDefaultSynthPatch (patch);
-        setDefaultKitPatch (kitPatch);
-        setDefaultMixPatch (mixPatch);
-        mixPatch.delayPatch.time = 30;
-        mixPatch.delayPatch.feedback = 160;
-        for (int part = 0; part < 3; ++part)
-            setSynthPatch (engine, part, &synthPatches[part]);
-        setKitPatch (engine, &kitPatch);
-        setMixPatch (engine, &mixPatch);
-        resetAll (engine);
-    }
-
-    void send (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b)
-    {
-        const std::uint8_t bytes[3] = { status, a, b };
-        parseMIDI (engine, part, bytes, 3);
-    }
-
-    /** The score's events at the start of a step. */
-    void playStep (long step)
-    {
-        playDenseScoreStep (step, kitPatch, [this] (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
-            send (part, status, a, b);
-        });
-    }
-
-    const std::int32_t* renderNext()
-    {
-        if (block % blocksPerStep == 0)
-            playStep (block / blocksPerStep);
-        ++block;
-        return renderBlock (engine, true);
-    }
+    const std::int32_t* renderNext() { return score.renderNext(); }
 };
 
 double threadCpuSeconds()

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "EngineRig.h"
 #include "Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace
 template <typename Edit>
 std::vector<double> renderLeadNote (int note, Edit edit)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     edit (t->synthPatches[0]);
     setSynthPatch (t->engine, 0, &t->synthPatches[0]);
     resetAll (t->engine);
@@ -57,7 +57,7 @@ TEST (AudioEngineLead, highNotesRingAtTheirPitch)
 
 TEST (AudioEngineMixer, defaultPatchesGiveTheReferenceGains)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     AudioEngine& e = t->engine;
     EXPECT_EQ (e.masterHeadroom, 65536);
     EXPECT_EQ (updatePartGains (e, 0), 10209);
@@ -90,7 +90,7 @@ TEST (AudioEngineMixer, constructionValuesBeforeAnyPatch)
 
 TEST (AudioEngineMemory, linkPlacesEveryAreaAtItsOffset)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     const AudioEngine& e = t->engine;
     const std::uint8_t* work = t->workMemory.bytes;
     const std::uint8_t* effect = t->effectMemory.bytes;
@@ -120,7 +120,7 @@ TEST (AudioEngineMixer, headroomFollowsTheSumOfTheFourLevels)
     } const cases[] = { { 204, 65536 }, { 205, 65536 - 164 * 4 }, { 255, 45364 }, { 0, 65536 } };
     for (const auto& c : cases)
     {
-        auto t = makeTestEngine();
+        auto t = makeEngineRig();
         for (auto& part : t->mixPatch.partMixes)
             part.level = c.level;
         t->mixPatch.drumsLevel = c.level;
@@ -131,7 +131,7 @@ TEST (AudioEngineMixer, headroomFollowsTheSumOfTheFourLevels)
 
 TEST (AudioEngineMixer, panSplitsThePartGain)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     t->mixPatch.partMixes[1].pan = -127;
     t->mixPatch.partMixes[2].pan = 127;
     setMixPatch (t->engine, &t->mixPatch);
@@ -144,7 +144,7 @@ TEST (AudioEngineMixer, panSplitsThePartGain)
 
 TEST (AudioEngineMixer, sendsSaturateInsteadOfTurningInverted)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     AudioEngine& e = t->engine;
     t->mixPatch.partMixes[0] = { 255, 0, 255, 255, {} };
     t->synthPatches[0][SynthPatchByte::outputLevel] = 127;
@@ -165,7 +165,7 @@ TEST (AudioEngineMixer, synthPatchForAnyPartReappliesTheMixerPatch)
 {
     for (int part : { 3, 4, -1 })
     {
-        auto t = makeTestEngine();
+        auto t = makeEngineRig();
         t->mixPatch.partMixes[0].level = 100;
         const SynthPatch* before = t->engine.polyParts[0].voices[0].patch;
         setSynthPatch (t->engine, part, &t->synthPatches[1]);
@@ -178,22 +178,22 @@ TEST (AudioEngineMixer, synthPatchForAnyPartReappliesTheMixerPatch)
 
 TEST (AudioEngineRender, freshEngineRendersExactSilence)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     for (int block = 0; block < 1500; ++block)
-        ASSERT_TRUE (TestEngine::isSilent (t->render())) << "block " << block;
+        ASSERT_TRUE (EngineRig::isSilent (t->render())) << "block " << block;
 }
 
 TEST (AudioEngineRender, silenceWithoutAMixerPatch)
 {
-    auto t = makeTestEngine (false);
+    auto t = makeEngineRig ({ .attachMixPatch = false });
     t->midi (0, { 0x90, 60, 100 });
     for (int block = 0; block < 50; ++block)
-        ASSERT_TRUE (TestEngine::isSilent (t->render())) << "block " << block;
+        ASSERT_TRUE (EngineRig::isSilent (t->render())) << "block " << block;
 }
 
 TEST (AudioEngineRender, bassNoteDiesToExactZerosWithEffectsOff)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     t->mixPatch.reverbLevel = 0;
     t->mixPatch.delayLevel = 0;
     setMixPatch (t->engine, &t->mixPatch);
@@ -201,13 +201,13 @@ TEST (AudioEngineRender, bassNoteDiesToExactZerosWithEffectsOff)
     t->midi (2, { 0x90, 40, 110 });
     bool sounded = false;
     for (int block = 0; block < 300; ++block)
-        sounded = ! TestEngine::isSilent (t->render()) || sounded;
+        sounded = ! EngineRig::isSilent (t->render()) || sounded;
     EXPECT_TRUE (sounded);
     t->midi (2, { 0x80, 40, 0 });
 
     int silentRun = 0;
     for (int block = 0; block < 30 * 1500 && silentRun < 1500; ++block)
-        silentRun = TestEngine::isSilent (t->render()) ? silentRun + 1 : 0;
+        silentRun = EngineRig::isSilent (t->render()) ? silentRun + 1 : 0;
     EXPECT_EQ (silentRun, 1500) << "a second of exact zeros after the note has died";
     EXPECT_FALSE (t->engine.monoPart.voice.active);
 }
@@ -217,8 +217,8 @@ TEST (AudioEngineRender, monoFoldsBothChannelsIntoTheFirst32Words)
     // A centred part has equal channels: the mono sample k is the stereo frame k's left
     // sample, up to the rounding of the limiter's two scalings. The reverb's return is
     // stereo, so it is turned down.
-    auto a = makeTestEngine();
-    auto b = makeTestEngine();
+    auto a = makeEngineRig();
+    auto b = makeEngineRig();
     for (auto* t : { a.get(), b.get() })
     {
         t->mixPatch.reverbLevel = 0;
@@ -242,8 +242,8 @@ TEST (AudioEngineRender, monoFoldsBothChannelsIntoTheFirst32Words)
 /** Drives two engines with the same dense MIDI; every sample must match. */
 TEST (AudioEngineRender, renderingIsDeterministic)
 {
-    auto a = makeTestEngine();
-    auto b = makeTestEngine();
+    auto a = makeEngineRig();
+    auto b = makeEngineRig();
     std::uint64_t checksum = 0;
     for (int block = 0; block < 3000; ++block)
     {
@@ -269,7 +269,7 @@ TEST (AudioEngineRender, renderingIsDeterministic)
 
 TEST (AudioEngineRender, outputStaysWithinTheLimiterRangeAtFullSettings)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     for (auto& part : t->mixPatch.partMixes)
         part = { 255, 0, 255, 255, {} };
     t->mixPatch.drumsLevel = 255;
@@ -308,7 +308,7 @@ TEST (AudioEngineReset, resetPartsTable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.part);
-        auto t = makeTestEngine();
+        auto t = makeEngineRig();
         t->midi (0, { 0x90, 60, 100 });
         t->midi (1, { 0x90, 62, 100 });
         t->midi (2, { 0x90, 36, 100 });
@@ -323,7 +323,7 @@ TEST (AudioEngineReset, resetPartsTable)
 
 TEST (AudioEngineReset, tempoReachesTheSyncedDelay)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     t->mixPatch.delayPatch.tempoSync = 6;
     setMixPatch (t->engine, &t->mixPatch);
     EXPECT_EQ (t->engine.delay.readOffset, 77);
@@ -336,8 +336,8 @@ TEST (AudioEngineReset, tempoReachesTheSyncedDelay)
 
 TEST (AudioEngineReset, clickIsHeardOnASilentEngine)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     startClick (t->engine, 1.0f, 1);
-    EXPECT_FALSE (TestEngine::isSilent (t->render()));
+    EXPECT_FALSE (EngineRig::isSilent (t->render()));
 }
 } // namespace

@@ -4,7 +4,9 @@
 // compared with the value recorded from the reference implementation. Any change to the
 // engine's arithmetic, however small, changes the hash: optimisations must keep it.
 
-#include "EngineFixture.h"
+#include "DenseScore.h"
+#include "EngineRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -13,44 +15,7 @@
 
 namespace
 {
-/** splitmix64: a tiny generator whose sequence is fixed by its definition, on every platform. */
-struct Random
-{
-    std::uint64_t state;
-
-    std::uint64_t next() noexcept
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-
-    /** Uniform in lo..hi (inclusive). */
-    int between (int lo, int hi) noexcept
-    {
-        return lo + static_cast<int> (next() % static_cast<std::uint64_t> (hi - lo + 1));
-    }
-
-    bool chance (int percent) noexcept { return between (0, 99) < percent; }
-};
-
-/** FNV-1a over the four bytes of each word, lowest byte first. */
-struct WordHash
-{
-    std::uint64_t value = 0xcbf29ce484222325ull;
-
-    void add (std::int32_t word) noexcept
-    {
-        auto bits = static_cast<std::uint32_t> (word);
-        for (int i = 0; i < 4; ++i)
-        {
-            value ^= bits & 0xffu;
-            value *= 0x100000001b3ull;
-            bits >>= 8;
-        }
-    }
-};
+using Random = enginetest::TestRandom;
 
 /** Fills non-reserved bytes with random values inside their descriptor range. */
 void randomise (std::uint8_t* bytes, const PatchParamDescriptor* descriptors, int count, Random& random)
@@ -92,7 +57,7 @@ void randomiseMixPatch (MixPatch& mix, Random& random)
 }
 
 /** One random MIDI event for a part: notes, bends, pressure, controllers and pedals. */
-void playRandomEvent (TestEngine& t, int part, Random& random)
+void playRandomEvent (EngineRig& t, int part, Random& random)
 {
     const int channel = part == 3 ? random.between (0, 9) : random.between (0, part == 2 ? 1 : 4);
     const auto status = [channel] (int kind) { return static_cast<std::uint8_t> (kind | channel); };
@@ -130,9 +95,9 @@ void playRandomEvent (TestEngine& t, int part, Random& random)
 /** Renders the golden score and returns the hash of every output word. */
 std::uint64_t renderGoldenScore (int segments, int blocksPerSegment)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     Random random { 0x5eed0f601de4ull };
-    WordHash hash;
+    OutputHash hash;
 
     for (int segment = 0; segment < segments; ++segment)
     {
@@ -190,5 +155,16 @@ TEST (EngineGolden, denseRandomScoreRendersTheRecordedSamples)
     const std::uint64_t hash = renderGoldenScore (16, 1500);
     std::printf ("golden hash: 0x%016llx\n", static_cast<unsigned long long> (hash));
     EXPECT_EQ (hash, 0x92a87a027e0147ebull);
+}
+
+/** The score the benchmarks time and bench/count_instructions.sh counts: its output too must
+    stay what it is whenever a change is meant to keep the output. */
+TEST (EngineGolden, denseScoreRendersTheRecordedSamples)
+{
+    auto rig = makeEngineRig();
+    DenseScorePlayer score (*rig);
+    const std::uint64_t hash = score.renderAndHash (long { denseScoreHashSeconds } * denseScoreBlocksPerSecond);
+    std::printf ("dense-score hash: 0x%016llx\n", static_cast<unsigned long long> (hash));
+    EXPECT_EQ (hash, recordedDenseScoreHash);
 }
 } // namespace

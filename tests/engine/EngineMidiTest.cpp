@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ class MidiStream : public ::testing::TestWithParam<MidiCase>
 TEST_P (MidiStream, consumesAndChangesState)
 {
     const auto& c = GetParam();
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     EXPECT_EQ (parseMIDI (t->engine, c.part, c.bytes.data(), static_cast<int> (c.bytes.size())), c.consumed);
     if (c.part >= 0 && c.part < 4)
     {
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P (Streams, MidiStream, ::testing::ValuesIn (midiCases),
 
 TEST (EngineMidi, allNotesOffFromAnyPartSilencesEveryPart)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     t->midi (0, { 0x90, 60, 100 });
     t->midi (1, { 0x90, 64, 100 });
     t->midi (2, { 0x90, 36, 100 });
@@ -114,7 +114,7 @@ TEST (EngineMidi, allNotesOffFromAnyPartSilencesEveryPart)
 
 TEST (EngineMidi, runningStatusIsKeptPerPartAcrossCalls)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     EXPECT_EQ (t->midi (2, { 0x90, 40, 100 }), 3);
     EXPECT_EQ (t->midi (1, { 0xb0, 74, 10 }), 3);
     EXPECT_EQ (t->midi (2, { 43, 100 }), 2); // still note on for part 2
@@ -130,7 +130,7 @@ TEST (EngineMidi, runningStatusIsKeptPerPartAcrossCalls)
 
 TEST (EngineMidi, ccAssignmentsAndMessageLengths)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     AudioEngine& e = t->engine;
     EXPECT_EQ (getCCAssignment (e, 2, 4), 91);
     setCCAssignment (e, 0, 0, 20);

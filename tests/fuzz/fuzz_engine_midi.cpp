@@ -2,61 +2,37 @@
 // chunks of bytes. With a flag in the first byte the three synth patches and the mixer patch
 // take in-range values from the input too, so that notes meet every synthesis mode.
 
-#include "AudioEngine.h"
-#include "EngineMidi.h"
+#include "EngineRig.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace
 {
-struct Engine
+/** With the flag set, every byte of the synth patches and the mixer patch that is not reserved
+    takes an in-range value from the input. */
+void takePatchesFrom (FuzzedDataProvider& input, EngineRig& rig)
 {
-    AudioEngineWorkMemory workMemory {};
-    AudioEngineEffectMemory effectMemory {};
-    AudioEngine engine {};
-    SynthPatch synthPatches[3] {};
-    KitPatch kitPatch {};
-    MixPatch mixPatch {};
+    if (! input.ConsumeBool())
+        return;
 
-    void reset (FuzzedDataProvider& input)
-    {
-        constructAudioEngine (engine);
-        linkMemory (engine, workMemory, effectMemory);
-        const bool fuzzPatches = input.ConsumeBool();
+    for (auto& patch : rig.synthPatches)
+        for (int i = 0; i < synthPatchSize; ++i)
+            if (const auto& row = synthPatchDescriptors[i]; ! isReserved (row))
+                patch[i] = encodePatchByte (input.ConsumeIntegralInRange<int> (row.min, row.max));
 
-        for (auto& patch : synthPatches)
-        {
-            setDefaultSynthPatch (patch);
-            if (fuzzPatches)
-                for (int i = 0; i < synthPatchSize; ++i)
-                    if (const auto& row = synthPatchDescriptors[i]; ! isReserved (row))
-                        patch[i] = encodePatchByte (input.ConsumeIntegralInRange<int> (row.min, row.max));
-        }
-
-        setDefaultKitPatch (kitPatch);
-        setDefaultMixPatch (mixPatch);
-        if (fuzzPatches)
-            for (int i = 0; i < mixPatchSize; ++i)
-                if (const auto& row = mixPatchDescriptors[i]; ! isReserved (row))
-                    reinterpret_cast<std::uint8_t*> (&mixPatch)[i] = encodePatchByte (input.ConsumeIntegralInRange<int> (row.min, row.max));
-
-        for (int part = 0; part < 3; ++part)
-            setSynthPatch (engine, part, &synthPatches[part]);
-        setKitPatch (engine, &kitPatch);
-        setMixPatch (engine, &mixPatch);
-        resetAll (engine);
-    }
-};
+    for (int i = 0; i < mixPatchSize; ++i)
+        if (const auto& row = mixPatchDescriptors[i]; ! isReserved (row))
+            reinterpret_cast<std::uint8_t*> (&rig.mixPatch)[i] = encodePatchByte (input.ConsumeIntegralInRange<int> (row.min, row.max));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const auto rig = std::make_unique<Engine>();
+    static const auto rig = std::make_unique<EngineRig>();
     FuzzedDataProvider input (data, size);
-    rig->reset (input);
+    rig->setUp ({}, [&input] (EngineRig& r) { takePatchesFrom (input, r); });
 
     while (input.remaining_bytes() > 0)
     {

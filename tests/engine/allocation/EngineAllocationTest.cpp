@@ -1,7 +1,7 @@
 // Counts heap allocations while the engine renders and takes MIDI. The global allocation
 // functions are replaced for this whole binary, which is why the test lives on its own.
 
-#include "../EngineFixture.h"
+#include "../EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ namespace
 {
 TEST (EngineAllocation, aMinuteOfRenderingAndMidiAllocatesNothing)
 {
-    auto t = makeTestEngine();
+    auto t = makeEngineRig();
     t->mixPatch.delayPatch.tempoSync = 3;
     setMixPatch (t->engine, &t->mixPatch);
     const std::uint8_t kitNotes[3] = { t->kitPatch.midiNote[0], t->kitPatch.midiNote[4], t->kitPatch.midiNote[8] };

@@ -1,4 +1,5 @@
 #include "KitRig.h"
+#include "TestRandom.h"
 #include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,14 @@ TEST (Cymbal, LowPassStateStaysFarInsideThirtyTwoBits)
         rig.patch.filterVelocity = c.filterVelocity;
         rig.patch.decayHold = 255;
         setPatch (rig.cymbal, rig.patch);
-        std::uint32_t random = 7;
+        enginetest::TestRandom random { 7 };
         std::int64_t largest = 0;
         for (int block = 0; block < 2000; ++block)
         {
             if (block % 400 == 0)
                 noteOn (rig.cymbal, 127);
             for (auto& n : rig.noise)
-                n = static_cast<std::int16_t> ((random = random * 1664525u + 1013904223u) >> 16);
+                n = random.any16();
             render (rig.cymbal);
             largest = std::max (largest, std::abs (std::int64_t { rig.cymbal.lowpassState }));
         }
@@ -173,13 +174,9 @@ struct CymbalGroupRig
     std::int16_t outputs[3][4][32] {};
     CymbalPatch patches[4] {};
     Cymbal together[4], alone[4], plain[4];
-    std::uint32_t random = 3;
+    enginetest::TestRandom random { 3 };
 
-    std::uint32_t next()
-    {
-        random = random * 1664525u + 1013904223u;
-        return random;
-    }
+    std::uint32_t next() { return random.next(); }
 
     CymbalGroupRig()
     {

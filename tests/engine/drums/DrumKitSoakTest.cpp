@@ -1,11 +1,11 @@
 #include "KitRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 
 namespace
 {
@@ -13,8 +13,8 @@ namespace
 // step overflows, shifts out of range or reads outside the table and the noise buffers.
 TEST (DrumKitSoak, RandomPatchesAndNotes)
 {
-    std::mt19937 random (20240517);
-    auto byte = [&random] { return static_cast<std::uint8_t> (random() & 0xff); };
+    enginetest::TestRandom random { 20240517 };
+    auto byte = [&random] { return static_cast<std::uint8_t> (random.next() & 0xff); };
     auto rig = std::make_unique<KitRig>();
 
     for (int round = 0; round < 100; ++round)
@@ -23,21 +23,21 @@ TEST (DrumKitSoak, RandomPatchesAndNotes)
         for (int i = 0; i < kitPatchSize; ++i)
             bytes[i] = byte();
         for (int slot = 0; slot < numKitSlots; ++slot)
-            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random() % 12));
+            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random.next() % 12));
         setPatch (rig->kit, rig->patch);
-        setTuning (rig->kit, 400.0f + static_cast<float> (random() % 80));
+        setTuning (rig->kit, 400.0f + static_cast<float> (random.next() % 80));
 
         for (int block = 0; block < 400; ++block)
         {
-            const std::uint8_t channel = static_cast<std::uint8_t> (random() % 16);
-            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random() % 12));
-            switch (random() % 8)
+            const std::uint8_t channel = static_cast<std::uint8_t> (random.next() % 16);
+            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random.next() % 12));
+            switch (random.next() % 8)
             {
                 case 0: noteOn (rig->kit, channel, note, byte()); break;
-                case 1: noteOff (rig->kit, random() % 4 == 0 ? 0x80 : channel, note); break;
-                case 2: controlChange (rig->kit, channel, 3, static_cast<std::uint8_t> (random() % 128)); break;
-                case 3: if (random() % 50 == 0) reset (rig->kit); break;
-                case 4: bytes[random() % kitPatchSize] = byte(); break; // a live edit, read next block
+                case 1: noteOff (rig->kit, random.next() % 4 == 0 ? 0x80 : channel, note); break;
+                case 2: controlChange (rig->kit, channel, 3, static_cast<std::uint8_t> (random.next() % 128)); break;
+                case 3: if (random.next() % 50 == 0) reset (rig->kit); break;
+                case 4: bytes[random.next() % kitPatchSize] = byte(); break; // a live edit, read next block
                 default: break;
             }
             rig->renderBlock();
@@ -61,8 +61,8 @@ TEST (DrumKitSoak, RandomPatchesAndNotes)
 // patches, notes, pressures and live edits: every bus word the same in every block.
 TEST (DrumKitSoak, VectorFormsMixAsThePlainForms)
 {
-    std::mt19937 random (977);
-    auto byte = [&random] { return static_cast<std::uint8_t> (random() & 0xff); };
+    enginetest::TestRandom random { 977 };
+    auto byte = [&random] { return static_cast<std::uint8_t> (random.next() & 0xff); };
     auto rig = std::make_unique<KitRig>();
     auto plain = std::make_unique<KitRig>();
     for (int round = 0; round < 40; ++round)
@@ -71,17 +71,17 @@ TEST (DrumKitSoak, VectorFormsMixAsThePlainForms)
         for (int i = 0; i < kitPatchSize; ++i)
             bytes[i] = byte();
         for (int slot = 0; slot < numKitSlots; ++slot)
-            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random() % 12));
+            rig->patch.midiNote[slot] = static_cast<std::uint8_t> (36 + (random.next() % 12));
         plain->patch = rig->patch;
         setPatch (rig->kit, rig->patch);
         setPatch (plain->kit, plain->patch);
 
         for (int block = 0; block < 300; ++block)
         {
-            const std::uint8_t channel = static_cast<std::uint8_t> (random() % 16);
-            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random() % 12));
+            const std::uint8_t channel = static_cast<std::uint8_t> (random.next() % 16);
+            const std::uint8_t note = static_cast<std::uint8_t> (36 + (random.next() % 12));
             const std::uint8_t value = byte();
-            const auto event = random() % 6;
+            const auto event = random.next() % 6;
             for (KitRig* r : { rig.get(), plain.get() })
             {
                 switch (event)

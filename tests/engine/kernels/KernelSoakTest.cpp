@@ -13,6 +13,7 @@
 #include "OscillatorRamps.h"
 #include "ResonantFilter.h"
 #include "SendDecimator.h"
+#include "TestRandom.h"
 #include "VoiceMixer.h"
 #include "Waveguide.h"
 
@@ -28,22 +29,13 @@ namespace
 {
 constexpr int soakBlocks = 20000;
 
-/** A deterministic test random source (not the engine's). */
-struct Random
+/** The tests' random source with the soak's own kinds of values. */
+struct Random : enginetest::TestRandom
 {
-    std::uint64_t state;
+    explicit Random (std::uint64_t seed) : TestRandom { seed } {}
 
-    explicit Random (std::uint64_t seed) : state (seed) {}
-
-    std::uint32_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t> (state >> 32);
-    }
-    std::int16_t sample() { return static_cast<std::int16_t> (next() >> 16); }
-    std::int32_t word() { return static_cast<std::int32_t> (next()); }
-    std::uint8_t byte() { return static_cast<std::uint8_t> (next() >> 24); }
-    int between (int lo, int hi) { return lo + static_cast<int> (next() % static_cast<std::uint32_t> (hi - lo + 1)); }
+    std::int16_t sample() { return any16(); }
+    std::int32_t word() { return any32(); }
 
     /** Mostly ordinary floats, sometimes extremes: huge, negative, infinite or NaN. */
     float control (float typicalMax)

@@ -1,4 +1,5 @@
 #include "Oscillator.h"
+#include "TestRandom.h"
 #include "WideLanesRestorer.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace
 {
@@ -144,8 +144,8 @@ void expectSameShapes (const Oscillator& a, const OscillatorShapes& aShapes, con
 TEST (Oscillator, VectorShapesAreThoseOfThePlainForm)
 {
     const WideLanesRestorer allowAgain;
-    std::mt19937 random (19);
-    const auto word = [&] { return static_cast<std::uint32_t> (random()); };
+    enginetest::TestRandom random { 19 };
+    const auto word = [&] { return random.next(); };
     for (int round = 0; round < 400; ++round)
     {
         std::array<std::int16_t, 3 * oscillatorBlockSamples> streams {};

@@ -29,14 +29,11 @@ constexpr NamedRender allForms[] = {
     { "highPassAdd", renderHighPassAdd },
 };
 
-Block noiseBlock (std::uint32_t& state)
+Block noiseBlock (enginetest::TestRandom& random)
 {
     Block b {};
     for (auto& s : b)
-    {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<std::int16_t> (state >> 16);
-    }
+        s = random.any16();
     return b;
 }
 
@@ -247,7 +244,7 @@ TEST (ResonantFilter, InPlaceEqualsOutOfPlaceAndAddFormAddsTheWriteForm)
             setCutoff (*filter, 0.7f);
             setResonance (*filter, 0.9f);
         }
-        std::uint32_t random = 7;
+        enginetest::TestRandom random { 7 };
         for (int block = 0; block < 200; ++block)
         {
             const Block input = noiseBlock (random);
@@ -278,7 +275,7 @@ TEST (ResonantFilter, LowPassThenHighPassInOneLoopEqualsTheTwoPasses)
     // up to the highest resonance, so that blocks where both filters glide, where one does and
     // where both sit on their targets, and the saturations on both recurrences, are exercised.
     ResonantFilter lowPass, highPass, fusedLowPass, fusedHighPass;
-    std::uint32_t random = 11;
+    enginetest::TestRandom random { 11 };
     for (int block = 0; block < 600; ++block)
     {
         const float cutoff = static_cast<float> ((block * 37) % 101) / 100.0f;
@@ -324,11 +321,8 @@ TEST (ResonantFilter, SteadyPairEqualsTheTwoPassesFromAnyState)
     // state is large or a step saturates. Quiet, loud and full-scale input, every cutoff and
     // resonance. Rounds alternate between the kernel's four-lane and three-operand forms.
     const WideLanesRestorer restoreWideLanes;
-    std::uint32_t random = 5;
-    const auto next = [&random] {
-        random = random * 1664525u + 1013904223u;
-        return random;
-    };
+    enginetest::TestRandom random { 5 };
+    const auto next = [&random] { return random.next(); };
     const auto randomState = [&] (ResonantFilter& filter) {
         const int scale = static_cast<int> (next() >> 30); // 0..3: states up to 2^24, 2^28, 2^30 or 2^32
         const auto word = [&] { return static_cast<std::int32_t> (next()) >> (scale == 3 ? 0 : 8 - 2 * scale); };

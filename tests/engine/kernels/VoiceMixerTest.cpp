@@ -1,3 +1,4 @@
+#include "TestRandom.h"
 #include "VoiceMixer.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,13 @@ TEST (VoiceMixer, LevelTargetsOverTheVoiceRangeAreTheTruncatedProducts)
 {
     // Every level the voice makes (0..0.5) and the edges just outside, where the saturating
     // form takes over; each target is trunc(x x 65400) shifted, computed here in 64 bits.
-    std::uint32_t seed = 9;
+    enginetest::TestRandom random { 9 };
     for (int round = 0; round < 2000; ++round)
     {
         float x[4];
         for (auto& level : x)
         {
-            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t seed = random.next();
             const float edges[] = { 0.0f, 0.5f, std::nextafter (0.5f, 1.0f), -0.0f, std::nextafter (0.0f, -1.0f), 1.0e-30f };
             level = seed % 5 == 0 ? edges[(seed >> 8) % 6] : static_cast<float> (seed >> 8) / 16777216.0f * 0.5f;
         }
@@ -149,9 +150,9 @@ TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
 {
     // Levels inside the range the voice produces and beyond it (negative, above 2^29, the limits).
     const std::int32_t levels[] = { 0, 1, 535756800, (1 << 29) - 1, 1 << 29, INT32_MAX, -1, INT32_MIN };
-    std::uint32_t seed = 7;
-    const auto nextSample = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
+    enginetest::TestRandom random { 7 };
+    const auto nextSample = [&random] {
+        const std::uint32_t seed = random.next();
         const int pick = static_cast<int> (seed >> 29);
         return static_cast<std::int16_t> (pick == 0 ? -32768 : (pick == 1 ? 32767 : static_cast<int> (seed >> 16) - 32768));
     };
@@ -170,7 +171,7 @@ TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
         std::int32_t from[4], to[4];
         for (int level = 0; level < 4; ++level)
         {
-            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t seed = random.next();
             from[level] = levels[(seed >> 24) % choices];
             to[level] = levels[(seed >> 16) % choices];
         }

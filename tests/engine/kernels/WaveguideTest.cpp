@@ -320,11 +320,8 @@ TEST (Waveguide, ALoudLoopBacksOffItsRegeneration)
 // half are not; a few tap mixes are negative.
 TEST (Waveguide, TheModulatedTapReadsTheLoopAtTheGlidingDepth)
 {
-    std::uint32_t state = 12345;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    enginetest::TestRandom random { 12345 };
+    const auto next = [&random] { return random.next() >> 8; };
     const std::int32_t glides[] = { 0, 1, -1, 700, -700, 2047, -2047, 2048, -2048, 4000, -4000, 20000, -32768 };
     for (int trial = 0; trial < 1000; ++trial)
     {
@@ -484,7 +481,7 @@ TEST (Waveguide, AFortySampleLoopRendersAsRecorded)
                 hash = (hash ^ static_cast<std::uint16_t> (s)) * 0x100000001b3ull;
         }
     }
-    EXPECT_EQ (hash, 0x25baba75d649f9cbull);
+    EXPECT_EQ (hash, 0x3b2fb1c1bbf9ecfcull);
 }
 
 // The damping's input is read ahead of the damping for a whole block where no read sees a

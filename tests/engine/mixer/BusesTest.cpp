@@ -1,6 +1,7 @@
 #include "Buses.h"
 #include "EffectReturns.h"
 #include "SendDecimator.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,8 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurn)
 {
     // Bus words and samples at the limits and between, gains of both signs up to full scale:
     // every saturation the calls one after another make, the one pass must make too.
-    std::uint32_t seed = 11;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 11 };
+    const auto next = [&random] { return random.next(); };
     const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX };
     const std::int16_t samples[] = { -32768, -1, 0, 1, 32767 };
     for (int round = 0; round < 300; ++round)
@@ -102,11 +100,8 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurnAtGainsThatCannotSaturat
     // Gains whose largest magnitudes add up to at most 32767 with a drum gain of 0..32767 (the
     // engine's usual case), at and past that limit, bus words and samples at their extremes:
     // the one pass still gives exactly the words of the calls one after another.
-    std::uint32_t seed = 23;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 23 };
+    const auto next = [&random] { return random.next(); };
     const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, INT32_MAX - 1, INT32_MAX };
     const std::int16_t samples[] = { -32768, -1, 0, 1, 32767 };
     for (int round = 0; round < 600; ++round)
@@ -187,11 +182,8 @@ TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
             return static_cast<std::int16_t> (out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
         }
     };
-    std::uint32_t seed = 21;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 21 };
+    const auto next = [&random] { return random.next(); };
     const std::int32_t extremes[] = { INT32_MIN, INT32_MIN + 3, -1, 0, 1, INT32_MAX - 2, INT32_MAX };
     SendDecimator decimator;
     Channel reverbChannel, delayChannel;
@@ -271,11 +263,8 @@ TEST (EffectReturns, BothReturnsInOnePassEqualTheReturnsAddedInTurn)
     // Over consecutive blocks (the last samples and gains carry over), with bus words at and
     // near the limits so that the adds saturate, or (every other block) just inside the reach
     // of the two returns so that none can, and gains gliding up and down.
-    std::uint32_t seed = 5;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 5 };
+    const auto next = [&random] { return random.next(); };
     const std::int32_t words[] = { INT32_MIN, INT32_MIN + 1000, 0, INT32_MAX - 1000, INT32_MAX };
     ReverbReturnMixer reverbInTurn, reverbTogether;
     DelayReturnState delayInTurn, delayTogether;

@@ -1,4 +1,5 @@
 #include "Delay.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -182,11 +183,8 @@ TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
     // Stored blocks, filter states, settings and input anywhere in their range (states far
     // outside their usual one now and then): the echo, the stored block and the states as the
     // per-sample filters, feedback and block store give them.
-    std::uint32_t seed = 17;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 17 };
+    const auto next = [&random] { return random.next(); };
     for (auto& mantissa : samples)
         mantissa = static_cast<std::int8_t> (next() >> 24);
     for (auto& exponent : exponents)

@@ -1,5 +1,6 @@
 #include "Buses.h"
 #include "Limiter.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,8 @@ TEST (Limiter, StereoFollowsTheFrameByFrameArithmeticAtEveryLevel)
 {
     // Bus words anywhere in 32 bits, the envelope and the threshold anywhere in their range
     // now and then: every frame as the 64-bit arithmetic gives it, one frame after another.
-    std::uint32_t seed = 5;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 5 };
+    const auto next = [&random] { return random.next(); };
     const std::int32_t extremes[] = { INT32_MIN, -(1 << 26) - 1, -(1 << 26), -1, 0, (1 << 26) - 1, 1 << 26, INT32_MAX };
     Limiter limiter;
     for (int block = 0; block < 3000; ++block)

@@ -1,4 +1,5 @@
 #include "Reverb.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,11 @@ TEST_F (ReverbFixture, impulseIsSilentDuringTheFirstPassAndAudibleFromBlock257)
     EXPECT_EQ (reverb.ring[0], 10000) << "the first pass writes the input unchanged";
     EXPECT_EQ (reverb.ring[5], -3000);
 
-    std::uint32_t random = 1;
+    enginetest::TestRandom random { 1 };
     for (int n = 2; n <= 256; ++n)
     {
         block.fill (0);
-        random = random * 1664525u + 1013904223u;
-        ASSERT_TRUE (renderIsSilent (block, random)) << "block " << n;
+        ASSERT_TRUE (renderIsSilent (block, random.next())) << "block " << n;
     }
     EXPECT_FALSE (reverb.firstPass);
 
@@ -71,12 +71,11 @@ TEST_F (ReverbFixture, impulseIsSilentDuringTheFirstPassAndAudibleFromBlock257)
 TEST_F (ReverbFixture, silenceInGivesSilenceOutWithMovingTaps)
 {
     std::array<std::int16_t, 32> block {};
-    std::uint32_t random = 7;
+    enginetest::TestRandom random { 7 };
     for (int n = 0; n < 1000; ++n)
     {
         block.fill (0);
-        random = random * 1664525u + 1013904223u;
-        ASSERT_TRUE (renderIsSilent (block, random)) << "block " << n;
+        ASSERT_TRUE (renderIsSilent (block, random.next())) << "block " << n;
     }
 }
 
@@ -167,11 +166,8 @@ TEST_F (ReverbFixture, feedbackFollowsThePerSampleArithmeticAtEveryLevel)
     // Ring, input and integrator anywhere in their range, decay and damping at any value of
     // their fields now and then: the taps' outputs, the ring's new samples, the integrator and
     // the block as the sample-by-sample feedback loop gives them.
-    std::uint32_t seed = 9;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
+    enginetest::TestRandom random { 9 };
+    const auto next = [&random] { return random.next(); };
     const std::int16_t extremes[] = { -32768, -32767, -1, 0, 1, 32767 };
     const auto sample = [&] { return next() % 4 == 0 ? extremes[next() % 6] : static_cast<std::int16_t> (next() >> 16); };
     for (int i = 0; i < reverbRingSize; ++i)
@@ -239,14 +235,14 @@ TEST_F (ReverbFixture, diffuserSaturatesAsTheSampleBySampleAllpassDoes)
     plain.buffer = plainHeld.data();
     int positions[2] = { 0, 0 };
     const int lengths[2] = { 117, 143 };
-    std::uint32_t seed = 3;
+    enginetest::TestRandom random { 3 };
     const std::int32_t extremes[] = { INT32_MIN, INT32_MIN + 1, -(1 << 20) - 1, -65536, 65535, 1 << 20, INT32_MAX };
     for (int block = 0; block < 400; ++block)
     {
         std::array<std::int32_t, 16> values {};
         for (auto& value : values)
         {
-            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t seed = random.next();
             value = seed % 4 == 0 ? extremes[(seed >> 8) % 7] : static_cast<std::int32_t> (seed) >> (seed % 24);
         }
         std::array<std::int32_t, 16> expected = values;

@@ -1,4 +1,5 @@
 #include "SynthPartFixture.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -362,12 +363,12 @@ TEST (PolyPair, rendersAsThePartsOneAfterTheOther)
         chords[ampEnvRelease] = 20;
         PolyPart firstAlone (lead), secondAlone (chords), firstPaired (lead), secondPaired (chords);
 
-        std::uint32_t state = 99;
+        enginetest::TestRandom random { 99 };
         for (int block = 0; block < 3000; ++block)
         {
             if (block % 150 == 0)
             {
-                state = state * 1664525u + 1013904223u;
+                const std::uint32_t state = random.next();
                 const int note = 40 + static_cast<int> (state >> 27);
                 const int velocity = 30 + static_cast<int> ((state >> 8) % 90);
                 for (PolySynth* part : { &firstAlone.part, &firstPaired.part })

@@ -3,46 +3,46 @@
 // conversion or stray memory access is reported there.
 
 #include "SynthPartFixture.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
 using namespace synthtest;
 
-void randomisePatch (SynthPatch& patch, std::mt19937& rng)
+void randomisePatch (SynthPatch& patch, enginetest::TestRandom& rng)
 {
     for (auto& byte : patch.bytes)
-        byte = static_cast<std::uint8_t> (rng());
+        byte = static_cast<std::uint8_t> (rng.next());
     // Half the time keep the bytes that shape the sound most inside their legal ranges, so
     // that ordinary patches are soaked as well as garbage.
-    if ((rng() & 1) != 0)
+    if ((rng.next() & 1) != 0)
         for (int i = 0; i < synthPatchSize; ++i)
         {
             const auto& row = synthPatchDescriptors[i];
             const int span = row.max - row.min + 1;
-            const int value = row.min + static_cast<int> (rng() % static_cast<unsigned> (span));
+            const int value = row.min + static_cast<int> (rng.next() % static_cast<unsigned> (span));
             patch[i] = static_cast<std::uint8_t> (value);
         }
 }
 
-int extremeOr (std::mt19937& rng, int lo, int hi)
+int extremeOr (enginetest::TestRandom& rng, int lo, int hi)
 {
-    switch (rng() % 4)
+    switch (rng.next() % 4)
     {
         case 0: return lo;
         case 1: return hi;
-        default: return lo + static_cast<int> (rng() % static_cast<unsigned> (hi - lo + 1));
+        default: return lo + static_cast<int> (rng.next() % static_cast<unsigned> (hi - lo + 1));
     }
 }
 
 template <typename Part>
-void playRandomEvent (Part& part, std::mt19937& rng)
+void playRandomEvent (Part& part, enginetest::TestRandom& rng)
 {
     const int channel = extremeOr (rng, 0, 15);
-    switch (rng() % 10)
+    switch (rng.next() % 10)
     {
         case 0:
         case 1:
@@ -50,12 +50,12 @@ void playRandomEvent (Part& part, std::mt19937& rng)
         case 3:
         case 4: noteOff (part, extremeOr (rng, 0, 127), channel, extremeOr (rng, 0, 127)); break;
         case 5: pitchBend (part, channel, extremeOr (rng, 0, 16383)); break;
-        case 6: pressure (part, channel, (rng() & 1) != 0 ? anyNote : extremeOr (rng, 0, 127),
+        case 6: pressure (part, channel, (rng.next() & 1) != 0 ? anyNote : extremeOr (rng, 0, 127),
                           static_cast<std::uint8_t> (extremeOr (rng, 0, 127)));
             break;
-        case 7: controlChange (part, channel, static_cast<int> (rng() % 3), static_cast<std::uint8_t> (extremeOr (rng, 0, 127)));
+        case 7: controlChange (part, channel, static_cast<int> (rng.next() % 3), static_cast<std::uint8_t> (extremeOr (rng, 0, 127)));
             break;
-        case 8: setPedal (part, channel, (rng() & 1) != 0 ? PedalBit::sustain : PedalBit::sostenuto, (rng() & 1) != 0);
+        case 8: setPedal (part, channel, (rng.next() & 1) != 0 ? PedalBit::sustain : PedalBit::sostenuto, (rng.next() & 1) != 0);
             break;
         default:
             setMasterPitchBendRange (part.channelState, static_cast<std::uint8_t> (extremeOr (rng, 0, 255)));
@@ -85,7 +85,7 @@ void expectSaneVoices (const MonoSynth& part) { expectSaneVoice (part.voice); }
 template <typename Rig>
 void soak (unsigned seed, int patches, int blocksPerPatch)
 {
-    std::mt19937 rng (seed);
+    enginetest::TestRandom rng { seed };
     auto rig = std::make_unique<Rig> (defaultPatch());
     for (int p = 0; p < patches; ++p)
     {
@@ -94,13 +94,13 @@ void soak (unsigned seed, int patches, int blocksPerPatch)
         setTuning (rig->part, static_cast<float> (extremeOr (rng, 400, 480)));
         for (int b = 0; b < blocksPerPatch; ++b)
         {
-            for (int n = static_cast<int> (rng() % 3); n > 0; --n)
+            for (int n = static_cast<int> (rng.next() % 3); n > 0; --n)
                 playRandomEvent (rig->part, rng);
             for (auto& sample : rig->memory.noise)
-                sample = static_cast<std::int16_t> (rng());
-            if (rng() % 64 == 0) // the host writes patch bytes while voices read them
-                rig->patch[static_cast<int> (rng() % synthPatchSize)] = static_cast<std::uint8_t> (rng());
-            if (rng() % 500 == 0)
+                sample = static_cast<std::int16_t> (rng.next());
+            if (rng.next() % 64 == 0) // the host writes patch bytes while voices read them
+                rig->patch[static_cast<int> (rng.next() % synthPatchSize)] = static_cast<std::uint8_t> (rng.next());
+            if (rng.next() % 500 == 0)
                 reset (rig->part);
             render (rig->part);
             expectSaneVoices (rig->part);

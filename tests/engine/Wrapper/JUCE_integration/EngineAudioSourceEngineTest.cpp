@@ -1,7 +1,7 @@
 // The wrapper against the engine core it drives: the delivered stream, the patch hand-over
 // and what the commands do to the engine.
 
-#include "EngineMidi.h"
+#include "EngineRig.h"
 #include "PatchBytes.h"
 #include "WrapperTestSupport.h"
 
@@ -15,21 +15,9 @@ namespace
 const std::uint8_t noteOn[] = { 0x90, 60, 100 };
 
 /** An engine set up by hand exactly as the wrapper's prepareToPlay sets up its own. */
-struct DirectEngine
+struct DirectEngine : EngineRig
 {
-    DirectEngine()
-    {
-        linkMemory (engine, work, effect);
-        for (auto& patch : synth)
-            setDefaultSynthPatch (patch);
-        setDefaultKitPatch (kit);
-        setDefaultMixPatch (mix);
-        resetAll (engine);
-        for (int part = 0; part < 3; ++part)
-            setSynthPatch (engine, part, &synth[part]);
-        setKitPatch (engine, &kit);
-        setMixPatch (engine, &mix);
-    }
+    DirectEngine() : EngineRig ({ .resetBeforeAttaching = true }) {}
 
     /** The plain block stream as floats: left (or mono) and right. */
     void renderFrames (int frames, bool stereo, std::vector<float>& left, std::vector<float>& right)
@@ -44,13 +32,6 @@ struct DirectEngine
             }
         }
     }
-
-    AudioEngine engine {};
-    AudioEngineWorkMemory work {};
-    AudioEngineEffectMemory effect {};
-    SynthPatch synth[3];
-    KitPatch kit {};
-    MixPatch mix;
 };
 
 /** Renders `total` frames through the wrapper in requests of the given sizes, repeated. */

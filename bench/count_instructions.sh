@@ -20,6 +20,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 if ! cmake --build "$build" --parallel "$jobs" --target DenseScoreRun >/dev/null; then
     echo "could not build DenseScoreRun in $build: the benchmarks need a build without ENGINE_ONLY and" \
          "the sanitizers, and Google Benchmark installed (scripts/setup.sh)" >&2
@@ -50,5 +51,5 @@ if [ -z "${count:-}" ]; then
     cat "$work/valgrind.log" "$work/perf.csv" 2>/dev/null >&2 || true
     exit 1
 fi
-echo "instructions: $count ($how; $build_type build, $("${CXX:-c++}" --version 2>/dev/null | head -n 1 || echo compiler unknown))"
+echo "instructions: $count ($how; $build_type build, $("${compiler:-c++}" --version 2>/dev/null | head -n 1 || echo compiler unknown))"
 exit "$status"

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <optional>
 
 namespace vemto
@@ -88,28 +87,36 @@ const DocumentVocabulary& libraryDocumentVocabulary()
 namespace
 {
 // What the audio device manager writes and reads as its state.
-#define VEMTO_DEVICE_SETUP_ATTRIBUTES                                                                                  \
-    "deviceType", "audioOutputDeviceName", "audioInputDeviceName", "audioDeviceName", "audioDeviceRate",               \
-        "audioDeviceBufferSize", "audioDeviceInChans", "audioDeviceOutChans", "defaultMidiOutput",                     \
-        "defaultMidiOutputDevice", "name", "identifier"
+constexpr const char* deviceSetupAttributes[] = { "deviceType", "audioOutputDeviceName", "audioInputDeviceName",
+                                                  "audioDeviceName", "audioDeviceRate", "audioDeviceBufferSize",
+                                                  "audioDeviceInChans", "audioDeviceOutChans", "defaultMidiOutput",
+                                                  "defaultMidiOutputDevice", "name", "identifier" };
 } // namespace
 
 const DocumentVocabulary& settingsFileVocabulary()
 {
     // PROPERTIES > VALUE > DEVICESETUP > MIDIINPUT
-    static const DocumentVocabulary vocabulary ({ "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" },
-                                                { "val", VEMTO_DEVICE_SETUP_ATTRIBUTES },
-                                                4);
+    static const DocumentVocabulary vocabulary = [] {
+        DocumentVocabulary v ({ "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" }, { "name", "val" }, 4);
+        for (auto* name : deviceSetupAttributes)
+            v.addAttributeName (name);
+        return v;
+    }();
+
     return vocabulary;
 }
 
 const DocumentVocabulary& deviceSetupVocabulary()
 {
-    static const DocumentVocabulary vocabulary ({ "DEVICESETUP", "MIDIINPUT" }, { VEMTO_DEVICE_SETUP_ATTRIBUTES }, 2);
+    static const DocumentVocabulary vocabulary = [] {
+        DocumentVocabulary v ({ "DEVICESETUP", "MIDIINPUT" }, {}, 2);
+        for (auto* name : deviceSetupAttributes)
+            v.addAttributeName (name);
+        return v;
+    }();
+
     return vocabulary;
 }
-
-#undef VEMTO_DEVICE_SETUP_ATTRIBUTES
 
 namespace
 {

@@ -103,10 +103,8 @@ std::optional<NumberSpan> scanNumber (std::string_view text)
 template <typename Number>
 std::optional<Number> readFinite (const juce::String& text)
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    auto p = text.getCharPointer();
+    const bool negative = skipBlanksAndSign (p);
 
     // Numbers are ASCII: the rest of the UTF-8 text can be scanned as bytes.
     const auto* start = p.getAddress();

@@ -14,8 +14,8 @@ const char* const treeTypes[] = { "SoundPreset", "SynthPatch", "Compatibility", 
 const char* const extraAttributes[] = { "name", "mode", "audioEngineMajor", "audioEngineMinor", "samplePlayback",
                                         "numDrums", "numCymbals", "numShakers", "base64:name" };
 
-/** Text from the input. Attribute values reach the reader only through the checked XML
-    reader, which lets valid UTF-8 alone through; other bytes are taken as Latin-1. */
+/** Text from the input. Attribute values reach the reader only through the document reader,
+    which lets valid UTF-8 alone through; other bytes are taken as Latin-1. */
 juce::String text (FuzzedDataProvider& input, std::size_t maxLength)
 {
     const auto bytes = input.ConsumeRandomLengthString (maxLength);

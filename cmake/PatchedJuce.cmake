@@ -1,6 +1,6 @@
 # JUCE's modules are compiled from a copy in the build tree with the fixes of cmake/juce-patches
-# applied, so the installed modules stay untouched. The copy is made afresh whenever a patch or
-# the installed modules' location changes.
+# applied, so the installed modules stay untouched. The copy is made afresh whenever a patch,
+# the installed modules or their location change.
 
 set(JUCE_INSTALLED_MODULES_DIR /usr/share/juce/modules CACHE PATH "The installed JUCE modules the copy is made from")
 find_file(JUCE_INSTALLED_CONFIG JUCEConfig.cmake
@@ -13,7 +13,9 @@ list(SORT juce_patches)
 
 set(juce_copy_root ${CMAKE_BINARY_DIR}/juce)
 set(juce_copy_modules ${juce_copy_root}/modules)
-set(juce_copy_key "${JUCE_INSTALLED_MODULES_DIR}")
+# The module header that carries JUCE's version stands for the installed package.
+file(SHA256 ${JUCE_INSTALLED_MODULES_DIR}/juce_core/juce_core.h juce_installed_hash)
+set(juce_copy_key "${JUCE_INSTALLED_MODULES_DIR};${juce_installed_hash}")
 foreach(juce_patch ${juce_patches})
     file(SHA256 ${juce_patch} juce_patch_hash)
     string(APPEND juce_copy_key ";${juce_patch_hash}")

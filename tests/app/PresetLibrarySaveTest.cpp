@@ -101,6 +101,10 @@ TEST (PresetLibrarySave, UnusableCategoriesAndFileNamesWriteNothing)
     for (auto* category : { "Drums", "lead", "", "../Lead" })
         EXPECT_EQ (library.save (category, "Pad"), Result::failed) << category;
 
+    // Names the load list would show as blank rows (it shows the name up to its first "_").
+    for (auto* typed : { "_", "_Warm", "" })
+        EXPECT_EQ (library.save ("Lead", typed), Result::failed) << typed;
+
     for (auto* fileName : { "", ".", "..", "../Pad.vemtopreset", "a/b.vemtopreset", "Warm Pad.vemtopreset" })
         EXPECT_EQ (savePresetToLibrary (library.wrapper, library.bassModeShown, library.folders, "Lead", "x", fileName, false),
                    Result::failed)

@@ -104,9 +104,11 @@ write("fuzz_library_listing", "fault_overlong_name", listing([
     (LEAD, b"A\xc0\x80" + b"B" * 120, 1, "file", b"<a/>"),
     (MACROS, b"A\xc0\x80" + b"B" * 120, 2, "file", b"<a/>"),
 ]))
-# An overlong "/" (E0 80 AF) in a name: JUCE's strings made from it overflowed their buffer.
+# An overlong "/" (E0 80 AF) in a name: JUCE's strings made from it overflowed their buffer
+# (past its rounding to four bytes where the name's length is one more than a multiple of four).
 write("fuzz_library_listing", "fault_overlong_slash_name", listing([
     (LEAD, b"Pad\xe0\x80\xaf", 1, "file", b""),
+    (LEAD, b"Pa\xe0\x80\xaf", 1, "file", b""),
     (MACROS, b"\xe0\x80\xafm", 2, "file", b""),
     (PRESETS, b"\xc0\x80\x80\xf4\x90\xe0", 1, "file", b""),
 ]))

@@ -31,7 +31,9 @@ inline void createWindowManagerAtoms()
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    if (auto* display = openDisplay (nullptr))
+    // Held in a static: the connection stays open, and reachable, until the process ends.
+    static void* const display = openDisplay (nullptr);
+    if (display != nullptr)
         for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
             internAtom (display, name, 0);
 #endif

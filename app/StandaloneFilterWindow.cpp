@@ -76,7 +76,8 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 
 void StandaloneFilterWindow::setUpOptionsButton()
 {
-    const auto gear = juce::ImageCache::getFromMemory (BinaryData::gear_png, BinaryData::gear_pngSize);
+    // Decoded for the window alone: images held in JUCE's cache keep its timer running.
+    const auto gear = juce::ImageFileFormat::loadFrom (BinaryData::gear_png, (size_t) BinaryData::gear_pngSize);
     const auto none = juce::Colours::transparentBlack;
 
     // Faint until the mouse is over it or presses it.

@@ -26,8 +26,9 @@ DrovaToolBarComponent::DrovaToolBarComponent (DrovaSynthLiteAudioProcessor* proc
     jassert (processor != nullptr);
     setName ("toolbar");
 
-    const auto savePicture = juce::ImageCache::getFromMemory (BinaryData::toolbarSave_png, BinaryData::toolbarSave_pngSize);
-    const auto loadPicture = juce::ImageCache::getFromMemory (BinaryData::toolbarLoad_png, BinaryData::toolbarLoad_pngSize);
+    // Decoded for the bar alone: images held in JUCE's cache keep its timer running.
+    const auto savePicture = juce::ImageFileFormat::loadFrom (BinaryData::toolbarSave_png, (size_t) BinaryData::toolbarSave_pngSize);
+    const auto loadPicture = juce::ImageFileFormat::loadFrom (BinaryData::toolbarLoad_png, (size_t) BinaryData::toolbarLoad_pngSize);
 
     makeImageButton (loadButton, loadPicture, "LOAD", this);
     makeImageButton (saveButton, savePicture, "SAVE", this);

@@ -19,7 +19,8 @@ const char* const destinationTexts[] = {
 
 juce::Image picture (const char* data, int size)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    // Decoded for this panel alone: images held in JUCE's cache keep its timer running.
+    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
 }
 
 int destinationByte (int row) { return firstDestinationByte + 2 * row; }

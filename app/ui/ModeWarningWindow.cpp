@@ -65,11 +65,11 @@ bool ModeWarningWindow::saveMacroSet()
 
         // A name that cannot be used or belongs to another set can be changed here, so that
         // SAVE can succeed.
-        if (result == MacroSaveResult::nameTaken || result == MacroSaveResult::unusableName)
+        const auto offerName = result == MacroSaveResult::nameTaken || result == MacroSaveResult::unusableName;
+        if (offerName)
         {
             nameField.setText (name, false);
             nameField.setVisible (true);
-            nameField.grabKeyboardFocus();
             repaint();
         }
 
@@ -77,6 +77,15 @@ bool ModeWarningWindow::saveMacroSet()
         messageDialog = presetDialog::showMessage (presetDialog::macroNotSavedTitle(),
                                                    presetDialog::macroNotSavedMessage (result, name),
                                                    juce::Font (16.0f));
+
+        // Once the message is read, typing goes into the name field (not before: the message
+        // has the keyboard for its Escape).
+        if (auto* message = messageDialog.getComponent(); message != nullptr && offerName)
+            juce::ModalComponentManager::getInstance()->attachCallback (
+                message, juce::ModalCallbackFunction::create ([field = juce::Component::SafePointer<juce::TextEditor> (&nameField)] (int) {
+                    if (field != nullptr && field->isShowing())
+                        field->grabKeyboardFocus();
+                }));
     }
 
     return ! keepOpenAfterSave;

@@ -10,7 +10,8 @@ namespace vemto
     Deep Edit mode: a question that follows the processor's macroMode flag, the warning that
     unsaved changes will be lost, and the answers "SAVE", "GO BACK" and "DON'T SAVE".
 
-    Every answer closes the dialog, but a SAVE whose macro save wrote nothing. What "SAVE" and
+    It opens with GO BACK focused, so that Return changes nothing. Every answer closes the
+    dialog, but a SAVE whose macro save wrote nothing. What "SAVE" and
     "DON'T SAVE" do besides is done by the tool bar, which listens to those two buttons (and,
     having subscribed last, hears them before the dialog closes itself).
 

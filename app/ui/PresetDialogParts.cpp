@@ -95,8 +95,18 @@ juce::DialogWindow* showMessage (const juce::String& title, const juce::String& 
 juce::DialogWindow* launchDialog (juce::DialogWindow::LaunchOptions& options, juce::Component* centreAround,
                                   int width, int height, DialogFocus focus)
 {
-    // Built hidden, given its final bounds, then shown and made modal: what launchAsync does,
-    // with the sizing before the window first appears.
+    // The content gets the window's inner size first, so that the window is built at its
+    // final size; it is placed while still hidden, then shown and made modal (what
+    // launchAsync does, with all the sizing before the window first appears).
+    if (auto* content = options.content.get())
+    {
+        juce::DialogWindow frame ({}, {}, options.escapeKeyTriggersCloseButton, false);
+        frame.setUsingNativeTitleBar (options.useNativeTitleBar);
+        frame.setResizable (options.resizable, options.useBottomRightCornerResizer);
+        content->setSize (juce::jmax (1, width - frame.getContentComponentBorder().getLeftAndRight()),
+                          juce::jmax (1, height - frame.getContentComponentBorder().getTopAndBottom()));
+    }
+
     juce::Component::SafePointer<juce::DialogWindow> window (options.create());
     if (window == nullptr)
         return nullptr;

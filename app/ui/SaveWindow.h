@@ -17,7 +17,8 @@ namespace vemto
     buttons BASS, CHORDS and LEAD, and the buttons "SAVE TO VEMTO LIBRARY", "CANCEL" and
     "EXPORT". It refuses an empty name, a name holding "." and a name the target folder
     already holds with a small message window; otherwise the preset library writes the
-    current Lead sound and the dialog closes.
+    current Lead sound and the dialog closes. It opens with the name field focused and its
+    text selected; Return saves (or presses the focused button), Escape cancels.
 
     Choosing a category sets its colour as the "on" colour of the look-and-feel that draws the
     dialog (the editor's, shared by every dialog), so the colour stays after the dialog closes.

@@ -55,9 +55,14 @@ void SynthPatchAutoLevelThread::setCompletionCallback (Completion newCompletion)
 //==============================================================================
 void SynthPatchAutoLevelThread::timerCallback()
 {
-    // The timer keeps ticking: a request made during a measurement is served at the first
-    // tick after it ends.
-    if (! isThreadRunning() && pending.exchange (false))
+    // The timer keeps ticking while a measurement runs: a request made meanwhile is served at
+    // the first tick after it ends. Otherwise it stops (before the request is taken, so that
+    // a request arriving now restarts it or is served here) until the next request.
+    if (isThreadRunning())
+        return;
+
+    stopTimer();
+    if (pending.exchange (false))
         startMeasurement();
 }
 

@@ -12,7 +12,7 @@
 /** Keeps a synth patch's output level (byte 93) matched to its loudness.
 
     Each requestUpdate restarts a 250 ms timer, so a burst of edits asks for one measurement
-    after the last of them. On a tick with a request pending and no measurement running, the
+    after the last of them; with nothing asked for and nothing running the timer stops. On a tick with a request pending and no measurement running, the
     thread starts: it copies the live patch, measures the copy on the analyzer's private voice,
     and, when the level moved by 2 or more, writes byte 93 (and only that byte) back into the
     live patch and calls the completion on this thread.
@@ -54,6 +54,10 @@ public:
 
     /** Replaces the completion. Call while no measurement runs (after cancel). */
     void setCompletionCallback (Completion newCompletion);
+
+    /** Whether the timer is waiting to serve a request or for a measurement to end; idle,
+        it does not tick. */
+    bool isWaiting() const noexcept { return isTimerRunning(); }
 
     /** Whether a measurement is asked for and not yet started. */
     bool isUpdatePending() const noexcept { return pending.load(); }

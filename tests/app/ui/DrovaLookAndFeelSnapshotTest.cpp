@@ -89,15 +89,50 @@ struct Gallery
     juce::TextButton saveButton { "SAVE" };
 };
 
-TEST (DrovaLookAndFeelSnapshots, EveryPanelStyleDraws)
+/** Pixels inside `area` that are not the gallery panel's own fill. */
+int pixelsDrawnIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int drawn = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != juce::Colour (0xff505860))
+                ++drawn;
+    return drawn;
+}
+
+TEST (DrovaLookAndFeelSnapshots, EveryPanelStyleDrawsEachControl)
 {
     for (auto* name : { "mixer", "osc1", "gestureMapping", "toolbar", "vca", "waveguide", "resonantFilter",
                         "output", "macroEditWindow", "elsewhere" })
     {
+        SCOPED_TRACE (name);
         Gallery gallery (name);
         const auto image = testing::snapshot (gallery.panel);
-        EXPECT_FALSE (testing::isBlank (image)) << name;
         testing::saveSnapshotIfAsked (image, juce::String ("panel-") + name);
+
+        // Each control is drawn by the look-and-feel over the panel's fill: a control whose
+        // drawing went missing leaves only that fill.
+        // Picture buttons are drawn only where a panel has them.
+        const auto panel = juce::String (name);
+        const auto drawsPictureButtons = panel == "toolbar" || panel == "gestureMapping" || panel == "osc1";
+        for (auto* control : gallery.panel.getChildren())
+        {
+            const auto drawn = pixelsDrawnIn (image, control->getBounds());
+            if (control == &gallery.imageButton && ! drawsPictureButtons)
+                EXPECT_EQ (drawn, 0);
+            else
+                EXPECT_GT (drawn, control->getWidth()) << control->getBounds().toString();
+        }
+
+        // Colours the look-and-feel itself chooses: the SAVE button's blue in every style, and
+        // the mixer's ticked block.
+        const auto save = gallery.saveButton.getBounds();
+        EXPECT_TRUE (testing::coloursNear (image.getPixelAt (save.getX() + 6, save.getCentreY()), juce::Colour (0xff1eb2ec)));
+        if (juce::String (name) == "mixer")
+        {
+            const auto toggle = gallery.toggle.getBounds();
+            EXPECT_TRUE (testing::coloursNear (image.getPixelAt (toggle.getX() + 6, toggle.getCentreY()), juce::Colour (0xff3e2884)));
+        }
     }
 }
 

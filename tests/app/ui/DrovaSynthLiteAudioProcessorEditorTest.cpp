@@ -458,10 +458,14 @@ TEST_F (EditorKeyboardTest, SaveFromTheModeDialogOpensTheSaveDialogWithTheKeyboa
     EXPECT_TRUE (save->getNameEditor().hasKeyboardFocus (false));
     EXPECT_FALSE (editor->getMainComponent().getMacroPanel().hasKeyboardFocus (true));
 
-    // Escape closes it, and then the macro panel has the keys.
+    // Escape closes it, and then the macro panel has the keys, wherever the focus came back to.
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return editor->getToolBar().getCurrentDialog() == nullptr; }, 2000));
-    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return editor->getMainComponent().getMacroPanel().hasKeyboardFocus (true); }, 2000));
+    testing_support::pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (window.getPeer()->handleKeyPress (juce::KeyPress ('4', {}, '4')));
+    auto& macroPanel = editor->getMainComponent().getMacroPanel();
+    ASSERT_NE (macroPanel.getMacroEditDialog(), nullptr);
+    EXPECT_EQ (macroPanel.getMacroNumber(), 4);
 }
 
 TEST_F (EditorKeyboardTest, DigitKeysReachTheMacroPanelWhenTheWindowHoldsTheFocus)

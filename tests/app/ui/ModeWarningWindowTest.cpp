@@ -177,6 +177,10 @@ TEST_F (ModeWarningWindowOnScreenTest, ASetRefusedForItsNameKeepsItAndCanBeNamed
     // The dialog now offers a name field holding the refused name.
     ASSERT_TRUE (window->getNameField().isVisible());
     EXPECT_EQ (window->getNameField().getText(), ModeWarningWindow::defaultMacroName());
+    EXPECT_FALSE (window->getNameField().hasKeyboardFocus (false)) << "the message has the keyboard";
+    window->getMessageDialog()->exitModalState (0);
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getNameField().hasKeyboardFocus (false); }, 2000))
+        << "once the message is closed, typing goes into the name field";
     delete window->getMessageDialog();
 
     // SAVE again without a new name is refused again; with one it succeeds.

@@ -48,6 +48,7 @@ TEST (SynthPatchAutoLevelThread, BurstOfRequestsStartsOneMeasurementAfterTheLast
     ASSERT_TRUE (pumpUntilMeasured (*rig.thread, 1));
     pumpFor (600); // two more ticks: nothing further is pending
     EXPECT_EQ (rig.thread->getMeasurementCount(), 1);
+    EXPECT_FALSE (rig.thread->isWaiting()) << "an idle leveller does not tick";
     EXPECT_EQ (rig.completions.load(), 1);
     EXPECT_EQ (rig.level(), rig.expected);
 }

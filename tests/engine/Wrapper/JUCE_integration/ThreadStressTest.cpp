@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -186,7 +187,10 @@ TEST (ThreadStress, TheEnginePlaysOnlyWholeRecords)
     source.parseMIDI (0, noteOn, 3);
     int seenA = 0, seenB = 0, torn = 0;
     const auto& engine = source.getAudioEngine();
-    for (int block = 0; block < 20000 && (block < 2000 || seenA == 0 || seenB == 0); ++block)
+    // On a loaded machine one writer can wait out many blocks before it runs, so the loop ends
+    // on seeing both records (or after ten seconds), not after a count of blocks.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (int block = 0; block < 2000 || ((seenA == 0 || seenB == 0) && std::chrono::steady_clock::now() < giveUpAt); ++block)
     {
         source.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
         const std::uint8_t* live = engine.polyParts[0].voices[0].patch->bytes;

@@ -3,6 +3,7 @@
 // and the documents the project writes read back equal.
 
 #include "DocumentFiles.h"
+#include "DocumentTestSupport.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "LibraryTestSupport.h"
 #include "MacroFile.h"
@@ -15,29 +16,13 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
 #include <limits>
 
 namespace
 {
 using namespace vemto;
 using namespace library_test;
-
-std::string repeated (std::string_view piece, int times)
-{
-    std::string text;
-    text.reserve (piece.size() * (std::size_t) times);
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-}
+using namespace document_test;
 
 void writeBytes (const juce::File& file, std::string_view bytes)
 {

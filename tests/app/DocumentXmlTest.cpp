@@ -1,35 +1,20 @@
 // The XML reader of documents from files: what it refuses, what it keeps, and how long it takes.
 
 #include "DocumentXml.h"
+#include "DocumentTestSupport.h"
 #include "PresetTemplates.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 namespace
 {
 using namespace vemto;
-
-std::string repeated (std::string_view piece, int times)
-{
-    std::string text;
-    text.reserve (piece.size() * (std::size_t) times);
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
+using namespace document_test;
 
 std::unique_ptr<juce::XmlElement> readLibrary (std::string_view text)
 {
     return readDocumentXml (text, libraryDocumentVocabulary());
-}
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
 /** Processor time, which other work on a loaded machine does not add to. */

@@ -176,7 +176,7 @@ juce::String LoadWindow::loadFailedTitle()
 
 juce::String LoadWindow::loadFailedMessage()
 {
-    return "The preset could not be loaded. \nIt has changed or been removed since it was listed.";
+    return "The preset could not be loaded. \nIt is damaged, or it has changed since it was listed.";
 }
 
 void LoadWindow::resized()

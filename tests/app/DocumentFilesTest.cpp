@@ -1,6 +1,7 @@
 // Writing and reading the library's documents.
 
 #include "DocumentFiles.h"
+#include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,8 @@ namespace
 {
 TEST (DocumentFiles, ReplacesWholeFilesAndLeavesThemOnFailure)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
     const auto target = folder.getChildFile ("a.txt");
 
     EXPECT_TRUE (vemto::replaceFileWithText (target, "one\ntwo\r\n"));
@@ -28,17 +28,14 @@ TEST (DocumentFiles, ReplacesWholeFilesAndLeavesThemOnFailure)
     EXPECT_FALSE (vemto::replaceFileWithText (folder, "x"));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_FALSE (vemto::replaceFileWithText (juce::File(), "x"));
-
-    folder.deleteRecursively();
 }
 
 // The reader's refusals are tested with it; here, that documents reach it only from regular
 // files within the limit and come back as trees.
 TEST (DocumentFiles, ReadsLibraryDocumentsFromRegularFiles)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
     const auto file = folder.getChildFile ("a.macro");
 
     juce::ValueTree document ("PatchMacro");
@@ -56,6 +53,5 @@ TEST (DocumentFiles, ReadsLibraryDocumentsFromRegularFiles)
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_FALSE (vemto::readDocumentFile (fifo).isValid());
     EXPECT_FALSE (vemto::readDocumentFile (folder).isValid());
-    folder.deleteRecursively();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Where the preset library lives and which folders it creates.
 
 #include "LibraryFolders.h"
+#include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,8 @@ TEST (LibraryFolders, PathsAreBuiltFromTheirComponents)
 
 TEST (LibraryFolders, MissingRootIsCreatedWithTheFourCategoryFolders)
 {
-    juce::TemporaryFile temporary;
-    const auto data = temporary.getFile();
-    ASSERT_TRUE (data.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& data = scratch.get();
     const LibraryFolders folders (data);
 
     EXPECT_TRUE (folders.createPresetFoldersIfMissing());
@@ -46,8 +46,6 @@ TEST (LibraryFolders, MissingRootIsCreatedWithTheFourCategoryFolders)
     ASSERT_TRUE (folders.getCategoryFolder ("Chords").deleteRecursively());
     EXPECT_TRUE (folders.createPresetFoldersIfMissing());
     EXPECT_FALSE (folders.getCategoryFolder ("Chords").exists());
-
-    data.deleteRecursively();
 }
 
 TEST (LibraryFolders, CategoryNamesAndKeys)

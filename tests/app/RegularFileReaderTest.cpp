@@ -1,6 +1,7 @@
 // Reading whole files: only regular files (or links to them) up to a size limit.
 
 #include "RegularFileReader.h"
+#include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ using namespace vemto;
 
 TEST (RegularFileReader, ReadsOnlyRegularFilesUpToTheLimit)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
 
     const auto fits = folder.getChildFile ("fits");
     const auto over = folder.getChildFile ("over");
@@ -55,6 +55,5 @@ TEST (RegularFileReader, ReadsOnlyRegularFilesUpToTheLimit)
     EXPECT_FALSE (readRegularFile (folder).has_value());
     EXPECT_FALSE (readRegularFile (folder.getChildFile ("missing")).has_value());
     EXPECT_FALSE (readRegularFile (juce::File()).has_value());
-    folder.deleteRecursively();
 }
 } // namespace

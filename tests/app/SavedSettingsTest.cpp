@@ -1,6 +1,7 @@
 // The settings file is checked before it is opened; one that cannot be read is kept aside.
 
 #include "SavedSettings.h"
+#include "LibraryTestSupport.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -27,9 +28,8 @@ juce::String nestedSettings (int depth)
 
 TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
     const auto settings = folder.getChildFile ("Vemtosynth.settings");
 
     EXPECT_EQ (setAsideUnreadableSettings (settings), juce::File()) << "a missing file is simply new";
@@ -65,7 +65,6 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
     ASSERT_EQ (mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_NE (setAsideUnreadableSettings (settings), juce::File());
     EXPECT_FALSE (settings.exists());
-    folder.deleteRecursively();
 }
 
 // What PropertiesFile writes, device state included, is read as today; any other shape is
@@ -73,9 +72,8 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
 // whose saver parses every value again.
 TEST (SavedSettings, OnlyTheShapePropertiesFileWritesIsReadable)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
     const auto file = folder.getChildFile ("Vemtosynth.settings");
 
     {
@@ -116,16 +114,14 @@ TEST (SavedSettings, OnlyTheShapePropertiesFileWritesIsReadable)
         writeBytes (file, c.text);
         EXPECT_EQ (isReadableSettingsFile (file), c.readable) << c.what;
     }
-    folder.deleteRecursively();
 }
 
 // In a folder where nothing can be renamed, a damaged file stays where it is, and JUCE is
 // given defaults instead of it: neither read nor overwritten.
 TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
 {
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const library_test::ScratchFolder scratch;
+    const auto& folder = scratch.get();
     const auto file = folder.getChildFile ("Vemtosynth.settings");
     const auto hostile = "<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/><VALUE name=\"a\"><b>x<c><d/></c></b></VALUE></PROPERTIES>";
     writeBytes (file, hostile);
@@ -144,7 +140,6 @@ TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
     EXPECT_EQ (settingsFileToOpen (file), file) << "set aside where it can be";
     EXPECT_FALSE (file.exists());
-    folder.deleteRecursively();
 }
 
 TEST (SavedSettings, ValuesReadLikeTheWriterWritesThem)

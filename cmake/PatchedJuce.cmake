@@ -10,6 +10,8 @@ find_program(PATCH_PROGRAM patch REQUIRED)
 
 file(GLOB juce_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
 list(SORT juce_patches)
+# Editing a patch configures again, so that the copy is made afresh from the edited patch.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches})
 
 set(juce_copy_root ${CMAKE_BINARY_DIR}/juce)
 set(juce_copy_modules ${juce_copy_root}/modules)

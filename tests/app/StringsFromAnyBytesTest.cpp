@@ -33,6 +33,9 @@ const std::vector<Sequence>& malformedSequences()
         { "overlong NUL", "\xc0\x80" },
         { "overlong NUL (3 bytes)", "\xe0\x80\x80" },
         { "lone continuation byte", "\x80" },
+        { "lone continuation bytes whose low bits spell \"./\"", "\xae\xaf" },
+        { "lone continuation bytes whose low bits spell \"..\"", "\xae\xae" },
+        { "more continuation bytes than the lead byte takes", "\xc3\xa9\xaf\xaf\xaf\xaf\xaf" },
         { "run of continuation bytes", "\xbf\x80\xbf\x80\xbf" },
         { "2-byte lead cut short", "\xc3" },
         { "3-byte lead cut short", "\xe2\x82" },
@@ -71,7 +74,9 @@ void useString (const juce::String& s)
                         s.paddedLeft (' ', 40), s.paddedRight ('-', 40), s.compareNatural (s.toUpperCase()),
                         s.compareIgnoreCase ("abc"), s.indexOfChar ('/'), s.lastIndexOfChar ('.'),
                         s.replace ("a", "bb"), s.getNumBytesAsUTF8(), s.toStdString(), s.hash(),
-                        s.quoted(), s + s, juce::String::repeatedString (s, 3));
+                        s.quoted(), s + s, juce::String::repeatedString (s, 3), s.endsWith ("a"),
+                        s.endsWithIgnoreCase ("\xc3\xa9"), s.lastIndexOf ("a"), s.retainCharacters ("a/."),
+                        juce::StringArray::fromTokens (s, "/.", "\""), juce::StringArray::fromTokens (s, false));
     juce::MemoryOutputStream out;
     out << s;
     // A string of the bytes is written back as those bytes.
@@ -93,6 +98,7 @@ TEST (StringsFromAnyBytes, KeepTheBytesTheyAreMadeFromWithinTheirBuffers)
                 juce::String::fromUTF8 (bytes),
                 juce::String::fromUTF8 (bytes, (int) text.size()),
                 juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (end)),
+                juce::String (text),
             };
 
             for (const auto& s : made)
@@ -102,15 +108,15 @@ TEST (StringsFromAnyBytes, KeepTheBytesTheyAreMadeFromWithinTheirBuffers)
                 useString (s);
             }
 
-            // Made by characters: decoded and written anew (plain char* as Latin-1), at most
-            // two bytes for each byte.
-            for (const auto& s : { juce::String (bytes), juce::String (text),
+            // Made by characters: decoded and written anew (plain char* as Latin-1, an invalid
+            // UTF-8 sequence as U+FFFD), at most three bytes for each byte.
+            for (const auto& s : { juce::String (bytes),
                                    juce::String (juce::CharPointer_UTF8 (bytes), (size_t) 200),
                                    juce::String (juce::CharPointer_UTF8 (bytes), (size_t) 3),
                                    juce::String (juce::CharPointer_UTF16 (juce::String (bytes).toUTF16())),
                                    juce::String (juce::CharPointer_UTF32 (juce::String (bytes).toUTF32())) })
             {
-                EXPECT_LE (std::strlen (s.toRawUTF8()), text.size() * 2);
+                EXPECT_LE (std::strlen (s.toRawUTF8()), text.size() * 3);
                 useString (s);
             }
 
@@ -120,6 +126,52 @@ TEST (StringsFromAnyBytes, KeepTheBytesTheyAreMadeFromWithinTheirBuffers)
             appended << juce::String::fromUTF8 (bytes, (int) text.size());
             useString (appended);
         }
+    }
+}
+
+TEST (StringsFromAnyBytes, InvalidSequencesReadAsReplacementCharactersAndStepBackAsTheyStepForward)
+{
+    for (const auto& sequence : malformedSequences())
+    {
+        for (const auto& text : textsHolding (sequence.bytes))
+        {
+            SCOPED_TRACE (sequence.what);
+            const auto s = juce::String::fromUTF8 (text.c_str());
+
+            // Forward: every character is the padding, U+FFFD or the one valid character of a
+            // sequence ('\xc3\xa9'); no byte of a malformed sequence reads as ASCII ('/', '.', a
+            // control character, the terminator).
+            std::vector<const char*> starts;
+            for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                starts.push_back (p.getAddress());
+                EXPECT_TRUE (*p == 'a' || *p == 0xfffd || *p == 0xe9) << juce::String::toHexString ((int) *p);
+            }
+            EXPECT_EQ (s.length(), (int) starts.size());
+
+            // Backward: the same characters in reverse, never before the first.
+            auto p = s.getCharPointer().findTerminatingNull();
+            for (auto start = starts.rbegin(); start != starts.rend(); ++start)
+                EXPECT_EQ ((--p).getAddress(), *start);
+        }
+    }
+}
+
+TEST (StringsFromAnyBytes, PathsKeepEveryFolderWhoseNameIsNotUtf8)
+{
+    // Parsed by decoded characters, 0xAE 0xAE read as ".." and removed the folder before it,
+    // and a folder name starting with 0xAF ended the tokeniser's token before its start.
+    for (const auto& sequence : malformedSequences())
+    {
+        SCOPED_TRACE (sequence.what);
+        const auto path = "/library/Presets/" + sequence.bytes + "/" + sequence.bytes + "x/" + sequence.bytes + ".vemtopreset";
+        const juce::File file (juce::String::fromUTF8 (path.c_str()));
+
+        EXPECT_EQ (file.getFullPathName().toStdString(), path);
+        EXPECT_EQ (file.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName(), "/library/Presets");
+        EXPECT_EQ (juce::File ("/library").getChildFile (juce::String::fromUTF8 (("Presets/" + sequence.bytes + "/x").c_str()))
+                       .getFullPathName().toStdString(),
+                   "/library/Presets/" + sequence.bytes + "/x");
     }
 }
 
@@ -145,9 +197,7 @@ TEST (StringsFromAnyBytes, FileNamesOfAnyBytesAreFoundAndOpenedByTheirOwnBytes)
     }
 
     // JUCE's iterator, as its file browser lists a chooser's folder: every file found, under
-    // its own bytes. (JUCE's file names split the path at decoded characters, so it reads an
-    // overlong "/" as a separator; the library's own listing leaves names that are not UTF-8
-    // out.)
+    // its own bytes.
     std::vector<std::string> found;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vemtopreset"))
     {
@@ -170,8 +220,6 @@ TEST (StringsFromAnyBytes, FileNamesOfAnyBytesAreFoundAndOpenedByTheirOwnBytes)
         const auto nameText = juce::String::fromUTF8 (name.c_str());
         const juce::File byPath (folder.getFullPathName() + "/" + nameText);
         useString (byPath.getFileName());
-        if (nameText.containsChar ('/'))
-            continue;
         EXPECT_TRUE (byPath.existsAsFile());
         EXPECT_EQ (byPath.getFileName().toStdString(), name);
         EXPECT_EQ (byPath.getParentDirectory(), folder);

@@ -186,16 +186,20 @@ for chooser in IMPORT EXPORT; do
     done
 done
 
-# 4. File names of any bytes: a preset whose name holds an overlong "/" (E0 80 AF) in the
-#    library root, where IMPORT's chooser opens, and a folder so named in the working folder,
-#    where EXPORT's chooser opens. Each chooser lists them and the application lives on (under
-#    the address sanitizer a write past a string's buffer would end it), then quits cleanly.
+# 4. File names of any bytes: presets whose names hold an overlong "/" (E0 80 AF) or lone
+#    continuation bytes (0xAF once read as "/", 0xAE 0xAE as "..") in the library root, where
+#    IMPORT's chooser opens, and folders so named in the working folder, where EXPORT's chooser
+#    opens. Each chooser lists them and the application lives on (under the address sanitizer a
+#    write past a string's buffer would end it), then quits cleanly.
 presets="$home/.config/Drovanix/Vemto/Presets"
 mkdir -p "$presets"
 slash=$(printf '\xe0\x80\xaf')
 # Every length modulo four (a string's buffer is rounded up to four bytes, which hides some
 # overruns), and one name of many such sequences.
-for name in "P$slash" "Pa$slash" "Pad$slash" "Pads$slash" "$slash$slash$slash$slash$slash$slash$slash$slash"; do
+lone_slash=$(printf '\xaf')
+dots=$(printf '\xae\xae')
+for name in "P$slash" "Pa$slash" "Pad$slash" "Pads$slash" "$slash$slash$slash$slash$slash$slash$slash$slash" \
+            "${lone_slash}P" "$dots" "P$dots$lone_slash$lone_slash"; do
     : >"$presets/$name.vemtopreset"
     mkdir -p "$home/$name"
 done

@@ -1,0 +1,71 @@
+// Window events that Xlib reads while it waits for a reply reach the window. A round trip
+// (here the mouse position query) reads every event that has arrived into Xlib's own queue,
+// after which the connection is no longer readable: an event loop that waits on the connection
+// alone left them there until the next event came, so a window uncovered by a closing dialog
+// kept the dialog's pixels on screen until the mouse moved.
+
+#include "DisplayTestSupport.h"
+#include "MessageLoop.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+namespace
+{
+struct PaintCounter : juce::Component
+{
+    int paints = 0;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::darkgrey);
+    }
+};
+
+/** Asks the X server, over a connection of its own, to expose the whole of `window` again, as
+    it does when a window above it goes away; returns once the server has sent the events.
+    Xlib is reached through the dynamic loader, as JUCE reaches it. */
+bool exposeFromAnotherConnection (::Window window)
+{
+    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (xlib == nullptr)
+        return false;
+
+    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (xlib, "XOpenDisplay"));
+    const auto clearArea = reinterpret_cast<int (*) (Display*, ::Window, int, int, unsigned, unsigned, Bool)> (dlsym (xlib, "XClearArea"));
+    const auto sync = reinterpret_cast<int (*) (Display*, Bool)> (dlsym (xlib, "XSync"));
+    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (xlib, "XCloseDisplay"));
+    if (openDisplay == nullptr || clearArea == nullptr || sync == nullptr || closeDisplay == nullptr)
+        return false;
+
+    auto* display = openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    clearArea (display, window, 0, 0, 0, 0, True);
+    sync (display, False);
+    closeDisplay (display);
+    return true;
+}
+
+using WindowEventsTest = editor_test::OnScreen<>;
+
+TEST_F (WindowEventsTest, AnExposeReadDuringARoundTripIsPaintedWithoutAnotherEvent)
+{
+    PaintCounter window;
+    window.setBounds (120, 120, 240, 160);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window.paints > 0; }));
+    testing_support::pumpMessagesUntil ([] { return false; }, 300); // nothing left to draw
+
+    const auto paintsBefore = window.paints;
+    ASSERT_TRUE (exposeFromAnotherConnection ((::Window) (juce::pointer_sized_uint) window.getWindowHandle()));
+    // The server has written the Expose to this process's connection; the query's round trip
+    // reads it into Xlib's queue before the reply, and nothing else arrives afterwards.
+    juce::ignoreUnused (juce::Desktop::getMousePosition());
+
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return window.paints > paintsBefore; }, 1000))
+        << "the uncovered window was not painted again";
+}
+} // namespace

@@ -4,43 +4,29 @@
 // it, through the X server.
 
 #include "EditorTestSupport.h"
-
-#include <X11/Xlib.h>
-#include <dlfcn.h>
+#include "XConnection.h"
 
 namespace
 {
-/** Sends WM_DELETE_WINDOW to `window` over a connection of its own; Xlib is reached through
-    the dynamic loader, as JUCE reaches it. False when that was not possible. */
+/** Sends WM_DELETE_WINDOW to `window` over a connection of its own. False when that was not
+    possible. */
 bool sendCloseRequest (::Window window)
 {
-    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (xlib == nullptr)
-        return false;
-
-    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (xlib, "XOpenDisplay"));
-    const auto internAtom = reinterpret_cast<Atom (*) (Display*, const char*, Bool)> (dlsym (xlib, "XInternAtom"));
-    const auto sendEvent = reinterpret_cast<Status (*) (Display*, ::Window, Bool, long, XEvent*)> (dlsym (xlib, "XSendEvent"));
-    const auto sync = reinterpret_cast<int (*) (Display*, Bool)> (dlsym (xlib, "XSync"));
-    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (xlib, "XCloseDisplay"));
-    if (openDisplay == nullptr || internAtom == nullptr || sendEvent == nullptr || sync == nullptr || closeDisplay == nullptr)
-        return false;
-
-    auto* display = openDisplay (nullptr);
-    if (display == nullptr)
+    const testing_support::XConnection x;
+    const auto internAtom = x.function<Atom (*) (Display*, const char*, Bool)> ("XInternAtom");
+    const auto sendEvent = x.function<Status (*) (Display*, ::Window, Bool, long, XEvent*)> ("XSendEvent");
+    if (x.get() == nullptr || internAtom == nullptr || sendEvent == nullptr)
         return false;
 
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = internAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.message_type = internAtom (x.get(), "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) internAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[0] = (long) internAtom (x.get(), "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
-    const auto sent = sendEvent (display, window, False, NoEventMask, &event) != 0;
-    sync (display, False);
-    closeDisplay (display);
-    return sent;
+    const auto sent = sendEvent (x.get(), window, False, NoEventMask, &event) != 0;
+    return x.sync() && sent;
 }
 
 juce::Component* findWindowNamed (const juce::String& name)

@@ -6,9 +6,7 @@
 
 #include "DisplayTestSupport.h"
 #include "MessageLoop.h"
-
-#include <X11/Xlib.h>
-#include <dlfcn.h>
+#include "XConnection.h"
 
 namespace
 {
@@ -23,29 +21,16 @@ struct PaintCounter : juce::Component
 };
 
 /** Asks the X server, over a connection of its own, to expose the whole of `window` again, as
-    it does when a window above it goes away; returns once the server has sent the events.
-    Xlib is reached through the dynamic loader, as JUCE reaches it. */
+    it does when a window above it goes away; returns once the server has sent the events. */
 bool exposeFromAnotherConnection (::Window window)
 {
-    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (xlib == nullptr)
+    const testing_support::XConnection x;
+    const auto clearArea = x.function<int (*) (Display*, ::Window, int, int, unsigned, unsigned, Bool)> ("XClearArea");
+    if (x.get() == nullptr || clearArea == nullptr)
         return false;
 
-    const auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (xlib, "XOpenDisplay"));
-    const auto clearArea = reinterpret_cast<int (*) (Display*, ::Window, int, int, unsigned, unsigned, Bool)> (dlsym (xlib, "XClearArea"));
-    const auto sync = reinterpret_cast<int (*) (Display*, Bool)> (dlsym (xlib, "XSync"));
-    const auto closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (xlib, "XCloseDisplay"));
-    if (openDisplay == nullptr || clearArea == nullptr || sync == nullptr || closeDisplay == nullptr)
-        return false;
-
-    auto* display = openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-
-    clearArea (display, window, 0, 0, 0, 0, True);
-    sync (display, False);
-    closeDisplay (display);
-    return true;
+    clearArea (x.get(), window, 0, 0, 0, 0, True);
+    return x.sync();
 }
 
 using WindowEventsTest = editor_test::OnScreen<>;

@@ -138,7 +138,9 @@ juce::DialogWindow* launchDialog (juce::DialogWindow::LaunchOptions& options, ju
     auto giveKeyboardBack = makeKeyboardReturn();
 
     juce::Component::SafePointer<juce::DialogWindow> window (new LaunchedDialog (options));
-    window->centreAroundComponent (centreAround, width, height);
+    // Centred at the size it has now: a content that fits itself (the audio settings) may have
+    // changed the size asked for.
+    window->centreAroundComponent (centreAround, window->getWidth(), window->getHeight());
     window->addToDesktop();
 
     // A window that does not want the focus hands it to its first control; the system's own

@@ -188,6 +188,23 @@ check_keyboard_after_chooser() {
     expect_keyboard_back_after "Select the location to export your preset." "chooser"
 }
 
+# The gear's "Audio/MIDI Settings" dialog (opened on mouse-down) is centred on the window; a
+# window manager's own title bar and frame around it may shift it a little.
+check_settings_dialog() {
+    xdotool mousemove $(( win_x + 80 )) $(( win_y + 14 )) mousedown 1
+    wait_for_other_window "the settings dialog"
+    xdotool mouseup 1
+    local saved_window="$window" dx dy dw dh
+    window="$dialog"; settle_window; window="$saved_window"
+    dx=$win_x; dy=$win_y; dw=$win_w; dh=$win_h
+    read -r win_x win_y win_w win_h <<<"$(geometry_of "$window")"
+    local off_x=$(( dx + dw / 2 - (win_x + win_w / 2) )) off_y=$(( dy + dh / 2 - (win_y + win_h / 2) ))
+    [ "${off_x#-}" -le 30 ] && [ "${off_y#-}" -le 30 ] \
+        || fail "the settings dialog opened at $dx,$dy (${dw}x$dh), not centred on the window at $win_x,$win_y"
+    wait_for_focus_in "$dialog" "the settings dialog on opening"
+    expect_escape_closes "of the settings on opening"
+}
+
 expect_quit() { # what
     local start
     start=$(date +%s%N)
@@ -218,7 +235,8 @@ one_start() {
     case $((start_number % 5)) in
         0) open_dialog load 694; expect_escape_closes "LOAD on opening" ;;
         1) check_keyboard_after_message ;;
-        2) open_dialog mode 537; expect_escape_closes "of the mode question on opening" ;;
+        2) open_dialog mode 537; expect_escape_closes "of the mode question on opening"
+           check_settings_dialog ;;
         3) check_keyboard_after_chooser ;;
         4) # The user drags the window by its title bar: that place is saved.
            xdotool mousemove $(( win_x + 300 )) $(( win_y + 12 )) mousedown 1

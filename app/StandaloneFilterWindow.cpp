@@ -131,13 +131,19 @@ void StandaloneFilterWindow::visibilityChanged()
         peer->performAnyPendingRepaintsNow();
 }
 
+void StandaloneFilterWindow::mouseDrag (const juce::MouseEvent& event)
+{
+    // Dragging the title bar moves the window: the user's choice.
+    DocumentWindow::mouseDrag (event);
+    chosenPosition = getPosition();
+}
+
 void StandaloneFilterWindow::moved()
 {
     DocumentWindow::moved();
 
-    // The user moves the window with a mouse button held, by its title bar or by the window
-    // manager's own means; the system's button state counts, as a window manager holding the
-    // pointer keeps the presses from the window.
+    // The window manager's own means of moving the window hold a mouse button too, while
+    // keeping the presses from the window: the system's button state tells.
     if (isOnDesktop() && juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         chosenPosition = getPosition();
 }

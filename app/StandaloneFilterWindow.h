@@ -29,6 +29,7 @@ public:
 
     void resized() override;
     void moved() override;
+    void mouseDrag (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void closeButtonPressed() override;
 

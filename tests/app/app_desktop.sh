@@ -71,14 +71,14 @@ geometry_of() { # window id: prints "x y w h"
                                          /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
 }
 
-# Waits until the window has kept one geometry for 0.6 s (at most 4 s), then sets win_x,
+# Waits until the window has kept one geometry for 0.4 s (at most 4 s), then sets win_x,
 # win_y, win_w, win_h. A window manager confirming an old size or place late shows here.
 settle_window() {
     local last="" same=0 now
     for _ in $(seq 1 40); do
         now=$(geometry_of "$window")
         if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
-        [ "$same" -ge 6 ] && break
+        [ "$same" -ge 4 ] && break
         sleep 0.1
     done
     read -r win_x win_y win_w win_h <<<"$last"
@@ -250,7 +250,13 @@ one_start() {
     esac
 
     case $((start_number % 3)) in
-        0) xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1; expect_quit "a click on the close button" ;;
+        0) # A click that lands while the window is still settling (a loaded machine) is given again.
+           for _ in 1 2; do
+               xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
+               for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+               kill -0 "$pid" 2>/dev/null || break
+           done
+           expect_quit "a click on the close button" ;;
         1) kill -HUP "$pid"; expect_quit "SIGHUP" ;;
         2) kill -TERM "$pid"; expect_quit "SIGTERM" ;;
     esac

@@ -5,6 +5,7 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
  #include <csignal>
+ #include <iterator>
  #include <fcntl.h>
  #include <unistd.h>
 #endif
@@ -20,8 +21,9 @@ namespace
 int pipeReadEnd = -1;
 int pipeWriteEnd = -1;
 
-struct sigaction previousTermAction {};
-struct sigaction previousIntAction {};
+// Termination (a session manager), interrupt (Ctrl+C) and hang-up (the terminal was closed).
+constexpr int quitSignals[] { SIGTERM, SIGINT, SIGHUP };
+struct sigaction previousActions[std::size (quitSignals)] {};
 
 extern "C" void writeQuitByte (int)
 {
@@ -63,8 +65,16 @@ QuitSignalHandler::QuitSignalHandler (std::function<void()> callback)
     action.sa_handler = writeQuitByte;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction (SIGTERM, &action, &previousTermAction);
-    sigaction (SIGINT, &action, &previousIntAction);
+
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+    {
+        sigaction (quitSignals[i], nullptr, &previousActions[i]);
+
+        // A signal the application was started to ignore (nohup) stays ignored.
+        if (previousActions[i].sa_handler != SIG_IGN)
+            sigaction (quitSignals[i], &action, nullptr);
+    }
+
     active = true;
 }
 
@@ -73,8 +83,9 @@ QuitSignalHandler::~QuitSignalHandler()
     if (! active)
         return;
 
-    sigaction (SIGTERM, &previousTermAction, nullptr);
-    sigaction (SIGINT, &previousIntAction, nullptr);
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        sigaction (quitSignals[i], &previousActions[i], nullptr);
+
     juce::LinuxEventLoop::unregisterFdCallback (pipeReadEnd);
     closePipe();
 }

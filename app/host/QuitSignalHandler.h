@@ -5,9 +5,10 @@
 namespace vemto
 {
 
-/** Turns SIGTERM and SIGINT into a call of `onQuitRequest` on the message thread, so that a
-    terminal's Ctrl+C or a session manager's termination quits the application in the same
-    order as closing its window (state saved, dialogs dismissed, devices closed).
+/** Turns SIGTERM, SIGINT and SIGHUP into a call of `onQuitRequest` on the message thread, so
+    that a terminal's Ctrl+C, closing the terminal or a session manager's termination quits the
+    application in the same order as closing its window (state saved, dialogs dismissed,
+    devices closed). A signal ignored when the application started (nohup) stays ignored.
 
     The signal handler only writes a byte into a pipe (all that is safe inside a handler);
     the message loop watches the pipe's other end. One instance at a time; the previous

@@ -7,9 +7,9 @@ namespace vemto
 {
 
 /** The application object: owns the user settings file and the main window. A quit request
-    (closing the window, the system, SIGTERM or SIGINT) saves the processor state, dismisses
-    any open dialog and quits once no dialog is left; a request while one is under way is
-    ignored. */
+    (closing the window, the system, SIGTERM, SIGINT or SIGHUP) saves the processor state,
+    dismisses any open dialog and quits once no dialog is left; a request while one is under
+    way is ignored. */
 class StandaloneFilterApp : public juce::JUCEApplication
 {
 public:

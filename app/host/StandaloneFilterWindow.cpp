@@ -32,7 +32,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title,
                                                 juce::PropertySet* settingsToUse,
                                                 bool takeOwnershipOfSettings,
                                                 StandalonePluginHolder::Hooks hooks)
-    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     // The window shows no title text, neither in its title bar nor on the desktop.
     setName ({});
@@ -59,14 +59,18 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title,
     }
 
     restoreWindowPosition();
+
+    // Only now does the system get the window, at its size and place: a window manager sent
+    // an earlier place or size could apply it after the final one.
+    addToDesktop();
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     if (auto* settings = pluginHolder->getSettings())
     {
-        settings->setValue (windowXKey, getX());
-        settings->setValue (windowYKey, getY());
+        settings->setValue (windowXKey, chosenPosition.x);
+        settings->setValue (windowYKey, chosenPosition.y);
     }
 
     pluginHolder->stopPlaying();
@@ -106,12 +110,42 @@ void StandaloneFilterWindow::restoreWindowPosition()
         centreWithSize (getWidth(), getHeight());
     else
         setBoundsConstrained (saved);
+
+    chosenPosition = getPosition();
 }
 
 void StandaloneFilterWindow::resized()
 {
     DocumentWindow::resized();
     optionsButton.setBounds (getOptionsButtonBounds());
+}
+
+void StandaloneFilterWindow::visibilityChanged()
+{
+    DocumentWindow::visibilityChanged();
+
+    // JUCE places a window again when it makes its first picture, at the place it believes the
+    // window is in then; made later, a window manager's notice read meanwhile (the window
+    // taken into its frame, before the frame has moved) can have it believe the screen's corner.
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+        peer->performAnyPendingRepaintsNow();
+}
+
+void StandaloneFilterWindow::mouseDrag (const juce::MouseEvent& event)
+{
+    // Dragging the title bar moves the window: the user's choice.
+    DocumentWindow::mouseDrag (event);
+    chosenPosition = getPosition();
+}
+
+void StandaloneFilterWindow::moved()
+{
+    DocumentWindow::moved();
+
+    // The window manager's own means of moving the window hold a mouse button too, while
+    // keeping the presses from the window: the system's button state tells.
+    if (isOnDesktop() && juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        chosenPosition = getPosition();
 }
 
 void StandaloneFilterWindow::closeButtonPressed()

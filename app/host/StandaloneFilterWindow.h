@@ -7,7 +7,8 @@ namespace vemto
 
 /** The application's only window: shows the processor's editor below a title bar with no
     title text, whose small gear button opens the "Audio/MIDI Settings" dialog. It owns the
-    plug-in holder and remembers its position in "windowX" and "windowY" (-100: none saved).
+    plug-in holder and remembers its position in "windowX" and "windowY" (-100: none saved):
+    the place it was opened at, or the one the user last dragged it to.
 
     Where the editor leaves pixels unpainted the desktop shows through, on platforms that can
     show see-through windows; elsewhere the window is drawn opaque. */
@@ -27,6 +28,9 @@ public:
     ~StandaloneFilterWindow() override;
 
     void resized() override;
+    void moved() override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
     void closeButtonPressed() override;
 
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
@@ -43,6 +47,11 @@ private:
     void buttonClicked (juce::Button* button) override;
     void setUpOptionsButton();
     void restoreWindowPosition();
+
+    // The place saved at quit: where the window was put at start, or where the user last
+    // moved it. A window manager or a late notice of the system can move the window elsewhere;
+    // such a place was never chosen and is not remembered.
+    juce::Point<int> chosenPosition;
 
     juce::ImageButton optionsButton;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;

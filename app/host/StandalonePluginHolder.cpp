@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 
 #include "MidiInputPoll.h"
+#include "PresetDialogParts.h"
 #include "SavedSettings.h"
 #include "SettingsComponent.h"
 
@@ -170,7 +171,8 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     };
 
     auto content = std::make_unique<SettingsComponent> (*this, deviceManager, defaultChannels (true), defaultChannels (false));
-    content->setSize (500, 550);
+    constexpr int settingsDialogWidth = 500, settingsDialogHeight = 550;
+    content->setSize (settingsDialogWidth, settingsDialogHeight);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = TRANS ("Audio/MIDI Settings");
@@ -180,7 +182,10 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     options.resizable = false;
     options.content.setOwned (content.release());
     std::erase_if (settingsDialogs, [] (const auto& dialog) { return dialog == nullptr; });
-    settingsDialogs.emplace_back (options.launchAsync());
+
+    // Centred on the active window, reaching the system only at its place (as every dialog of
+    // the application), and the keyboard goes back where it was when it closes.
+    settingsDialogs.emplace_back (presetDialog::launchDialog (options, nullptr, settingsDialogWidth, settingsDialogHeight));
 }
 
 //==============================================================================

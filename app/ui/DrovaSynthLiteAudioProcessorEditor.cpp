@@ -37,8 +37,14 @@ DrovaSynthLiteAudioProcessorEditor::DrovaSynthLiteAudioProcessorEditor (DrovaSyn
     // The viewport sized its scroll bars from the default look-and-feel it was built under.
     viewport.sendLookAndFeelChange();
 
-    // The tool bar has posted two clicks of "1.5x"; subscribing now, before the message loop
-    // delivers them, sizes the editor for both zoom states in turn.
+    // Sized and limited for "1.5x" off from the start: no zoomed size ever reaches a window
+    // manager, which could confirm it after the normal one and leave the window zoomed.
+    applyZoom (false);
+
+    // The limits make the editor resizable by its host; its window keeps a fixed frame all the
+    // same (the editor's corner resizes it, and the window follows).
+    setResizable (false, true);
+
     toolBar.getZoomToggle().addListener (this);
 
     // After a dialog, the macro panel has the keys again.
@@ -66,7 +72,12 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (button != &toolBar.getZoomToggle())
         return;
 
-    auto zoomed = button->getToggleState();
+    applyZoom (button->getToggleState());
+}
+
+void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
+{
+    auto& button = toolBar.getZoomToggle();
 
     // A width the user widened the window to stays across the zoom (when the other zoom's
     // own width is not larger still).
@@ -76,7 +87,7 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (zoomed && ! zoomedWindowFitsOnScreen (widenedWidth))
     {
         // Refused: a window reaching past the display would hide its bottom and scroll bar.
-        button->setToggleState (false, juce::dontSendNotification);
+        button.setToggleState (false, juce::dontSendNotification);
         zoomed = false;
     }
 

@@ -4,6 +4,7 @@
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "DrovaToolBarComponent.h"
 #include "MainComponent.h"
+#include "StripViewport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -55,6 +56,9 @@ public:
     /** Not started: the editor has nothing to do on a timer. */
     void timerCallback() override {}
 
+    /** Sizes and lays out everything for "1.5x" on or off, and sets the resize limits. */
+    void applyZoom (bool zoomed);
+
     /** Switches between the macro view and the Deep Edit view; run by paint. */
     void toggleEditorView();
 
@@ -100,7 +104,7 @@ private:
 
     DrovaLookAndFeel lookAndFeel;
     MainComponent mainComponent;
-    juce::Viewport viewport;
+    StripViewport viewport;
     DrovaToolBarComponent toolBar;
     DrovaSynthLiteAudioProcessor& synthProcessor;
 

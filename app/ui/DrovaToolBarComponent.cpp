@@ -47,9 +47,6 @@ DrovaToolBarComponent::DrovaToolBarComponent (DrovaSynthLiteAudioProcessor* proc
     zoomToggle = std::make_unique<juce::ToggleButton> ("1.5x");
     addAndMakeVisible (*zoomToggle);
     zoomToggle->addListener (this);
-
-    zoomToggle->triggerClick();
-    zoomToggle->triggerClick();
 }
 
 DrovaToolBarComponent::~DrovaToolBarComponent()

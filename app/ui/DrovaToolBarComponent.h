@@ -34,8 +34,7 @@ class DrovaToolBarComponent : public juce::Component,
                               private juce::ComponentListener
 {
 public:
-    /** Posts two clicks of "1.5x", so an editor that subscribes to it before the message loop
-        runs sizes itself for both zoom states in turn and ends at normal size. */
+    /** "1.5x" starts off; the editor sizes itself for that. */
     explicit DrovaToolBarComponent (DrovaSynthLiteAudioProcessor* processor);
 
     /** Closes the dialogs it launched that are still open: they use the processor, which

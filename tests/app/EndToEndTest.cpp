@@ -58,6 +58,26 @@ protected:
     std::unique_ptr<juce::PropertiesFile> settings = files.open();
 };
 
+/** Drags the window by its title bar as the user does: the pointer moves, and the window's own
+    mouse handling moves the window under it. */
+void dragByTitleBar (juce::Component& window, juce::Point<int> distance)
+{
+    const juce::Point<float> grab (300.0f, 10.0f); // in the title bar, clear of its buttons
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> position) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, held,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 0.0f, 0.0f, 0.0f, &window, &window, now, grab, now, 1, position != grab);
+    };
+
+    window.mouseDown (event (grab));
+    // A window follows where the pointer is now, not where the event says it was.
+    juce::Desktop::setMousePosition (window.localPointToGlobal ((grab + distance.toFloat()).roundToInt()));
+    window.mouseDrag (event (grab + distance.toFloat()));
+    window.mouseUp (event (grab + distance.toFloat()));
+}
+
 TEST_F (EndToEnd, SynthesizerOnJackPlaysInjectedMidiAndTheWindowKeepsItsSettings)
 {
     settings->setValue ("windowX", 120);
@@ -78,7 +98,8 @@ TEST_F (EndToEnd, SynthesizerOnJackPlaysInjectedMidiAndTheWindowKeepsItsSettings
         EXPECT_EQ (window->getPosition(), juce::Point<int> (120, 90));
         EXPECT_TRUE (window->getOptionsButton().isShowing());
         EXPECT_EQ (window->getOptionsButton().getBounds(), juce::Rectangle<int> (73, 7, 14, 14));
-        window->setTopLeftPosition (140, 100);
+        dragByTitleBar (*window, { 20, 10 });
+        EXPECT_EQ (window->getPosition(), juce::Point<int> (140, 100));
     }
 
     EXPECT_EQ (settings->getIntValue ("windowX"), 140);

@@ -77,13 +77,22 @@ enum class DialogFocus
 };
 
 /** Launches `options` as an asynchronous modal dialog whose window is `width` x `height`,
-    centred on `centreAround` (on the screen when null). The window gets its size and place
-    before it is first shown: under a window manager a window resized after it was shown can
-    keep its first size. With DialogFocus::firstControl the window passes the focus it is
-    given, then and at the system's later focus notice, to its content's first control.
+    centred on `centreAround` (on the active window when null, else on the screen). The window
+    reaches the system only at its final size and place: under a window manager a window
+    resized or moved after it was created can keep an earlier size or place. With
+    DialogFocus::firstControl the window passes the focus it is given, then and at the
+    system's later focus notice, to its content's first control. When it closes, what had the
+    keyboard before it opened takes it back (see makeKeyboardReturn).
     Returns the window (it deletes itself when dismissed), or null. */
 juce::DialogWindow* launchDialog (juce::DialogWindow::LaunchOptions& options, juce::Component* centreAround,
                                   int width, int height, DialogFocus focus = DialogFocus::window);
+
+/** Remembers what has the keyboard focus now; the function returned gives it back, to be
+    called when a window opened from there (a dialog, a message, a file chooser) has closed:
+    without a window manager the system hands the keyboard to nobody then. It does nothing
+    when that window is no longer showing, when another modal window has opened meanwhile
+    (which keeps the keyboard), or when the keyboard is back already. */
+std::function<void()> makeKeyboardReturn();
 
 /** Launches a small modal message window showing `message` white on dark (400 x 200, title
     `title`, closed by Escape or its close button) centred on the screen; null when it could

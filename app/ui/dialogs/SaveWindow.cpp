@@ -92,9 +92,10 @@ void SaveWindow::exportPreset()
         return;
 
     choosingExportFolder = true;
-    chooseExportFolder ([this] (const juce::File& folder)
+    chooseExportFolder ([this, giveKeyboardBack = makeKeyboardReturn()] (const juce::File& folder)
     {
         choosingExportFolder = false;
+        giveKeyboardBack();
         save (true, folder);
     });
 }
@@ -133,6 +134,8 @@ bool SaveWindow::checkPresetName (const juce::String& name)
     if (! cleansToNothing && ! name.contains (".") && name != "repeat")
         return false;
 
+    // The name field has the keyboard when the message closes, so the name can be changed.
+    nameEditor.grabKeyboardFocus();
     showMessage (messageTitle(), cleansToNothing ? emptyNameMessage() : nameTakenMessage (nameEditor.getText()));
     return true;
 }

@@ -112,6 +112,26 @@ TEST_P (StandaloneFilterWindowPosition, IsRestoredFromSettingsAndSavedOnClose)
     EXPECT_EQ (settings->getIntValue ("windowY"), position.y);
 }
 
+// A window manager, or a late notice of where the window was before it was placed, can move
+// the window without the user: that place is not saved. (A drag by the user is tried with the
+// real application under a window manager and without.)
+TEST (StandaloneFilterWindow, APlaceTheUserDidNotChooseIsNotSaved)
+{
+    TemporarySettings files;
+    auto settings = files.open();
+    settings->setValue ("windowX", 200);
+    settings->setValue ("windowY", 150);
+
+    auto window = openWindow (settings.get());
+    ASSERT_EQ (window->getPosition(), juce::Point<int> (200, 150));
+    ASSERT_FALSE (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown());
+
+    window->setTopLeftPosition (0, 0);
+    window = nullptr;
+    EXPECT_EQ (settings->getIntValue ("windowX"), 200);
+    EXPECT_EQ (settings->getIntValue ("windowY"), 150);
+}
+
 INSTANTIATE_TEST_SUITE_P (Saved, StandaloneFilterWindowPosition,
                           ::testing::Values (SavedPosition { "200", "150", false },
                                              SavedPosition { "-100", "150", true },

@@ -7,6 +7,8 @@
 #include "PresetLibrary.h"
 #include "SaveWindow.h"
 
+#include <set>
+
 using vemto::DrovaSynthLiteAudioProcessorEditor;
 
 namespace
@@ -25,14 +27,9 @@ protected:
         return std::make_unique<DrovaSynthLiteAudioProcessorEditor> (processor, processor.getParameterTree());
     }
 
-    /** Lets the posted zoom clicks arrive and paints once, as opening the window does. */
+    /** Paints once, as opening the window does. */
     static void open (DrovaSynthLiteAudioProcessorEditor& editor)
     {
-        auto& zoom = editor.getToolBar().getZoomToggle();
-        ZoomClicks clicks;
-        zoom.addListener (&clicks);
-        testing_support::pumpMessagesUntil ([&] { return clicks.count == 2; });
-        zoom.removeListener (&clicks);
         paint (editor);
     }
 
@@ -69,12 +66,6 @@ protected:
         paint (editor);
         return closed;
     }
-
-    struct ZoomClicks : juce::Button::Listener
-    {
-        void buttonClicked (juce::Button*) override { ++count; }
-        int count = 0;
-    };
 
     static void expectSizes (DrovaSynthLiteAudioProcessorEditor& editor, int width, int height, int barHeight,
                              int stripWidth)
@@ -146,6 +137,63 @@ TEST_F (EditorTest, OpensInDeepEditAtNormalSizeWithAHorizontalScrollBar)
     auto image = vemto::testing::snapshot (*editor);
     vemto::testing::saveSnapshotIfAsked (image, "editor");
     EXPECT_EQ (image.getPixelAt (400, 20), juce::Colour (0xff2b353e)) << "the tool bar";
+}
+
+// A window manager confirms sizes late: a zoomed size passed through at start could come back
+// after the normal one and leave the window wide. The editor starts at its normal size and
+// limits, and no other size reaches it while it settles.
+TEST_F (EditorTest, StartsAtNormalSizeWithoutPassingThroughTheZoomedOne)
+{
+    auto editor = makeEditor();
+    ASSERT_NE (editor->getConstrainer(), nullptr);
+    EXPECT_EQ (editor->getConstrainer()->getMinimumWidth(), 800);
+    EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), 5235);
+    EXPECT_EQ (editor->getConstrainer()->getMinimumHeight(), 650);
+    EXPECT_EQ (editor->getConstrainer()->getMaximumHeight(), 650);
+    EXPECT_FALSE (editor->isResizable()) << "its window keeps a fixed frame";
+
+    struct SizesSeen : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& c, bool, bool) override { sizes.insert ({ c.getWidth(), c.getHeight() }); }
+        std::set<std::pair<int, int>> sizes;
+    } seen;
+    editor->addComponentListener (&seen);
+    testing_support::pumpMessagesUntil ([] { return false; }, 300);
+    open (*editor);
+    editor->removeComponentListener (&seen);
+
+    for (const auto& [w, h] : seen.sizes)
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (800, 650));
+    expectSizes (*editor, 800, 650, 40, 2690);
+}
+
+// A key that no control takes travels up to the viewport: Up and Down must not move the strip
+// sideways (JUCE's viewport gives them to its only scroll bar); Left and Right scroll it.
+TEST_F (EditorTest, UpAndDownLeaveTheStripWhereItIsLeftAndRightScrollIt)
+{
+    auto editor = makeEditor();
+    open (*editor);
+    auto& viewport = editor->getViewport();
+    viewport.setViewPosition (500, 0);
+
+    // The scroll bar moves the view once its notice has been delivered.
+    const auto press = [&viewport] (const juce::KeyPress& key) {
+        const auto taken = viewport.keyPressed (key);
+        testing_support::pumpMessagesUntil ([] { return false; }, 50);
+        return taken;
+    };
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::upKey), juce::KeyPress (juce::KeyPress::downKey),
+                             juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0) })
+    {
+        EXPECT_FALSE (press (key)) << key.getTextDescription();
+        EXPECT_EQ (viewport.getViewPositionX(), 500) << key.getTextDescription();
+    }
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_GT (viewport.getViewPositionX(), 500);
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (viewport.getViewPositionX(), 500);
 }
 
 TEST_F (EditorTest, ZoomScalesEverythingAndBack)

@@ -85,14 +85,14 @@ TEST_F (ToolBarTest, BuildsItsControlsWithTheirNamesAndShowsTheViewSwitch)
     EXPECT_EQ (save->getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 57, 57));
 }
 
-TEST_F (ToolBarTest, PostsTwoZoomClicksThatEndWithTheToggleOff)
+TEST_F (ToolBarTest, ZoomStartsOffWithoutClicks)
 {
     DrovaToolBarComponent bar (&processor);
     ClickCounter counter;
     bar.getZoomToggle().addListener (&counter);
 
-    testing_support::pumpMessagesUntil ([&] { return counter.clicks == 2; });
-    EXPECT_EQ (counter.clicks, 2);
+    testing_support::pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_EQ (counter.clicks, 0);
     EXPECT_FALSE (bar.getZoomToggle().getToggleState());
     bar.getZoomToggle().removeListener (&counter);
 }

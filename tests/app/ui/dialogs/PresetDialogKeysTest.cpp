@@ -124,3 +124,56 @@ TEST_F (SaveDialogKeysTest, AFocusedButtonShowsItAndReturnPressesIt)
     ASSERT_TRUE (dialogClosed());
     EXPECT_EQ (presetsSaved(), 0);
 }
+
+// Without a window manager the system hands the keyboard to nobody when a window it had
+// closes: the dialog takes it back itself once its message or its chooser has closed, so that
+// typing goes on into the name field and Escape closes the dialog.
+TEST_F (SaveDialogKeysTest, HasTheKeyboardBackAfterItsMessageOrChooserCloses)
+{
+    enum class Opened { nameMessage, chooser };
+
+    for (const auto opened : { Opened::nameMessage, Opened::chooser })
+    {
+        SCOPED_TRACE (opened == Opened::chooser ? "chooser" : "message");
+        auto* window = openDialog();
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getNameEditor().hasKeyboardFocus (false); }, 2000));
+
+        // A stand-in for JUCE's own file chooser: a modal window of its own, answering nothing.
+        window->chooseExportFolder = [] (std::function<void (const juce::File&)> whenChosen)
+        {
+            juce::DialogWindow::LaunchOptions options;
+            options.content.setOwned (new juce::Label ({}, "chooser"));
+            options.content->setSize (300, 200);
+            options.escapeKeyTriggersCloseButton = true;
+            auto* chooser = options.launchAsync();
+            juce::ModalComponentManager::getInstance()->attachCallback (
+                chooser, juce::ModalCallbackFunction::create ([whenChosen] (int) { whenChosen ({}); }));
+        };
+
+        if (opened == Opened::nameMessage)
+        {
+            window->getNameEditor().setText ({}, false);
+            press (juce::KeyPress::returnKey);
+        }
+        else
+        {
+            window->getExportButton().triggerClick();
+        }
+
+        juce::Component* other = nullptr;
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] {
+            other = juce::Component::getCurrentlyModalComponent();
+            return other != nullptr && other != dialog.getComponent() && other->getPeer() != nullptr
+                && other->getPeer()->isFocused();
+        }, 2000)) << "the " << (opened == Opened::chooser ? "chooser" : "message") << " did not take the keyboard";
+
+        other->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] {
+            return dialog->getPeer()->isFocused() && window->getNameEditor().hasKeyboardFocus (false);
+        }, 2000)) << "the dialog did not take the keyboard back";
+
+        press (juce::KeyPress::escapeKey);
+        ASSERT_TRUE (dialogClosed());
+    }
+}

@@ -37,12 +37,6 @@ void collect (juce::Component& root, std::vector<Type*>& found)
 class CaptionFitTest : public editor_test::EditorFixture
 {
 protected:
-    struct ClickCount : juce::Button::Listener
-    {
-        void buttonClicked (juce::Button*) override { ++count; }
-        int count = 0;
-    };
-
     CaptionFitTest() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
     /** Every label showing `text`, with the font and room its drawing uses. */
@@ -103,13 +97,6 @@ protected:
     std::unique_ptr<DrovaSynthLiteAudioProcessorEditor> openEditor()
     {
         auto editor = std::make_unique<DrovaSynthLiteAudioProcessorEditor> (processor, processor.getParameterTree());
-
-        // The editor settles its layout through two posted clicks of the zoom toggle.
-        auto& zoom = editor->getToolBar().getZoomToggle();
-        ClickCount clicks;
-        zoom.addListener (&clicks);
-        testing_support::pumpMessagesUntil ([&] { return clicks.count == 2; });
-        zoom.removeListener (&clicks);
 
         // Painting switches to the Deep Edit view; the strip then lays out its panels as it paints.
         editor->createComponentSnapshot ({ 0, 0, 4, 4 });

@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# The application on a desktop, started again and again, with openbox as window manager or
+# without any (second argument "openbox" or "none"), on a 1920x1080 virtual display of its own
+# (so that it can run beside other display tests). What goes wrong here depends on timing between the application, the X
+# server and the window manager, so every start checks:
+#   - the main window comes up at its place (centred on a first start, the saved place else)
+#     and at its normal size, and stays there;
+#   - a dialog (LOAD, SAVE or the padlock's mode dialog, in turn) opens centred on the editor
+#     and has the keyboard;
+#   - in the save dialog, the keyboard comes back after the refused-name message or after the
+#     EXPORT chooser closes (a second Escape then closes the dialog);
+#   - the place saved at quit is the one the window was opened at, or where it was dragged to;
+#     quitting by the close button, SIGHUP and SIGTERM in turn.
+# The third argument is the number of starts (default 12). With KEEP_GOING=1 every start is
+# tried and the failures are counted, to see how often each fault shows.
+set -u
+app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+wm="${2:-none}"
+starts="${3:-12}"
+
+home=$(mktemp -d)
+settings="$home/.config/Vemtosynth/Vemtosynth.settings"
+pid=""
+wm_pid=""
+x_pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; fi
+    if [ -n "$x_pid" ]; then kill "$x_pid" 2>/dev/null; wait "$x_pid" 2>/dev/null; fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+start_number=0
+fail() {
+    echo "FAILED (start $start_number of $starts, window manager: $wm): $*"
+    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""; fi
+    if [ -f "$home/app.log" ]; then echo "-- application output:"; grep -v "^ALSA lib\|[Jj]ack\|^Cannot" "$home/app.log" | tail -20; fi
+    exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/app_window.sh"
+
+# The server picks a free display number itself and writes it out once it accepts clients.
+Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
+x_pid=$!
+for _ in $(seq 1 100); do
+    grep -q . "$home/display" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q . "$home/display" || fail "the virtual display did not start"
+export DISPLAY=":$(head -1 "$home/display")"
+
+if [ "$wm" = openbox ]; then
+    HOME="$home" openbox --sm-disable >"$home/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+fi
+
+# The window's frame and the editor inside it: 800 x 650 below a 26-pixel title bar, with a
+# 1-pixel border.
+window_w=802; window_h=678
+screen_w=1920; screen_h=1080
+centred_x=$(( (screen_w - window_w) / 2 )); centred_y=$(( (screen_h - window_h) / 2 ))
+
+geometry_of() { # window id: prints "x y w h"
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                                         /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Waits until the window has kept one geometry for 0.4 s (at most 4 s), then sets win_x,
+# win_y, win_w, win_h. A window manager confirming an old size or place late shows here.
+settle_window() {
+    local last="" same=0 now
+    for _ in $(seq 1 40); do
+        now=$(geometry_of "$window")
+        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+        [ "$same" -ge 4 ] && break
+        sleep 0.1
+    done
+    read -r win_x win_y win_w win_h <<<"$last"
+}
+
+write_settings() { # x, y (nothing for a first start)
+    rm -f "$settings"
+    [ $# -eq 2 ] || return 0
+    mkdir -p "$(dirname "$settings")"
+    cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="windowX" val="$1"/>
+  <VALUE name="windowY" val="$2"/>
+</PROPERTIES>
+XML
+}
+
+saved_value() { # key
+    sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings" 2>/dev/null
+}
+
+# The visible windows of the application other than the main one.
+other_windows() {
+    xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window"
+}
+
+wait_for_other_window() { # what: sets dialog
+    dialog=""
+    for _ in $(seq 1 50); do
+        dialog=$(other_windows | tail -1)
+        [ -n "$dialog" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the application ended while opening $1"
+        sleep 0.1
+    done
+    fail "$1 did not open"
+}
+
+wait_until_gone() { # window id, what
+    for _ in $(seq 1 30); do
+        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+        sleep 0.1
+    done
+    fail "$2"
+}
+
+# Waits until the X keyboard focus is in the window (at most 3 s): keys sent before would go
+# elsewhere on a loaded machine.
+wait_for_focus_in() { # window id, what
+    for _ in $(seq 1 30); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2 does not have the keyboard (it is on $(xdotool getwindowfocus 2>/dev/null))"
+}
+
+# Opens a tool-bar dialog by its button (x in the editor's title row) and checks that it is
+# centred on the editor once settled; sets dialog.
+open_dialog() { # name, x
+    xdotool mousemove $(( win_x + $2 )) $(( win_y + 46 )) click 1
+    wait_for_other_window "the $1 dialog"
+    local saved_window="$window" dx dy dw dh
+    window="$dialog"; settle_window; window="$saved_window"
+    dx=$win_x; dy=$win_y; dw=$win_w; dh=$win_h
+    read -r win_x win_y win_w win_h <<<"$(geometry_of "$window")"
+    local off_x=$(( dx + dw / 2 - (win_x + 1 + 400) )) off_y=$(( dy + dh / 2 - (win_y + 27 + 325) ))
+    [ "${off_x#-}" -le 1 ] && [ "${off_y#-}" -le 1 ] \
+        || fail "the $1 dialog opened at $dx,$dy (${dw}x$dh), not centred on the editor at $win_x,$win_y"
+    dialog_x=$dx; dialog_y=$dy
+    wait_for_focus_in "$dialog" "the $1 dialog on opening"
+}
+
+# Escape must close the dialog: the keyboard is there.
+expect_escape_closes() { # what
+    xdotool key Escape
+    wait_until_gone "$dialog" "Escape did not close the dialog $1: it does not have the keyboard"
+}
+
+# A window the save dialog opened (titled `title`) shows and has the keyboard; Escape closes
+# it, and then the dialog has the keyboard again: a second Escape closes the dialog too.
+expect_keyboard_back_after() { # title, what
+    local opened=""
+    for _ in $(seq 1 30); do
+        opened=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$opened" ] && break
+        sleep 0.1
+    done
+    [ -n "$opened" ] || fail "the $2 did not open"
+    wait_for_focus_in "$opened" "the $2"
+    xdotool key Escape
+    wait_until_gone "$opened" "Escape did not close the $2"
+    wait_for_focus_in "$dialog" "the save dialog after its $2 closed"
+    expect_escape_closes "after its $2 closed"
+}
+
+# The save dialog's refused-name message.
+check_keyboard_after_message() {
+    open_dialog save 760
+    xdotool key BackSpace Return # the selected name is removed; SAVE TO VEMTO LIBRARY refuses
+    expect_keyboard_back_after "Preset has no name" "message"
+}
+
+# The save dialog's EXPORT chooser.
+check_keyboard_after_chooser() {
+    open_dialog save 760
+    xdotool mousemove $(( dialog_x + 232 )) $(( dialog_y + 215 )) click 1
+    expect_keyboard_back_after "Select the location to export your preset." "chooser"
+}
+
+# The gear's "Audio/MIDI Settings" dialog (opened on mouse-down) is centred on the window; a
+# window manager's own title bar and frame around it may shift it a little.
+check_settings_dialog() {
+    xdotool mousemove $(( win_x + 80 )) $(( win_y + 14 )) mousedown 1
+    wait_for_other_window "the settings dialog"
+    xdotool mouseup 1
+    local saved_window="$window" dx dy dw dh
+    window="$dialog"; settle_window; window="$saved_window"
+    dx=$win_x; dy=$win_y; dw=$win_w; dh=$win_h
+    read -r win_x win_y win_w win_h <<<"$(geometry_of "$window")"
+    local off_x=$(( dx + dw / 2 - (win_x + win_w / 2) )) off_y=$(( dy + dh / 2 - (win_y + win_h / 2) ))
+    [ "${off_x#-}" -le 30 ] && [ "${off_y#-}" -le 30 ] \
+        || fail "the settings dialog opened at $dx,$dy (${dw}x$dh), not centred on the window at $win_x,$win_y"
+    wait_for_focus_in "$dialog" "the settings dialog on opening"
+    expect_escape_closes "of the settings on opening"
+}
+
+expect_quit() { # what
+    local start
+    start=$(date +%s%N)
+    for _ in $(seq 1 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the application did not quit on $1"
+    wait "$pid"; local status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
+one_start() {
+    trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi' EXIT
+    # Odd starts are first starts; even ones start from a saved place.
+    if [ $((start_number % 2)) -eq 1 ]; then
+        write_settings; want_x=$centred_x; want_y=$centred_y
+    else
+        write_settings 700 300; want_x=700; want_y=300
+    fi
+
+    launch_app_and_wait_for_window
+    settle_window
+    [ "$win_w,$win_h" = "$window_w,$window_h" ] || fail "the window came up ${win_w}x$win_h, not ${window_w}x$window_h"
+    [ "$win_x,$win_y" = "$want_x,$want_y" ] || fail "the window came up at $win_x,$win_y, not $want_x,$want_y"
+
+    case $((start_number % 5)) in
+        0) open_dialog load 694; expect_escape_closes "LOAD on opening" ;;
+        1) check_keyboard_after_message ;;
+        2) open_dialog mode 537; expect_escape_closes "of the mode question on opening"
+           check_settings_dialog ;;
+        3) check_keyboard_after_chooser ;;
+        4) # The user drags the window by its title bar: that place is saved.
+           xdotool mousemove $(( win_x + 300 )) $(( win_y + 12 )) mousedown 1
+           for step in 1 2 3 4 5; do xdotool mousemove $(( win_x + 300 + 20 * step )) $(( win_y + 12 + 10 * step )); sleep 0.05; done
+           xdotool mouseup 1
+           sleep 0.3
+           settle_window
+           [ "$win_x,$win_y" = "$(( want_x + 100 )),$(( want_y + 50 ))" ] \
+               || fail "dragged by 100,50 from $want_x,$want_y the window is at $win_x,$win_y"
+           want_x=$win_x; want_y=$win_y ;;
+    esac
+
+    case $((start_number % 3)) in
+        0) # A click that lands while the window is still settling (a loaded machine) is given again.
+           for _ in 1 2; do
+               xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
+               for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+               kill -0 "$pid" 2>/dev/null || break
+           done
+           expect_quit "a click on the close button" ;;
+        1) kill -HUP "$pid"; expect_quit "SIGHUP" ;;
+        2) kill -TERM "$pid"; expect_quit "SIGTERM" ;;
+    esac
+    [ "$(saved_value windowX),$(saved_value windowY)" = "$want_x,$want_y" ] \
+        || fail "saved place $(saved_value windowX),$(saved_value windowY), not $want_x,$want_y"
+}
+
+failures=0
+for start_number in $(seq 1 "$starts"); do
+    # In a subshell, so that a failing start ends only itself (its fail takes the application).
+    if ! ( one_start ); then
+        failures=$((failures + 1))
+        [ "${KEEP_GOING:-0}" = 1 ] || exit 1
+    fi
+done
+[ "$failures" -eq 0 ] || { echo "FAILED: $failures of $starts starts (window manager: $wm)"; exit 1; }
+echo "passed: $starts starts (window manager: $wm)"

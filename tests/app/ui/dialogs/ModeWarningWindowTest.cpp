@@ -6,6 +6,8 @@
 #include "MacroFile.h"
 #include "PresetDialogParts.h"
 
+#include <memory>
+
 using vemto::ModeWarningWindow;
 
 namespace
@@ -20,6 +22,19 @@ protected:
         testing_support::pumpMessagesUntil ([this] { return toolBar.getCurrentDialog() != nullptr; });
         auto* dialog = toolBar.getCurrentDialog();
         return dialog != nullptr ? dynamic_cast<ModeWarningWindow*> (dialog->getContentComponent()) : nullptr;
+    }
+
+    /** Runs the messages posted so far and those they post in turn, a few rounds deep: a
+        marker posted behind them runs only after they have. Whatever a click sets going has
+        then happened, however fast or slow the machine. */
+    static void runPostedMessages()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto reached = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([reached] { *reached = true; });
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([reached] { return *reached; }));
+        }
     }
 
     bool dialogClosed()
@@ -107,12 +122,16 @@ TEST_F (ModeWarningWindowOnScreenTest, ASaveThatWritesNothingSaysWhyAndKeepsTheD
     auto* window = openFromTheToolBar();
     ASSERT_NE (window, nullptr);
     ASSERT_FALSE (processor.macroMode);
+    // The dialog owns `window`, which is only looked at while the dialog is there.
+    const juce::Component::SafePointer<juce::DialogWindow> dialog (toolBar.getCurrentDialog());
+    const auto dialogGone = [&] { return dialog == nullptr || ! dialog->isVisible(); };
     window->getSaveButton().triggerClick();
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->getMessageDialog() != nullptr; }));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return dialogGone() || window->getMessageDialog() != nullptr; }));
+    runPostedMessages();
+    ASSERT_FALSE (dialogGone()) << "the dialog stays open";
+    EXPECT_EQ (toolBar.getCurrentDialog(), dialog.getComponent());
     EXPECT_EQ (editor_test::messageText (window->getMessageDialog()),
                vemto::presetDialog::macroNotSavedMessage (vemto::MacroSaveResult::unusableName, "???"));
-    testing_support::pumpMessagesUntil ([] { return false; }, 50);
-    EXPECT_EQ (toolBar.getCurrentDialog(), window->getParentComponent()) << "the dialog stays open";
     EXPECT_FALSE (toolBar.viewChangeRequested);
     EXPECT_FALSE (processor.macroSaved);
 

@@ -1,6 +1,6 @@
 #include "LookAndFeelTestSupport.h"
 
-#include "../../support/MessageLoop.h"
+#include "MessageLoop.h"
 
 namespace vemto
 {

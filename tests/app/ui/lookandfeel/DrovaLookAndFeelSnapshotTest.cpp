@@ -153,8 +153,29 @@ TEST (DrovaLookAndFeelSnapshots, PopupMenus)
                                        items[i], {}, nullptr, nullptr);
             }
         });
-        EXPECT_FALSE (testing::isBlank (image));
         testing::saveSnapshotIfAsked (image, "popup-" + juce::String (width));
+
+        // Over the menu's fill, the ticked and the highlighted row show a bar in the highlight
+        // colour with white text, the idle row its text straight on the fill, and the separator
+        // nothing but the fill. The gesture panel's width has its own colours.
+        const bool gestureMenu = width == 178;
+        const auto fill = gestureMenu ? laf.gestureBaseColour : laf.controlColour;
+        const auto bar = gestureMenu ? laf.gestureAccentColour : laf.windowBackgroundColour;
+        const auto idleText = gestureMenu ? laf.gestureAccentColour : juce::Colours::white;
+        const auto row = [&] (int i) { return image.getClippedImage ({ 0, i * rowHeight, width, rowHeight }); };
+
+        for (int i : { 0, 1 })
+        {
+            EXPECT_TRUE (testing::coloursNear (row (i).getPixelAt (8, rowHeight / 2), bar)) << width << " row " << i;
+            EXPECT_TRUE (testing::containsColour (row (i), juce::Colours::white)) << width << " row " << i;
+        }
+
+        EXPECT_TRUE (testing::coloursNear (row (2).getPixelAt (8, rowHeight / 2), fill)) << width;
+        EXPECT_TRUE (testing::containsColour (row (2), idleText)) << width;
+
+        EXPECT_TRUE (testing::coloursNear (row (3).getPixelAt (width / 2, rowHeight / 2), fill)) << width;
+        EXPECT_FALSE (testing::containsColour (row (3), juce::Colours::white)) << width;
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << width << ": rounded corner";
     }
 }
 } // namespace

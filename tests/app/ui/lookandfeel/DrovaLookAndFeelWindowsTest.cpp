@@ -1,6 +1,6 @@
 #include "LookAndFeelTestSupport.h"
 
-#include "../../support/MessageLoop.h"
+#include "MessageLoop.h"
 
 namespace vemto
 {
@@ -52,8 +52,15 @@ TEST (DrovaLookAndFeelWindows, TitleBarButtonColours)
     std::unique_ptr<juce::Button> maximise (laf.createDocumentWindowButton (juce::DocumentWindow::maximiseButton));
     maximise->setSize (36, 30);
     EXPECT_TRUE (coloursNear (paintWindowButton (*maximise, false, false).getPixelAt (18, 15), juce::Colours::white));
+
+    // Full screen, the plus gives way to two overlapping frames of the same white: the corner
+    // of the back frame and that of the front frame are drawn, the middle (where the plus
+    // crosses) is left clear.
     maximise->setToggleState (true, juce::dontSendNotification);
-    EXPECT_FALSE (testing::isBlank (paintWindowButton (*maximise, false, false)));
+    const auto fullScreen = paintWindowButton (*maximise, false, false);
+    EXPECT_TRUE (coloursNear (fullScreen.getPixelAt (13, 10), juce::Colours::white));
+    EXPECT_TRUE (coloursNear (fullScreen.getPixelAt (22, 19), juce::Colours::white));
+    EXPECT_EQ (fullScreen.getPixelAt (18, 15).getAlpha(), 0);
 }
 
 TEST (DrovaLookAndFeelWindows, ButtonsLineUpFromTheFarEnd)

@@ -94,6 +94,7 @@ void VisualizerPicture::rebuildBackground()
 
     fullCountSteps.assign ((size_t) physicalWidth + 1, 0);
     touchedByEdge.assign ((size_t) physicalWidth + 1, 0);
+    rowCoverage.assign ((size_t) (numEllipses * physicalWidth), 0);
     drawn = {};
 }
 
@@ -137,13 +138,6 @@ namespace
         }
     };
 
-    juce::uint32 coverageAt (const std::vector<VisualizerPicture::Run>& runs, size_t first, int y, int x) noexcept
-    {
-        for (auto k = first; k < runs.size() && runs[k].y == y && runs[k].x <= x; ++k)
-            if (x < runs[k].end)
-                return runs[k].coverage;
-        return 0;
-    }
 }
 
 void VisualizerPicture::measureCoverage()
@@ -182,6 +176,7 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
     }
     const auto square = layeredOverSquare[0].getNativeARGB();
 
+    const auto rowWidth = (size_t) picture.getWidth();
     for (size_t i = 0; i < coverage.size(); ++i)
     {
         const auto& runs = coverage[i];
@@ -189,8 +184,10 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         while (first < runs.size() && runs[first].y < y)
             ++first;
 
+        auto* levels = rowCoverage.data() + i * rowWidth;
         for (auto k = first; k < runs.size() && runs[k].y == y; ++k)
         {
+            std::fill (levels + runs[k].x, levels + runs[k].end, (juce::uint8) runs[k].coverage);
             if (runs[k].coverage >= 255)
             {
                 ++fullCountSteps[(size_t) runs[k].x];
@@ -219,7 +216,7 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         {
             for (size_t i = 0; i < coverage.size(); ++i)
             {
-                const auto level = coverageAt (coverage[i], rowStart[i], y, x);
+                const auto level = rowCoverage[i * rowWidth + (size_t) x];
                 if (level >= 255)
                     pixel.blend (colour);
                 else if (level > 0)
@@ -239,12 +236,15 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
     }
 
-    // Steps and marks past the area still to be cleared for the next row.
+    // Steps, marks and levels still to be cleared for the next row.
     for (size_t x = (size_t) xEnd; x < fullCountSteps.size(); ++x)
     {
         fullCountSteps[x] = 0;
         touchedByEdge[x] = 0;
     }
+    for (size_t i = 0; i < coverage.size(); ++i)
+        for (auto k = rowStart[i]; k < coverage[i].size() && coverage[i][k].y == y; ++k)
+            std::fill (rowCoverage.data() + i * rowWidth + coverage[i][k].x, rowCoverage.data() + i * rowWidth + coverage[i][k].end, 0);
 }
 
 } // namespace vemto

@@ -68,6 +68,7 @@ private:
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
     std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
     std::vector<juce::uint8> touchedByEdge;    // per pixel: on some ellipse's edge
+    std::vector<juce::uint8> rowCoverage;      // per ellipse and pixel of the row being drawn
 };
 
 } // namespace vemto

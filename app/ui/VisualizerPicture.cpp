@@ -94,7 +94,11 @@ void VisualizerPicture::rebuildBackground()
 
     fullCountSteps.assign ((size_t) physicalWidth + 1, 0);
     touchedByEdge.assign ((size_t) physicalWidth + 1, 0);
-    rowCoverage.assign ((size_t) (numEllipses * physicalWidth), 0);
+    edgeLevels.assign (((size_t) physicalWidth + 1) * edgeLevelStride, 0);
+
+    // Room for a few runs a row, so that the frames do not grow them.
+    for (auto& runs : coverage)
+        runs.reserve ((size_t) physicalHeight * 8);
     drawn = {};
 }
 
@@ -150,7 +154,7 @@ void VisualizerPicture::measureCoverage()
 
         juce::Path path;
         path.addEllipse (drawn[i]);
-        const juce::EdgeTable table (picture.getBounds(), path, {});
+        const juce::EdgeTable table (drawn[i].getSmallestIntegerContainer().getIntersection (picture.getBounds()), path, {});
         RunCollector collector { coverage[i] };
         table.iterate (collector);
     }
@@ -176,7 +180,7 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
     }
     const auto square = layeredOverSquare[0].getNativeARGB();
 
-    const auto rowWidth = (size_t) picture.getWidth();
+    // Full covers count up; the levels of partial ones are kept per pixel, ellipse by ellipse.
     for (size_t i = 0; i < coverage.size(); ++i)
     {
         const auto& runs = coverage[i];
@@ -184,18 +188,18 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         while (first < runs.size() && runs[first].y < y)
             ++first;
 
-        auto* levels = rowCoverage.data() + i * rowWidth;
         for (auto k = first; k < runs.size() && runs[k].y == y; ++k)
         {
-            std::fill (levels + runs[k].x, levels + runs[k].end, (juce::uint8) runs[k].coverage);
             if (runs[k].coverage >= 255)
             {
                 ++fullCountSteps[(size_t) runs[k].x];
                 --fullCountSteps[(size_t) runs[k].end];
+                continue;
             }
-            else
+            for (auto x = (size_t) runs[k].x; x < (size_t) runs[k].end; ++x)
             {
-                std::fill (touchedByEdge.begin() + runs[k].x, touchedByEdge.begin() + runs[k].end, 1);
+                touchedByEdge[x] = 1;
+                edgeLevels[x * edgeLevelStride + i] = (juce::uint8) runs[k].coverage;
             }
         }
     }
@@ -207,44 +211,39 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         fullCountSteps[(size_t) x] = 0;
         const bool onEdge = touchedByEdge[(size_t) x] != 0;
         touchedByEdge[(size_t) x] = 0;
+        auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
 
-        if (x < xStart)
-            continue;
-
-        auto pixel = under[x];
-        if (onEdge)
+        if (x >= xStart)
         {
-            for (size_t i = 0; i < coverage.size(); ++i)
-            {
-                const auto level = rowCoverage[i * rowWidth + (size_t) x];
-                if (level >= 255)
+            // The full covers first, then the partial ones in order: layered in a different
+            // order, a channel may come out a level apart from the renderer's.
+            auto pixel = under[x];
+            if (pixel.getNativeARGB() == square)
+                pixel = layeredOverSquare[(size_t) fullCount];
+            else
+                for (int n = 0; n < fullCount; ++n)
                     pixel.blend (colour);
-                else if (level > 0)
-                    pixel.blend (colour, level);
-            }
-        }
-        else if (pixel.getNativeARGB() == square)
-        {
-            pixel = layeredOverSquare[(size_t) fullCount];
-        }
-        else
-        {
-            for (int n = 0; n < fullCount; ++n)
-                pixel.blend (colour);
+
+            if (onEdge)
+                for (size_t i = 0; i < (size_t) numEllipses; ++i)
+                    if (levels[i] != 0)
+                        pixel.blend (colour, levels[i]);
+
+            reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
         }
 
-        reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
+        if (onEdge)
+            std::fill (levels, levels + edgeLevelStride, 0);
     }
 
-    // Steps, marks and levels still to be cleared for the next row.
+    // Steps and marks still to be cleared for the next row.
     for (size_t x = (size_t) xEnd; x < fullCountSteps.size(); ++x)
     {
         fullCountSteps[x] = 0;
+        if (touchedByEdge[x] != 0)
+            std::fill (edgeLevels.data() + x * edgeLevelStride, edgeLevels.data() + (x + 1) * edgeLevelStride, 0);
         touchedByEdge[x] = 0;
     }
-    for (size_t i = 0; i < coverage.size(); ++i)
-        for (auto k = rowStart[i]; k < coverage[i].size() && coverage[i][k].y == y; ++k)
-            std::fill (rowCoverage.data() + i * rowWidth + coverage[i][k].x, rowCoverage.data() + i * rowWidth + coverage[i][k].end, 0);
 }
 
 } // namespace vemto

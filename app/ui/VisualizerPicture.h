@@ -17,8 +17,8 @@ namespace vemto
     the macro view's processor time. Here each pixel is written once: a pixel that every ellipse
     either covers fully or misses gets the colour of "n layers over the square" from a table made
     per row with the renderer's own integer blend, so it comes out exactly as layering would; a
-    pixel on some ellipse's edge is layered one ellipse at a time with that ellipse's coverage,
-    taken from the renderer's own edge table of the ellipse.
+    pixel on the edge of some ellipses gets that colour for the ellipses that cover it fully,
+    then the edges' layers one by one, with the coverage of the renderer's own edge tables.
 
     Message thread only. */
 class VisualizerPicture
@@ -68,7 +68,8 @@ private:
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
     std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
     std::vector<juce::uint8> touchedByEdge;    // per pixel: on some ellipse's edge
-    std::vector<juce::uint8> rowCoverage;      // per ellipse and pixel of the row being drawn
+    static constexpr size_t edgeLevelStride = 16;
+    std::vector<juce::uint8> edgeLevels;       // per pixel of the row being drawn, per ellipse: partial coverage
 };
 
 } // namespace vemto

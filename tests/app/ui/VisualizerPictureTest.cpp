@@ -50,7 +50,8 @@ int largestDifference (const juce::Image& expected, const juce::Image& actual)
 } // namespace
 
 // The picture takes each ellipse's coverage from the renderer and blends as it does, so it
-// should be the layered drawing to the bit; one level of a channel is allowed for rounding.
+// matches the layered drawing but where partial and full covers meet on a pixel: it layers the
+// full ones first, and the rounding of that order may move a channel by up to three levels (of 255).
 TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
 {
     struct Case { int width; float scale; float level; };
@@ -65,7 +66,7 @@ TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
         {
             const auto ellipses = Visualizer2::allEllipses (c.width, frame, c.level);
             picture.update (c.width, c.width, c.scale, ellipses);
-            EXPECT_LE (largestDifference (drawnLayerByLayer (c.width, c.width, c.scale, ellipses), picture.getImage()), 1)
+            EXPECT_LE (largestDifference (drawnLayerByLayer (c.width, c.width, c.scale, ellipses), picture.getImage()), 3)
                 << "width " << c.width << ", scale " << c.scale << ", level " << c.level << ", frame " << frame;
         }
     }

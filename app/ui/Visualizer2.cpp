@@ -8,8 +8,6 @@ namespace vemto
 
 namespace
 {
-    constexpr double frameIntervalMs = 1000.0 / Visualizer2::framesPerSecond;
-
     // While hidden, update keeps counting without paints; the first paint after that refreshes
     // whatever the count, so it only needs to stay clear of overflow.
     constexpr int counterLimit = 1000000;
@@ -27,32 +25,12 @@ void Visualizer2::followShowing()
 {
     // Frames only while the picture can be seen.
     if (isShowing())
-    {
-        if (frameSource == nullptr)
-        {
-            nextFrameMs = juce::Time::getMillisecondCounterHiRes();
-            frameSource = std::make_unique<juce::VBlankAttachment> (this, [this] { onWindowFrame(); });
-        }
-    }
+        frames.start();
     else
-    {
-        frameSource.reset();
-    }
+        frames.stop();
 }
 
 Visualizer2::~Visualizer2() = default;
-
-void Visualizer2::onWindowFrame()
-{
-    // The window's frames come at the display's rate; the animation takes every one that is
-    // due, keeping its 30 a second on average whatever that rate.
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (now < nextFrameMs)
-        return;
-
-    nextFrameMs = now - nextFrameMs < frameIntervalMs ? nextFrameMs + frameIntervalMs : now + frameIntervalMs;
-    advanceFrame();
-}
 
 void Visualizer2::advanceCounter() noexcept
 {

@@ -3,12 +3,12 @@
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "ShowingWatcher.h"
 #include "VisualizerPicture.h"
+#include "WindowFrameTicks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
-#include <memory>
 
 namespace vemto
 {
@@ -48,7 +48,7 @@ public:
         whenever that may have changed. */
     void followShowing();
 
-    bool isAnimating() const noexcept                 { return frameSource != nullptr; }
+    bool isAnimating() const noexcept                 { return frames.isRunning(); }
 
     /** The frame's update: advances the animation counter. */
     void update();
@@ -77,7 +77,6 @@ public:
     float getPreviousLevel() const noexcept           { return previousLevel; }
 
 private:
-    void onWindowFrame();
     void refreshLevel();
     void advanceCounter() noexcept;
 
@@ -91,8 +90,7 @@ private:
     int shownFrame = 0;                      // what paint draws
     float shownLevelStep = 0.0f;
     juce::Rectangle<int> shownArea;          // what the shown ellipses cover
-    double nextFrameMs = 0.0;                // when the next frame is due, on the high-resolution millisecond clock
-    std::unique_ptr<juce::VBlankAttachment> frameSource;
+    WindowFrameTicks frames { *this, 1000.0 / framesPerSecond, [this] { advanceFrame(); } };
     VisualizerPicture picture;
     ShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 

@@ -47,8 +47,8 @@ void DrovaSynthLiteAudioProcessor::prepareToPlay (double sampleRate, int samples
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return;
 
-    // Played cold, the engine's code would make the first block many times slower than the rest.
-    warmEngineRenderPath();
+    // Played cold, the render path's code would make the first block many times slower than the rest.
+    warmRenderPath (engine, engineSampleRate / sampleRate, samplesPerBlock);
 
     // The ratio first: the resampler sizes its buffers and prepares the engine from it.
     resampler.setResamplingRatio (engineSampleRate / sampleRate);

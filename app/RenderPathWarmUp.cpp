@@ -1,8 +1,13 @@
 #include "RenderPathWarmUp.h"
 
 #include "AudioEngine.h"
+#include "EngineAudioSource.h"
 #include "EngineMidi.h"
+#include "ScopeCapture.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -23,14 +28,17 @@ namespace
         KitPatch kitPatch {};
         MixPatch mixPatch {};
 
-        ThrowawayEngine()
+        explicit ThrowawayEngine (const EngineAudioSource& source)
         {
             constructAudioEngine (engine);
             linkMemory (engine, workMemory, effectMemory);
-            for (auto& patch : synthPatches)
-                setDefaultSynthPatch (patch);
-            setDefaultKitPatch (kitPatch);
-            setDefaultMixPatch (mixPatch);
+            for (int part = 0; part < 3; ++part)
+                if (! source.getPatchBytes (part, reinterpret_cast<std::uint8_t*> (&synthPatches[part])))
+                    setDefaultSynthPatch (synthPatches[part]);
+            if (! source.getPatchBytes (PatchHandOver::kitPart, reinterpret_cast<std::uint8_t*> (&kitPatch)))
+                setDefaultKitPatch (kitPatch);
+            if (! source.getPatchBytes (PatchHandOver::mixPart, reinterpret_cast<std::uint8_t*> (&mixPatch)))
+                setDefaultMixPatch (mixPatch);
 
             // Both effects in use, so that their code runs too.
             for (auto& part : mixPatch.partMixes)
@@ -55,9 +63,12 @@ namespace
             parseMIDI (engine, part, bytes, 3);
         }
 
-        /** Chords on the two polyphonic parts, a bass note, every drum, a controller and a bend. */
+        /** Releases of notes not playing, chords on the two polyphonic parts, a bass note,
+            every drum, controllers and a bend. */
         void playNotes()
         {
+            for (int part = 0; part < 3; ++part)
+                send (part, 0x80, 50, 0);
             for (std::uint8_t note : { 60, 64, 67, 71 })
             {
                 send (0, 0x90, note, 100);
@@ -67,17 +78,60 @@ namespace
             for (auto note : kitPatch.midiNote)
                 send (3, 0x99, note, 100);
             send (0, 0xb0, 74, 40);
+            send (3, 0xb0, 2, 40);
             send (0, 0xe0, 0, 70);
         }
     };
+
+    /** A quiet tone, standing in for the engine behind the resampler. */
+    struct QuietSource final : juce::AudioSource
+    {
+        void prepareToPlay (int, double) override {}
+        void releaseResources() override {}
+        void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+        {
+            for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
+                for (int i = 0; i < info.numSamples; ++i)
+                    info.buffer->setSample (channel, info.startSample + i, 0.01f * (float) ((i & 7) - 4));
+        }
+    };
+
+    void warmEngine (const EngineAudioSource& source)
+    {
+        auto throwaway = std::make_unique<ThrowawayEngine> (source);
+        throwaway->playNotes();
+
+        for (int block = 0; block < warmUpBlocks; ++block)
+            renderBlock (throwaway->engine, true);
+    }
+
+    /** What the processor does around the engine: resampling, clipping, measuring the level. */
+    void warmProcessorSide (double resamplingRatio, int blockSize)
+    {
+        QuietSource source;
+        juce::ResamplingAudioSource resampler (&source, false, 2);
+        resampler.setResamplingRatio (resamplingRatio);
+        resampler.prepareToPlay (blockSize, 48000.0 / resamplingRatio);
+        auto scope = std::make_unique<ScopeCapture>();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int block = 0; block < warmUpBlocks; ++block)
+        {
+            resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
+                                                   -1.0f, 1.0f, blockSize);
+            if (block == warmUpBlocks / 2)
+                scope->requestCapture();
+            scope->processBlock (buffer, blockSize);
+        }
+    }
 }
 
-void warmEngineRenderPath()
+void warmRenderPath (const EngineAudioSource& source, double resamplingRatio, int blockSize)
 {
-    auto throwaway = std::make_unique<ThrowawayEngine>();
-    throwaway->playNotes();
-
-    for (int block = 0; block < warmUpBlocks; ++block)
-        renderBlock (throwaway->engine, true);
+    warmEngine (source);
+    if (resamplingRatio > 0.0 && blockSize > 0)
+        warmProcessorSide (resamplingRatio, blockSize);
 }
 } // namespace vemto

@@ -52,8 +52,8 @@ BlockTimes timeFirstBlocks()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<vemto::DrovaSynthLiteAudioProcessor>();
-    if (! getenv ("NOPARAM")) setParameter (*processor, "4.2", 200.0f);  // Lead reverb send
-    if (! getenv ("NOPARAM")) setParameter (*processor, "4.3", 200.0f);  // Lead delay send
+    setParameter (*processor, "4.2", 200.0f);  // Lead reverb send
+    setParameter (*processor, "4.3", 200.0f);  // Lead delay send
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -62,18 +62,6 @@ BlockTimes timeFirstBlocks()
     setDefaultKitPatch (kitPatch);
 
     flushCaches();
-    if (getenv ("SCOUT"))
-    {
-        auto scout = std::make_unique<vemto::DrovaSynthLiteAudioProcessor>();
-        scout->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        scout->prepareToPlay (sampleRate, blockSize);
-        auto& e = scout->getEngine().getAudioEngine();
-        playDenseScoreStep (0, kitPatch, [&] (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
-            if (part == 0) midi.addEvent (juce::MidiMessage (status, a, b), 0);
-            else { const std::uint8_t bytes[3] = { status, a, b }; parseMIDI (e, part, bytes, 3); }
-        });
-        for (int i = 0; i < 16; ++i) { scout->processBlock (buffer, midi); midi.clear(); }
-    }
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
 

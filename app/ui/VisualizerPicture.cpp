@@ -1,6 +1,7 @@
 #include "VisualizerPicture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vemto
@@ -93,7 +94,7 @@ void VisualizerPicture::rebuildBackground()
         rowColours[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (columnPixels.getLinePointer (y));
 
     fullCountSteps.assign ((size_t) physicalWidth + 1, 0);
-    touchedByEdge.assign ((size_t) physicalWidth + 1, 0);
+    partialCovers.assign ((size_t) physicalWidth + 1, 0);
     edgeLevels.assign (((size_t) physicalWidth + 1) * edgeLevelStride, 0);
 
     // Room for a few runs a row, so that the frames do not grow them.
@@ -198,52 +199,46 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
             }
             for (auto x = (size_t) runs[k].x; x < (size_t) runs[k].end; ++x)
             {
-                touchedByEdge[x] = 1;
+                partialCovers[x] |= (juce::uint16) (1u << i);
                 edgeLevels[x * edgeLevelStride + i] = (juce::uint8) runs[k].coverage;
             }
         }
     }
 
+    // Counts and marks left of the area still count, and are cleared for the next row.
     int fullCount = 0;
-    for (int x = 0; x < xEnd; ++x)
+    for (size_t x = 0; x < (size_t) xStart; ++x)
+        fullCount += fullCountSteps[x];
+    std::fill (fullCountSteps.begin(), fullCountSteps.begin() + xStart, 0);
+    std::fill (partialCovers.begin(), partialCovers.begin() + xStart, 0);
+
+    for (int x = xStart; x < xEnd; ++x)
     {
         fullCount += fullCountSteps[(size_t) x];
         fullCountSteps[(size_t) x] = 0;
-        const bool onEdge = touchedByEdge[(size_t) x] != 0;
-        touchedByEdge[(size_t) x] = 0;
-        auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
 
-        if (x >= xStart)
+        auto pixel = under[x];
+        if (pixel.getNativeARGB() == square)
+            pixel = layeredOverSquare[(size_t) fullCount];
+        else
+            for (int n = 0; n < fullCount; ++n)
+                pixel.blend (colour);
+
+        // The full covers first, then the partial ones in order: layered in a different
+        // order, a channel may come out a level or so apart from the renderer's.
+        if (auto partial = (unsigned) partialCovers[(size_t) x]; partial != 0)
         {
-            // The full covers first, then the partial ones in order: layered in a different
-            // order, a channel may come out a level apart from the renderer's.
-            auto pixel = under[x];
-            if (pixel.getNativeARGB() == square)
-                pixel = layeredOverSquare[(size_t) fullCount];
-            else
-                for (int n = 0; n < fullCount; ++n)
-                    pixel.blend (colour);
-
-            if (onEdge)
-                for (size_t i = 0; i < (size_t) numEllipses; ++i)
-                    if (levels[i] != 0)
-                        pixel.blend (colour, levels[i]);
-
-            reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
+            const auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
+            for (; partial != 0; partial &= partial - 1)
+                pixel.blend (colour, levels[std::countr_zero (partial)]);
+            partialCovers[(size_t) x] = 0;
         }
 
-        if (onEdge)
-            std::fill (levels, levels + edgeLevelStride, 0);
+        reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
     }
 
-    // Steps and marks still to be cleared for the next row.
-    for (size_t x = (size_t) xEnd; x < fullCountSteps.size(); ++x)
-    {
-        fullCountSteps[x] = 0;
-        if (touchedByEdge[x] != 0)
-            std::fill (edgeLevels.data() + x * edgeLevelStride, edgeLevels.data() + (x + 1) * edgeLevelStride, 0);
-        touchedByEdge[x] = 0;
-    }
+    std::fill (fullCountSteps.begin() + xEnd, fullCountSteps.end(), 0);
+    std::fill (partialCovers.begin() + xEnd, partialCovers.end(), 0);
 }
 
 } // namespace vemto

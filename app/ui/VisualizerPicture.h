@@ -67,9 +67,9 @@ private:
     std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
     std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
-    std::vector<juce::uint8> touchedByEdge;    // per pixel: on some ellipse's edge
+    std::vector<juce::uint16> partialCovers;   // per pixel: bit i set where ellipse i covers it partly
     static constexpr size_t edgeLevelStride = 16;
-    std::vector<juce::uint8> edgeLevels;       // per pixel of the row being drawn, per ellipse: partial coverage
+    std::vector<juce::uint8> edgeLevels;       // per pixel, per ellipse: its partial coverage (where the bit is set)
 };
 
 } // namespace vemto

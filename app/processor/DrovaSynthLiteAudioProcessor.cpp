@@ -1,5 +1,6 @@
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "DrovaSynthLiteAudioProcessorEditor.h"
+#include "RenderPathWarmUp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,9 @@ void DrovaSynthLiteAudioProcessor::prepareToPlay (double sampleRate, int samples
     // A device without a rate cannot be resampled to: keep whatever was prepared before.
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return;
+
+    // Played cold, the render path's code would make the first block many times slower than the rest.
+    warmRenderPath (engine, engineSampleRate / sampleRate, samplesPerBlock);
 
     // The ratio first: the resampler sizes its buffers and prepares the engine from it.
     resampler.setResamplingRatio (engineSampleRate / sampleRate);

@@ -8,11 +8,6 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour backgroundColour { 0xff242931 };
-    const juce::Colour squareColour { 0xff2d343e };
-    const juce::Colour greenColour { 0xff3bb45f };
-    const juce::Colour blueColour { 0xff1eb2ec };
-
     // While hidden, update keeps counting without paints; the first paint after that refreshes
     // whatever the count, so it only needs to stay clear of overflow.
     constexpr int counterLimit = 1000000;
@@ -30,20 +25,12 @@ void Visualizer2::followShowing()
 {
     // Frames only while the picture can be seen.
     if (isShowing())
-    {
-        if (! isTimerRunning())
-            startTimer (1000 / framesPerSecond);
-    }
+        frames.start();
     else
-    {
-        stopTimer();
-    }
+        frames.stop();
 }
 
-Visualizer2::~Visualizer2()
-{
-    stopTimer();
-}
+Visualizer2::~Visualizer2() = default;
 
 void Visualizer2::advanceCounter() noexcept
 {
@@ -68,7 +55,14 @@ void Visualizer2::advanceFrame()
     // In silence too the ellipses keep breathing with the frame counter.
     shownFrame = frameCounter;
     shownLevelStep = levelSteps[(size_t) animationCounter];
-    repaint();
+
+    // Only where the ellipses are or were changes; the square's outside shows the picture as is.
+    juce::Rectangle<float> covered;
+    for (const auto& ellipse : allEllipses (getWidth(), shownFrame, shownLevelStep))
+        covered = covered.getUnion (ellipse);
+    const auto area = covered.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    repaint (area.getUnion (shownArea));
+    shownArea = area;
 }
 
 void Visualizer2::resized()
@@ -103,23 +97,20 @@ juce::Rectangle<float> Visualizer2::ellipseBounds (int width, int index, int fra
              (float) std::abs (rx), (float) std::abs (ry) };
 }
 
+VisualizerPicture::Ellipses Visualizer2::allEllipses (int width, int frame, float levelStep) noexcept
+{
+    VisualizerPicture::Ellipses ellipses;
+    for (int i = 0; i < numEllipses; ++i)
+        ellipses[(size_t) i] = ellipseBounds (width, i, frame, levelStep);
+    return ellipses;
+}
+
 void Visualizer2::paint (juce::Graphics& g)
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
-    g.fillAll (backgroundColour);
-    g.setColour (squareColour);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) w, (float) (w / 15));
-
-    juce::ColourGradient fill (greenColour.withAlpha (0.25f), (float) (w / 2), 0.0f,
-                               blueColour.withAlpha (0.25f), (float) (w / 2), (float) (h / 2), false);
-    fill.multiplyOpacity (0.4f);
-    g.setGradientFill (fill);
-
     // The ellipses overlap, so the translucent fill builds up towards the centre.
-    for (int i = 0; i < numEllipses; ++i)
-        g.fillEllipse (ellipseBounds (w, i, shownFrame, shownLevelStep));
+    picture.update (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(),
+                    allEllipses (getWidth(), shownFrame, shownLevelStep));
+    picture.draw (g);
 }
 
 } // namespace vemto

@@ -2,6 +2,8 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "ShowingWatcher.h"
+#include "VisualizerPicture.h"
+#include "WindowFrameTicks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,17 +22,19 @@ namespace vemto
     more takes a new level reading (RMS x 1000), toggles the processor's scope-capture
     request and precomputes eased levels for the frames that follow. The counter therefore
     never indexes past entry 8 of the eased levels. Every frame is drawn, in silence too:
-    the ellipses keep breathing and turning with the frame counter. JUCE's
-    AnimatedAppComponent would run its timer while hidden, so this component runs its own.
+    the ellipses keep breathing and turning with the frame counter.
+
+    The frames come from the window's own frame callback (no timer of its own), at most 30 a
+    second. A frame repaints only the area its ellipses cover and the last frame's covered,
+    and the picture keeps the rest from frame to frame (VisualizerPicture).
 
     Message thread only; the level and the capture flag are the processor's atomics. */
-class Visualizer2 : public juce::Component,
-                    private juce::Timer
+class Visualizer2 : public juce::Component
 {
 public:
     static constexpr int framesPerSecond = 30;
     static constexpr int refreshCount = 9;
-    static constexpr int numEllipses = 15;
+    static constexpr int numEllipses = VisualizerPicture::numEllipses;
     static constexpr int numLevelSteps = 10;
     static constexpr float levelScale = 1000.0f;
 
@@ -44,7 +48,7 @@ public:
         whenever that may have changed. */
     void followShowing();
 
-    bool isAnimating() const noexcept                 { return isTimerRunning(); }
+    bool isAnimating() const noexcept                 { return frames.isRunning(); }
 
     /** The frame's update: advances the animation counter. */
     void update();
@@ -64,13 +68,15 @@ public:
         (width / 2, width / 2). */
     static juce::Rectangle<float> ellipseBounds (int width, int index, int frame, float levelStep) noexcept;
 
+    /** All fifteen, in drawing order. */
+    static VisualizerPicture::Ellipses allEllipses (int width, int frame, float levelStep) noexcept;
+
     int getAnimationCounter() const noexcept          { return animationCounter; }
     float getLevelStep (int k) const noexcept         { return levelSteps[(size_t) juce::jlimit (0, numLevelSteps - 1, k)]; }
     float getCurrentLevel() const noexcept            { return currentLevel; }
     float getPreviousLevel() const noexcept           { return previousLevel; }
 
 private:
-    void timerCallback() override                     { advanceFrame(); }
     void refreshLevel();
     void advanceCounter() noexcept;
 
@@ -83,6 +89,9 @@ private:
     int frameCounter = 0;
     int shownFrame = 0;                      // what paint draws
     float shownLevelStep = 0.0f;
+    juce::Rectangle<int> shownArea;          // what the shown ellipses cover
+    WindowFrameTicks frames { *this, 1000.0 / framesPerSecond, [this] { advanceFrame(); } };
+    VisualizerPicture picture;
     ShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Visualizer2)

@@ -26,22 +26,14 @@ void levelComponent::followShowing()
 {
     // A meter nobody sees reads nothing.
     if (isShowing())
-    {
-        if (! isTimerRunning())
-            startTimer (tickIntervalMs);
-    }
+        ticks.start();
     else
-    {
-        stopTimer();
-    }
+        ticks.stop();
 }
 
-levelComponent::~levelComponent()
-{
-    stopTimer();
-}
+levelComponent::~levelComponent() = default;
 
-void levelComponent::timerCallback()
+void levelComponent::tick()
 {
     // Wraps long before overflow; the refresh test only needs the count modulo 5.
     tickCount = (tickCount + 1) % (ticksPerRefresh * 1000000);

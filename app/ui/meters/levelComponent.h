@@ -2,6 +2,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "ShowingWatcher.h"
+#include "WindowFrameTicks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@ namespace vemto
 /** The macro panel's horizontal output-level bar: the RMS of the processor's output channel 0
     as a green-to-blue bar, one unit of RMS being 500 pixels.
 
-    A 25 ms timer, running only while the meter is showing, counts ticks. Every fifth tick takes a new reading and precomputes the bar
+    A tick every 25 ms, taken from the window's frames while the meter is showing, is counted. Every fifth tick takes a new reading and precomputes the bar
     lengths for the ticks that follow, so the bar eases from the previous reading to the new
     one in steps of 20 % and trails the level by one refresh. A tick repaints only when the bar
     length changes, so a silent or steady meter costs no drawing. Every refresh also toggles
@@ -21,8 +22,7 @@ namespace vemto
     withdrawn).
 
     Message thread only; the level and the capture flag are the processor's atomics. */
-class levelComponent : public juce::Component,
-                       public juce::Timer
+class levelComponent : public juce::Component
 {
 public:
     static constexpr int tickIntervalMs = 25;
@@ -34,7 +34,9 @@ public:
     ~levelComponent() override;
 
     void paint (juce::Graphics& g) override;
-    void timerCallback() override;
+    /** One tick: counts, refreshes every fifth, repaints when the bar changes. */
+    void tick();
+    bool isTicking() const noexcept          { return ticks.isRunning(); }
 
     /** Starts the ticks when the meter is showing, stops them when it is not; called
         whenever that may have changed. */
@@ -59,6 +61,7 @@ private:
     std::array<float, numLevelSteps> levelSteps {};   // bar lengths for the paints after a refresh
     juce::ColourGradient barGradient;
     DrovaSynthLiteAudioProcessor* processor;
+    WindowFrameTicks ticks { *this, (double) tickIntervalMs, [this] { tick(); } };
     ShowingWatcher showingWatcher { *this, [this] { followShowing(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (levelComponent)

@@ -601,6 +601,6 @@ TEST_F (EditorKeyboardTest, TheMacroViewShowsOnlyTheMacroPanelAtAnyWidthAndZoomK
     strip.createComponentSnapshot ({ 0, 0, 4, 4 });
     EXPECT_FALSE (strip.getMacroPanel().isVisible());
     EXPECT_TRUE (strip.getOsc1Panel().isShowing());
-    EXPECT_FALSE (strip.getMacroPanel().getLevelMeter().isTimerRunning());
+    EXPECT_FALSE (strip.getMacroPanel().getLevelMeter().isTicking());
     EXPECT_FALSE (strip.getMacroPanel().getAnimatedVisualizer().isAnimating());
 }

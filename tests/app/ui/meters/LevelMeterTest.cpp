@@ -30,7 +30,7 @@ protected:
     /** One 25 ms timer tick; the bar length that the next paint draws. */
     float tick()
     {
-        meter.timerCallback();
+        meter.tick();
         return meter.getBarLength();
     }
 
@@ -87,17 +87,17 @@ using LevelMeterOnScreenTest = editor_test::OnScreen<LevelMeterTest>;
 
 TEST_F (LevelMeterOnScreenTest, RepaintsOnlyWhileTheBarMoves)
 {
-    EXPECT_FALSE (meter.isTimerRunning()) << "not on screen";
+    EXPECT_FALSE (meter.isTicking()) << "not on screen";
     meter.addToDesktop (0);
     meter.setVisible (true);
-    EXPECT_TRUE (meter.isTimerRunning());
+    EXPECT_TRUE (meter.isTicking());
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
 
-    // Silence: the timer runs, nothing new is drawn.
+    // Silence: the ticks run, nothing new is drawn.
     meter.paints = 0;
     testing_support::pumpMessagesUntil ([] { return false; }, 400);
     EXPECT_EQ (meter.paints, 0);
-    EXPECT_GE (meter.getTickCount(), 10) << "the timer ran";
+    EXPECT_GE (meter.getTickCount(), 10) << "the ticks ran";
 
     // A new level: the bar eases towards it, a paint per tick, then rests again.
     macro_ui_test::setSteadyLevel (processor, 0.2f);
@@ -110,7 +110,7 @@ TEST_F (LevelMeterOnScreenTest, RepaintsOnlyWhileTheBarMoves)
 
     // Hidden: no ticks at all.
     meter.setVisible (false);
-    EXPECT_FALSE (meter.isTimerRunning());
+    EXPECT_FALSE (meter.isTicking());
     const auto ticks = meter.getTickCount();
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (meter.getTickCount(), ticks);

@@ -1,0 +1,244 @@
+#include "VisualizerPicture.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace vemto
+{
+
+namespace
+{
+    const juce::Colour backgroundColour { 0xff242931 };
+    const juce::Colour squareColour { 0xff2d343e };
+    const juce::Colour greenColour { 0xff3bb45f };
+    const juce::Colour blueColour { 0xff1eb2ec };
+
+    /** Green at the top to blue at half the height, both at a tenth of full opacity. */
+    juce::ColourGradient ellipseFill (int width, int height)
+    {
+        juce::ColourGradient fill (greenColour.withAlpha (0.25f), (float) (width / 2), 0.0f,
+                                   blueColour.withAlpha (0.25f), (float) (width / 2), (float) (height / 2), false);
+        fill.multiplyOpacity (0.4f);
+        return fill;
+    }
+}
+
+juce::Rectangle<int> VisualizerPicture::update (int newWidth, int newHeight, float newScale, const Ellipses& ellipses)
+{
+    const auto physicalEllipses = [&]
+    {
+        Ellipses scaled;
+        for (size_t i = 0; i < ellipses.size(); ++i)
+            scaled[i] = ellipses[i] * newScale;
+        return scaled;
+    }();
+
+    if (newWidth != width || newHeight != height || newScale != scale)
+    {
+        width = newWidth;
+        height = newHeight;
+        scale = newScale;
+        rebuildBackground();
+        drawnArea = picture.getBounds();
+    }
+    else if (physicalEllipses == drawn)
+    {
+        return {};
+    }
+
+    const auto newArea = coveredArea (physicalEllipses);
+    const auto area = drawnArea.getUnion (newArea).getIntersection (picture.getBounds());
+    drawn = physicalEllipses;
+    drawnArea = newArea;
+    redraw (area);
+
+    return (area.toFloat() / scale).getSmallestIntegerContainer();
+}
+
+void VisualizerPicture::draw (juce::Graphics& g) const
+{
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void VisualizerPicture::rebuildBackground()
+{
+    const auto physicalWidth = juce::jmax (1, (int) std::ceil ((float) width * scale));
+    const auto physicalHeight = juce::jmax (1, (int) std::ceil ((float) height * scale));
+
+    picture = juce::Image (juce::Image::RGB, physicalWidth, physicalHeight, false);
+    background = juce::Image (juce::Image::ARGB, physicalWidth, physicalHeight, false);
+    {
+        juce::Graphics g (background);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (backgroundColour);
+        g.setColour (squareColour);
+        g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) width, (float) (width / 15));
+    }
+
+    // The gradient is vertical: one colour a row, taken from the renderer so that it is the
+    // very colour it would blend (premultiplied: drawn on transparent black).
+    juce::Image column (juce::Image::ARGB, 1, physicalHeight, true);
+    {
+        juce::Graphics g (column);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setGradientFill (ellipseFill (width, height));
+        g.fillAll();
+    }
+    const juce::Image::BitmapData columnPixels (column, juce::Image::BitmapData::readOnly);
+    rowColours.resize ((size_t) physicalHeight);
+    for (int y = 0; y < physicalHeight; ++y)
+        rowColours[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (columnPixels.getLinePointer (y));
+
+    fullCountSteps.assign ((size_t) physicalWidth + 1, 0);
+    partialCovers.assign ((size_t) physicalWidth + 1, 0);
+    edgeLevels.assign (((size_t) physicalWidth + 1) * edgeLevelStride, 0);
+
+    // Room for a few runs a row, so that the frames do not grow them.
+    for (auto& runs : coverage)
+        runs.reserve ((size_t) physicalHeight * 8);
+    drawn = {};
+}
+
+juce::Rectangle<int> VisualizerPicture::coveredArea (const Ellipses& ellipses) const noexcept
+{
+    juce::Rectangle<int> area;
+    for (const auto& ellipse : ellipses)
+        if (! ellipse.isEmpty())
+            area = area.getUnion (ellipse.getSmallestIntegerContainer());
+    return area.getIntersection (picture.getBounds());
+}
+
+void VisualizerPicture::redraw (juce::Rectangle<int> area)
+{
+    measureCoverage();
+    rowStart = {};
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        redrawRow (y, area.getX(), area.getRight());
+}
+
+namespace
+{
+    /** Takes the runs of an edge table, row by row. */
+    struct RunCollector
+    {
+        std::vector<VisualizerPicture::Run>& runs;
+        int y = 0;
+
+        void setEdgeTableYPos (int newY) noexcept                { y = newY; }
+        void handleEdgeTablePixel (int x, int level)             { add (x, x + 1, (juce::uint32) level); }
+        void handleEdgeTablePixelFull (int x)                    { add (x, x + 1, 255); }
+        void handleEdgeTableLine (int x, int width, int level)   { add (x, x + width, (juce::uint32) level); }
+        void handleEdgeTableLineFull (int x, int width)          { add (x, x + width, 255); }
+
+        void add (int x, int end, juce::uint32 coverage)
+        {
+            if (! runs.empty() && runs.back().y == y && runs.back().end == x && runs.back().coverage == coverage)
+                runs.back().end = end;
+            else
+                runs.push_back ({ y, x, end, coverage });
+        }
+    };
+
+}
+
+void VisualizerPicture::measureCoverage()
+{
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        coverage[i].clear();
+        if (drawn[i].isEmpty())
+            continue;
+
+        juce::Path path;
+        path.addEllipse (drawn[i]);
+        const juce::EdgeTable table (drawn[i].getSmallestIntegerContainer().getIntersection (picture.getBounds()), path, {});
+        RunCollector collector { coverage[i] };
+        table.iterate (collector);
+    }
+}
+
+void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
+{
+    const juce::Image::BitmapData backgroundPixels (background, 0, y, background.getWidth(), 1,
+                                                    juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData picturePixels (picture, 0, y, picture.getWidth(), 1,
+                                                 juce::Image::BitmapData::writeOnly);
+    const auto* under = reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getLinePointer (0));
+    auto* out = picturePixels.getLinePointer (0);
+    const auto colour = rowColours[(size_t) y];
+
+    // "n layers over the square", blended as the renderer blends a fully covered pixel.
+    std::array<juce::PixelARGB, numEllipses + 1> layeredOverSquare;
+    layeredOverSquare[0] = squareColour.getPixelARGB();
+    for (size_t n = 1; n < layeredOverSquare.size(); ++n)
+    {
+        layeredOverSquare[n] = layeredOverSquare[n - 1];
+        layeredOverSquare[n].blend (colour);
+    }
+    const auto square = layeredOverSquare[0].getNativeARGB();
+
+    // Full covers count up; the levels of partial ones are kept per pixel, ellipse by ellipse.
+    for (size_t i = 0; i < coverage.size(); ++i)
+    {
+        const auto& runs = coverage[i];
+        auto& first = rowStart[i];
+        while (first < runs.size() && runs[first].y < y)
+            ++first;
+
+        for (auto k = first; k < runs.size() && runs[k].y == y; ++k)
+        {
+            if (runs[k].coverage >= 255)
+            {
+                ++fullCountSteps[(size_t) runs[k].x];
+                --fullCountSteps[(size_t) runs[k].end];
+                continue;
+            }
+            for (auto x = (size_t) runs[k].x; x < (size_t) runs[k].end; ++x)
+            {
+                partialCovers[x] |= (juce::uint16) (1u << i);
+                edgeLevels[x * edgeLevelStride + i] = (juce::uint8) runs[k].coverage;
+            }
+        }
+    }
+
+    // Counts and marks left of the area still count, and are cleared for the next row.
+    int fullCount = 0;
+    for (size_t x = 0; x < (size_t) xStart; ++x)
+        fullCount += fullCountSteps[x];
+    std::fill (fullCountSteps.begin(), fullCountSteps.begin() + xStart, 0);
+    std::fill (partialCovers.begin(), partialCovers.begin() + xStart, 0);
+
+    for (int x = xStart; x < xEnd; ++x)
+    {
+        fullCount += fullCountSteps[(size_t) x];
+        fullCountSteps[(size_t) x] = 0;
+
+        auto pixel = under[x];
+        if (pixel.getNativeARGB() == square)
+            pixel = layeredOverSquare[(size_t) fullCount];
+        else
+            for (int n = 0; n < fullCount; ++n)
+                pixel.blend (colour);
+
+        // The full covers first, then the partial ones in order: layered in a different
+        // order, a channel may come out a level or so apart from the renderer's.
+        if (auto partial = (unsigned) partialCovers[(size_t) x]; partial != 0)
+        {
+            const auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
+            for (; partial != 0; partial &= partial - 1)
+                pixel.blend (colour, levels[std::countr_zero (partial)]);
+            partialCovers[(size_t) x] = 0;
+        }
+
+        reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
+    }
+
+    std::fill (fullCountSteps.begin() + xEnd, fullCountSteps.end(), 0);
+    std::fill (partialCovers.begin() + xEnd, partialCovers.end(), 0);
+}
+
+} // namespace vemto

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace vemto
+{
+
+/** The animated visualiser's picture, kept in an opaque image and redrawn only where the
+    ellipses were or are: a dark rounded square on the background, and on it fifteen
+    axis-aligned ellipses filled with the same translucent vertical gradient, each blended over
+    the ones before.
+
+    Blending fifteen translucent layers pixel by pixel through the general renderer cost most of
+    the macro view's processor time. Here each pixel is written once: a pixel that every ellipse
+    either covers fully or misses gets the colour of "n layers over the square" from a table made
+    per row with the renderer's own integer blend, so it comes out exactly as layering would; a
+    pixel on the edge of some ellipses gets that colour for the ellipses that cover it fully,
+    then the edges' layers one by one, with the coverage of the renderer's own edge tables.
+
+    Message thread only. */
+class VisualizerPicture
+{
+public:
+    static constexpr int numEllipses = 15;
+
+    /** Ellipse bounds in component coordinates, drawn in this order. */
+    using Ellipses = std::array<juce::Rectangle<float>, numEllipses>;
+
+    /** Brings the picture to these ellipses in a `width` x `height` component drawn at
+        `scale` physical pixels per component pixel, redrawing only the area that the
+        ellipses covered in the picture before and cover now (everything after a change of
+        size or scale). Returns that area in component coordinates (empty when nothing
+        changed). */
+    juce::Rectangle<int> update (int width, int height, float scale, const Ellipses& ellipses);
+
+    /** Draws the picture, at the scale given to update, into a context whose origin is the
+        component's. */
+    void draw (juce::Graphics& g) const;
+
+    /** Pixels x to end - 1 of row y covered to `coverage` (255: fully) by one ellipse. */
+    struct Run
+    {
+        int y = 0, x = 0, end = 0;
+        juce::uint32 coverage = 0;
+    };
+
+    /** The picture in physical pixels (opaque RGB). */
+    const juce::Image& getImage() const noexcept      { return picture; }
+
+private:
+    void rebuildBackground();
+    void redraw (juce::Rectangle<int> physicalArea);
+    void redrawRow (int y, int xStart, int xEnd);
+    void measureCoverage();
+    juce::Rectangle<int> coveredArea (const Ellipses& ellipses) const noexcept;
+
+    int width = 0, height = 0;      // component pixels
+    float scale = 0.0f;             // physical pixels per component pixel
+    Ellipses drawn {};              // in physical pixels
+    juce::Rectangle<int> drawnArea; // physical pixels they touch
+    juce::Image picture;            // opaque RGB, physical pixels
+    juce::Image background;         // the rounded square on the background, ARGB
+    std::vector<juce::PixelARGB> rowColours;   // the premultiplied gradient colour of each row
+    std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row
+    std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
+    std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
+    std::vector<juce::uint16> partialCovers;   // per pixel: bit i set where ellipse i covers it partly
+    static constexpr size_t edgeLevelStride = 16;
+    std::vector<juce::uint8> edgeLevels;       // per pixel, per ellipse: its partial coverage (where the bit is set)
+};
+
+} // namespace vemto

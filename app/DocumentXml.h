@@ -22,8 +22,9 @@
 
     What is kept, as JUCE's parser keeps it: text that is not only blanks becomes a text
     element (comments are dropped from it), each CDATA section becomes its own text element,
-    and control characters written as character references (as JUCE's writer writes them in
-    names) are read back, although XML 1.0 does not allow them. */
+    and control characters, U+FFFE and U+FFFF written as character references (as JUCE's
+    writer writes them in names) are read back, although XML 1.0 does not allow them: every
+    document JUCE's writer makes of text without NUL reads back equal. */
 
 namespace vemto
 {

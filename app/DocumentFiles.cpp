@@ -97,15 +97,11 @@ bool writeDocumentFile (const juce::ValueTree& document, const juce::File& targe
     return replaceFileWithText (target, text);
 }
 
-namespace
-{
-/** Whether anything at all (a dangling link too) is at `file`'s path. */
 bool pathIsTaken (const juce::File& file)
 {
     struct stat info {};
     return lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
-} // namespace
 
 juce::File setFileAside (const juce::File& file)
 {

@@ -24,6 +24,9 @@ bool readsBackEqual (const juce::ValueTree& document);
     nothing written, when the text would not read back equal. */
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
 
+/** Whether anything at all (a dangling link too) is at `file`'s path. */
+bool pathIsTaken (const juce::File& file);
+
 /** Renames `file` to "<name>.unreadable" (or a free variant, "<name>.unreadable-2", ...)
     beside itself, so that a file the application cannot read is kept while a new one takes
     its place. Returns where it now lives, or an invalid File when it could not be moved (as

@@ -27,6 +27,20 @@ void DocumentVocabulary::addAttributeName (const char* name)
     add (attributes, name);
 }
 
+void DocumentVocabulary::addDroppableDepth (int depth)
+{
+    droppableDepths.push_back (depth);
+}
+
+int DocumentVocabulary::droppableDepthAtOrAbove (int depth) const
+{
+    int found = 0;
+    for (auto d : droppableDepths)
+        if (d <= depth && d > found)
+            found = d;
+    return found;
+}
+
 void DocumentVocabulary::add (Names& names, const char* name)
 {
     const std::string_view text (name);
@@ -101,6 +115,8 @@ const DocumentVocabulary& settingsFileVocabulary()
         DocumentVocabulary v ({ "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" }, { "name", "val" }, 4);
         for (auto* name : deviceSetupAttributes)
             v.addAttributeName (name);
+        v.addDroppableDepth (2); // VALUE
+        v.addDroppableDepth (4); // MIDIINPUT
         return v;
     }();
 
@@ -113,6 +129,7 @@ const DocumentVocabulary& deviceSetupVocabulary()
         DocumentVocabulary v ({ "DEVICESETUP", "MIDIINPUT" }, {}, 2);
         for (auto* name : deviceSetupAttributes)
             v.addAttributeName (name);
+        v.addDroppableDepth (2); // MIDIINPUT
         return v;
     }();
 
@@ -384,6 +401,8 @@ private:
     std::string text, cdata;
     bool inCdata = false;
     bool refused = false;
+    /** While an entry is being left out: the elements of it still open. */
+    int skippedOpen = 0;
 
     static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
@@ -433,18 +452,42 @@ private:
             open.back().children.emplace_back (juce::XmlElement::createTextElement (value));
     }
 
+    /** The element starting now holds what the vocabulary does not: the innermost droppable
+        entry around it is left out, or, without one, the whole document refused. */
+    void dropOrRefuse()
+    {
+        const auto depth = (int) open.size() + 1;
+        const auto entryDepth = vocabulary.droppableDepthAtOrAbove (depth);
+
+        if (entryDepth == 0)
+        {
+            refuse();
+            return;
+        }
+
+        skippedOpen = depth - entryDepth + 1;
+        open.resize ((size_t) entryDepth - 1);
+        text.clear();
+    }
+
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& self = of (userData);
         if (self.refused)
             return;
 
+        if (self.skippedOpen > 0)
+        {
+            ++self.skippedOpen;
+            return;
+        }
+
         self.flushText();
 
         const auto* tag = self.vocabulary.findElement (name);
         if (tag == nullptr || (int) self.open.size() >= self.vocabulary.getMaxDepth())
         {
-            self.refuse();
+            self.dropOrRefuse();
             return;
         }
 
@@ -456,7 +499,7 @@ private:
             const auto* attributeName = self.vocabulary.findAttribute (a[0]);
             if (attributeName == nullptr)
             {
-                self.refuse();
+                self.dropOrRefuse();
                 return;
             }
 
@@ -471,6 +514,12 @@ private:
         auto& self = of (userData);
         if (self.refused)
             return;
+
+        if (self.skippedOpen > 0)
+        {
+            --self.skippedOpen;
+            return;
+        }
 
         self.flushText();
 
@@ -489,7 +538,7 @@ private:
     static void XMLCALL characterData (void* userData, const XML_Char* s, int length)
     {
         auto& self = of (userData);
-        if (! self.refused)
+        if (! self.refused && self.skippedOpen == 0)
             (self.inCdata ? self.cdata : self.text).append (s, (std::size_t) length);
     }
 
@@ -506,7 +555,7 @@ private:
         auto& self = of (userData);
         self.inCdata = false;
 
-        if (! self.refused && ! self.open.empty())
+        if (! self.refused && self.skippedOpen == 0 && ! self.open.empty())
             self.open.back().children.emplace_back (juce::XmlElement::createTextElement (self.toJuce (self.cdata)));
 
         self.cdata.clear();

@@ -192,9 +192,11 @@ TEST (DocumentXml, AcceptedDocumentsHaveTheShapeTheyClaim)
                                            settingsFileVocabulary());
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (depthOf (*settings), 4);
-    EXPECT_EQ (readDocumentXml (std::string_view ("<PROPERTIES><VALUE><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>"),
-                                settingsFileVocabulary()),
-               nullptr);
+    // A MIDI input nested too deep is left out alone.
+    const auto dropped = readDocumentXml (std::string_view ("<PROPERTIES><VALUE><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>"),
+                                          settingsFileVocabulary());
+    ASSERT_NE (dropped, nullptr);
+    EXPECT_EQ (depthOf (*dropped), 3);
     EXPECT_EQ (readDocumentXml (std::string_view ("<PresetEntry/>"), settingsFileVocabulary()), nullptr);
 }
 

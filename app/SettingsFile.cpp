@@ -9,10 +9,6 @@ namespace vemto
 {
 namespace
 {
-// The application writes five values. JUCE's property set looks each one it takes up among
-// those before it, so a file of a hundred thousand would take minutes; the rest is left out.
-constexpr int maxSettingsEntries = 1024;
-
 const juce::Identifier propertiesTag ("PROPERTIES");
 const juce::Identifier valueTag ("VALUE");
 const juce::Identifier nameAttribute ("name");
@@ -51,14 +47,12 @@ void SettingsFile::read()
         return;
     }
 
-    const juce::ScopedValueSetter<bool> quiet (reading, true);
-    int entries = 0;
+    // Taken in at once: JUCE's property set looks each value it is given up among those it
+    // holds, which for a file of a hundred thousand values would take minutes.
+    std::map<juce::String, juce::String> values;
 
     for (auto* value : xml->getChildWithTagNameIterator (valueTag.toString()))
     {
-        if (++entries > maxSettingsEntries)
-            break;
-
         const auto key = value->getStringAttribute (nameAttribute);
         if (key.isEmpty())
             continue;
@@ -69,21 +63,23 @@ void SettingsFile::read()
 
         if (child == nullptr)
         {
-            setValue (key, value->getStringAttribute (valueAttribute));
+            values[key] = value->getStringAttribute (valueAttribute);
             continue;
         }
 
         auto setup = readableDeviceSetup (*child);
         if (setup == nullptr)
         {
-            removeValue (key); // a later value of the key replaces an earlier one, as in JUCE
+            values.erase (key); // a later value of the key replaces an earlier one, as in JUCE
             continue;
         }
 
         const auto text = xmlValueText (*setup);
-        setValue (key, text);
+        values[key] = text;
         xmlValues[key] = { text, std::move (setup) };
     }
+
+    getAllProperties().addMap (values);
 }
 
 std::unique_ptr<juce::XmlElement> SettingsFile::getXmlValueAsRead (juce::StringRef key) const
@@ -157,9 +153,6 @@ bool SettingsFile::needsToBeSaved() const
 
 void SettingsFile::propertyChanged()
 {
-    if (reading)
-        return;
-
     needsWriting = true;
 
     if (millisecondsBeforeSaving > 0)

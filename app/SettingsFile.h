@@ -46,7 +46,6 @@ private:
     juce::File file;
     int millisecondsBeforeSaving;
     bool needsWriting = false;
-    bool reading = false;
 
     struct XmlValue
     {

@@ -2,6 +2,7 @@
 
 #include "SavedSettings.h"
 #include "SettingsFile.h"
+#include "DocumentTestSupport.h"
 #include "LibraryTestSupport.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -159,7 +160,8 @@ TEST (SavedSettings, OddValuesAreLeftOutAlone)
     }
 }
 
-// A hundred thousand MIDI inputs (3.6 MB) are read in one pass, not five.
+// A hundred thousand MIDI inputs (3.6 MB) are read in one pass, not five, and a hundred
+// thousand values are taken in at once.
 TEST (SavedSettings, ALargeFileIsReadOnce)
 {
     const library_test::ScratchFolder scratch;
@@ -173,15 +175,27 @@ TEST (SavedSettings, ALargeFileIsReadOnce)
     writeBytes (file, text.toString());
     ASSERT_GT (file.getSize(), 3500000);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto start = document_test::threadSeconds();
     const SettingsFile read (file, -1);
     const auto setup = readSettingsAudioSetup (read, "audioSetup");
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto seconds = document_test::threadSeconds() - start;
 
     ASSERT_NE (setup, nullptr);
     EXPECT_EQ (setup->getNumChildElements(), 100000);
     EXPECT_EQ (read.getValue ("windowX"), "7");
     EXPECT_LT (seconds, 1.0);
+
+    juce::MemoryOutputStream values;
+    values << "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        values << "<VALUE name=\"k" << i << "\" val=\"" << i << "\"/>";
+    values << "</PROPERTIES>";
+    writeBytes (file, values.toString());
+
+    const auto startValues = document_test::threadSeconds();
+    const SettingsFile readValues (file, -1);
+    EXPECT_LT (document_test::threadSeconds() - startValues, 1.0);
+    EXPECT_EQ (readValues.getValue ("k99999"), "99999");
 }
 
 // In a folder where nothing can be renamed, a damaged file stays where it is: neither read nor

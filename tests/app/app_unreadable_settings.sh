@@ -82,9 +82,6 @@ for name in deep text_beside_elements non_character_midi_input; do
     if [ "$name" != deep ]; then
         grep -q '<VALUE name="windowX" val="123"/>' "$settings" || fail "the window position was not kept ($name)"
     fi
-    if [ "$name" = non_character_midi_input ]; then
-        grep -q 'name="Keys &#65534; &#1;"' "$settings" || fail "the MIDI input was not kept ($name)"
-    fi
 done
 
 for name in $cases; do

@@ -37,6 +37,8 @@ juce::PropertiesFile::Options StandaloneFilterApp::getSettingsOptions()
 StandaloneFilterApp::StandaloneFilterApp()
 {
     const auto options = getSettingsOptions();
+    // Read once, value by value; a file that cannot be read at all is kept aside, or, where it
+    // cannot be moved, neither read nor written over.
     userSettings = std::make_unique<SettingsFile> (options.getDefaultFile(), options.millisecondsBeforeSaving);
 }
 

@@ -14,54 +14,6 @@
 
 namespace
 {
-/** Takes typed values from the input, then zeros. */
-struct InputReader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-
-    std::uint8_t byte()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-
-    /** Text as typed or pasted: any character but NUL and surrogates, which UTF-8 cannot
-        carry; the ranges the reader treats specially come often. */
-    juce::String text()
-    {
-        juce::String result;
-        for (int n = byte() % 24; --n >= 0;)
-        {
-            const auto kind = byte(), a = byte(), b = byte();
-            char32_t c = 0;
-            switch (kind % 5)
-            {
-                case 0: c = 1 + a % 0x7f; break;
-                case 1: c = 0xfff0 + b % 16; break;
-                case 2: c = 0x10ff00 + b % 0x48; break;
-                case 3: c = 0xd7f0 + b; break;
-                default: c = ((char32_t) (kind & 0x10) << 16 | (char32_t) a << 8 | b) % 0x110000; break;
-            }
-            if (c != 0 && (c < 0xd800 || c > 0xdfff))
-                result += juce::String::charToString ((juce::juce_wchar) c);
-        }
-        return result;
-    }
-
-    std::uint32_t word() { return (std::uint32_t) byte() << 24 | (std::uint32_t) byte() << 16 | (std::uint32_t) byte() << 8 | byte(); }
-
-    float finiteFloat()
-    {
-        const auto bits = word();
-        float value;
-        std::memcpy (&value, &bits, sizeof (value));
-        return std::isfinite (value) ? value : 0.0f;
-    }
-};
-
 bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof (a)) == 0;
@@ -138,19 +90,19 @@ void saveTypedSet (EngineAudioSource& wrapper, const std::uint8_t* data, std::si
 {
     fuzz::emptyFolder (fuzz::scratchFolder());
     const auto folder = juce::File (fuzz::scratchFolder()).getChildFile ("Macros");
-    InputReader input { data, size };
+    fuzz::InputReader input { data, size };
 
     vemto::MacroSlotTable slots {};
-    const auto macroName = input.text();
+    const auto macroName = input.text (23);
     for (auto& slot : slots)
     {
-        slot.name = input.text().toUpperCase();
+        slot.name = input.text (23).toUpperCase();
         slot.vfx = (int) input.word();
         slot.index = (int) input.word();
         slot.defaultValue = input.finiteFloat();
         for (int j = 0; j < vemto::MacroSlot::maxDestinations; ++j)
         {
-            slot.param[(size_t) j] = input.byte() % 2 == 0 ? juce::String (input.byte()) : input.text();
+            slot.param[(size_t) j] = input.byte() % 2 == 0 ? juce::String (input.byte()) : input.text (23);
             slot.weight[(size_t) j] = input.finiteFloat();
         }
     }

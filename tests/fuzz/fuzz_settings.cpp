@@ -16,41 +16,6 @@
 
 namespace
 {
-struct InputReader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-
-    std::uint8_t byte()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-
-    juce::String text()
-    {
-        juce::String result;
-        for (int n = byte() % 16; --n >= 0;)
-        {
-            const auto kind = byte(), a = byte(), b = byte();
-            char32_t c = 0;
-            switch (kind % 5)
-            {
-                case 0: c = 1 + a % 0x7f; break;
-                case 1: c = 0xfff0 + b % 16; break;
-                case 2: c = 0x10ff00 + b % 0x48; break;
-                case 3: c = (char32_t) "<>&\"'/= \t\r\n"[b % 11]; break;
-                default: c = ((char32_t) (kind & 0x10) << 16 | (char32_t) a << 8 | b) % 0x110000; break;
-            }
-            if (c != 0 && (c < 0xd800 || c > 0xdfff))
-                result += juce::String::charToString ((juce::juce_wchar) c);
-        }
-        return result;
-    }
-};
-
 juce::StringArray filesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -89,7 +54,7 @@ void readWhatJuceWrites (const std::uint8_t* data, std::size_t size)
     fuzz::emptyFolder (fuzz::scratchFolder());
     const auto folder = juce::File (fuzz::scratchFolder());
     const auto file = folder.getChildFile ("Vemtosynth.settings");
-    InputReader input { data, size };
+    fuzz::InputReader input { data, size };
     bool wroteSetup = false;
 
     juce::PropertiesFile::Options options;
@@ -98,19 +63,19 @@ void readWhatJuceWrites (const std::uint8_t* data, std::size_t size)
     {
         juce::PropertiesFile written (file, options);
         for (int n = input.byte() % 8; --n >= 0;)
-            written.setValue (input.text(), input.text());
+            written.setValue (input.text (15), input.text (15));
 
         wroteSetup = input.byte() % 2 == 0;
         if (wroteSetup)
         {
             juce::XmlElement setup ("DEVICESETUP");
-            setup.setAttribute ("deviceType", input.text());
-            setup.setAttribute ("audioOutputDeviceName", input.text());
+            setup.setAttribute ("deviceType", input.text (15));
+            setup.setAttribute ("audioOutputDeviceName", input.text (15));
             for (int n = input.byte() % 6; --n >= 0;)
             {
                 auto* midiInput = setup.createNewChildElement ("MIDIINPUT");
-                midiInput->setAttribute ("name", input.text());
-                midiInput->setAttribute ("identifier", input.text());
+                midiInput->setAttribute ("name", input.text (15));
+                midiInput->setAttribute ("identifier", input.text (15));
             }
             written.setValue ("audioSetup", &setup);
         }

@@ -81,6 +81,7 @@ void initialiseJuce()
 {
     juce::MessageManager::getInstance();
 }
+
 std::uint8_t InputReader::byte()
 {
     if (size == 0)

@@ -94,7 +94,7 @@ void readWhatJuceWrites (const std::uint8_t* data, std::size_t size)
     // set-up is such a value that the application writes; others may be left out.
     for (const auto& key : juceRead.getAllKeys())
         if ((key != "audioSetup" || ! wroteSetup) && juce::parseXML (juceRead[key]) != nullptr && ! read.containsKey (key))
-            juceRead.remove (key);
+            juceRead.remove (juce::StringRef (key));
 
     if (read.getAllProperties() != juceRead)
         __builtin_trap();

@@ -3,6 +3,10 @@
 #include "DocumentXml.h"
 #include "RegularFileReader.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
  #include <unistd.h>
@@ -67,12 +71,51 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     return true;
 }
 
+namespace
+{
+juce::ValueTree readDocumentText (const juce::String& text)
+{
+    const auto xml = readDocumentXml (text, libraryDocumentVocabulary());
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+} // namespace
+
+bool readsBackEqual (const juce::ValueTree& document)
+{
+    return document.isValid() && readDocumentText (document.toXmlString()).isEquivalentTo (document);
+}
+
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target)
 {
     if (! document.isValid())
         return false;
 
-    return replaceFileWithText (target, document.toXmlString());
+    const auto text = document.toXmlString();
+    if (! readDocumentText (text).isEquivalentTo (document))
+        return false;
+
+    return replaceFileWithText (target, text);
+}
+
+bool pathIsTaken (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+juce::File setFileAside (const juce::File& file)
+{
+    if (file == juce::File() || ! pathIsTaken (file))
+        return {};
+
+    auto kept = file.getSiblingFile (file.getFileName() + ".unreadable");
+    for (int n = 2; pathIsTaken (kept); ++n)
+        kept = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) != 0)
+        return {};
+
+    return kept;
 }
 
 juce::ValueTree readDocumentFile (const juce::File& file)

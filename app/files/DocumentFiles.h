@@ -16,8 +16,22 @@ namespace vemto
     the text. */
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
-/** Writes `document` as XML text to `target`, replacing it safely as above. */
+/** Whether the XML text JUCE writes of `document` reads back (readDocumentXml with the
+    library vocabulary) as a tree equal to it: what is saved must load again. */
+bool readsBackEqual (const juce::ValueTree& document);
+
+/** Writes `document` as XML text to `target`, replacing it safely as above. False, and
+    nothing written, when the text would not read back equal. */
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
+
+/** Whether anything at all (a dangling link too) is at `file`'s path. */
+bool pathIsTaken (const juce::File& file);
+
+/** Renames `file` to "<name>.unreadable" (or a free variant, "<name>.unreadable-2", ...)
+    beside itself, so that a file the application cannot read is kept while a new one takes
+    its place. Returns where it now lives, or an invalid File when it could not be moved (as
+    in a read-only folder). */
+juce::File setFileAside (const juce::File& file);
 
 /** The document in `file`, or an invalid tree when the file is missing, is not a regular
     file, is larger than maxReadableDocumentBytes, cannot be read or is refused by

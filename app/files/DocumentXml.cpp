@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <optional>
 
 namespace vemto
@@ -24,6 +25,20 @@ DocumentVocabulary::DocumentVocabulary (std::initializer_list<const char*> eleme
 void DocumentVocabulary::addAttributeName (const char* name)
 {
     add (attributes, name);
+}
+
+void DocumentVocabulary::addDroppableDepth (int depth)
+{
+    droppableDepths.push_back (depth);
+}
+
+int DocumentVocabulary::droppableDepthAtOrAbove (int depth) const
+{
+    int found = 0;
+    for (auto d : droppableDepths)
+        if (d <= depth && d > found)
+            found = d;
+    return found;
 }
 
 void DocumentVocabulary::add (Names& names, const char* name)
@@ -100,6 +115,8 @@ const DocumentVocabulary& settingsFileVocabulary()
         DocumentVocabulary v ({ "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" }, { "name", "val" }, 4);
         for (auto* name : deviceSetupAttributes)
             v.addAttributeName (name);
+        v.addDroppableDepth (2); // VALUE
+        v.addDroppableDepth (4); // MIDIINPUT
         return v;
     }();
 
@@ -112,6 +129,7 @@ const DocumentVocabulary& deviceSetupVocabulary()
         DocumentVocabulary v ({ "DEVICESETUP", "MIDIINPUT" }, {}, 2);
         for (auto* name : deviceSetupAttributes)
             v.addAttributeName (name);
+        v.addDroppableDepth (2); // MIDIINPUT
         return v;
     }();
 
@@ -120,107 +138,212 @@ const DocumentVocabulary& deviceSetupVocabulary()
 
 namespace
 {
-/*  JUCE's writer puts control characters (in a name, say) as character references, which
-    XML 1.0 forbids and expat refuses. Before parsing, each such reference is turned into one
-    to a stand-in in the last private-use plane (U+10FF00 plus the control's code), and the
-    stand-ins are turned back in the values read. This only moves characters: expat still
-    checks everything. A document that needs stand-ins and also holds one of them itself is
-    refused, since the two could not be told apart. Comments and CDATA sections are left as
-    they are: references are not references there. */
+/*  JUCE's writer puts characters that XML 1.0 does not allow (controls in a name, say, or
+    U+FFFE and U+FFFF pasted into one) as character references, which expat refuses. Before
+    parsing, each such reference becomes a reference to a stand-in in the last private-use
+    plane, U+10FF00 plus an offset, and the stand-ins are turned back in the values read. So
+    that a document holding characters of that block itself still reads as written, each of
+    those (written plainly or as a reference) is marked by the escape stand-in put before it.
+    This only moves characters: expat still checks everything else. Comments and CDATA
+    sections keep their references as they are (references are not references there), but
+    their characters of the block are marked too, since CDATA becomes text. */
 constexpr char32_t standInBase = 0x10ff00;
+constexpr char32_t standInForFffe = standInBase + 0x20;
+constexpr char32_t standInForFfff = standInBase + 0x21;
+constexpr char32_t standInEscape = standInBase + 0x3f;
+// U+10FF00..U+10FF3F in UTF-8: these three bytes, then 0x80..0xBF.
+constexpr std::string_view standInPrefix = "\xf4\x8f\xbc";
 
-bool isForbiddenControl (unsigned long c)
+bool isForbiddenControl (char32_t c)
 {
     return (c >= 1 && c <= 8) || c == 0xb || c == 0xc || (c >= 0xe && c <= 0x1f);
 }
 
-bool isStandIn (unsigned long c)
+bool isInStandInBlock (char32_t c)
 {
-    return c >= standInBase && c <= standInBase + 0x1f;
+    return c >= standInBase && c <= standInEscape;
 }
 
+/** The stand-in of a character that XML refuses and JUCE writes, or 0 for any other. */
+char32_t standInFor (char32_t c)
+{
+    if (isForbiddenControl (c))
+        return standInBase + c;
+    if (c == 0xfffe)
+        return standInForFffe;
+    if (c == 0xffff)
+        return standInForFfff;
+    return 0;
+}
+
+bool startsWithBlockCharacter (std::string_view text)
+{
+    return text.size() >= 4 && text.starts_with (standInPrefix) && (unsigned char) text[3] >= 0x80
+           && (unsigned char) text[3] <= 0xbf;
+}
+
+void appendReference (std::string& out, char32_t c)
+{
+    char reference[16];
+    std::snprintf (reference, sizeof (reference), "&#x%X;", (unsigned) c);
+    out += reference;
+}
+
+/** A character reference at the start of `text`: its length up to and with the ';', and its
+    value (any number of digits, leading zeros included; values past U+10FFFF read as
+    0x110000, which expat refuses). Nothing when `text` does not start with one. */
+struct Reference
+{
+    std::size_t length;
+    char32_t value;
+};
+
+std::optional<Reference> readReference (std::string_view text)
+{
+    if (! text.starts_with ("&#"))
+        return std::nullopt;
+
+    const bool hex = text.size() > 2 && text[2] == 'x';
+    const std::size_t firstDigit = hex ? 3 : 2;
+    std::uint32_t value = 0;
+    std::size_t j = firstDigit;
+
+    for (; j < text.size(); ++j)
+    {
+        const auto c = text[j];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        value = std::min<std::uint32_t> (value * (hex ? 16u : 10u) + (std::uint32_t) digit, 0x110000);
+    }
+
+    if (j == firstDigit || j >= text.size() || text[j] != ';')
+        return std::nullopt;
+
+    return Reference { j + 1, (char32_t) value };
+}
+
+/** `in` with the stand-ins in place, in `storage` when anything had to change. */
 struct PreparedText
 {
     std::string_view text;
     bool usesStandIns = false;
 };
 
-std::optional<PreparedText> prepareControlReferences (std::string_view in, std::string& storage)
+class StandInWriter
 {
-    std::size_t copiedUpTo = 0;
-    bool rewritten = false;
-    bool holdsStandIn = false;
+public:
+    StandInWriter (std::string_view input, std::string& output) : in (input), storage (output) {}
 
-    for (std::size_t i = 0; i < in.size();)
+    PreparedText run()
     {
-        const auto rest = in.substr (i);
-
-        if (rest.starts_with ("<!--") || rest.starts_with ("<![CDATA["))
+        for (std::size_t i = 0; i < in.size();)
         {
-            const auto end = in.find (rest[2] == '-' ? "-->" : "]]>", i + 4);
-            if (end == std::string_view::npos)
-                break; // unterminated: expat refuses it
-            i = end + 3;
-            continue;
+            const auto rest = in.substr (i);
+
+            if (rest.starts_with ("<!--") || rest.starts_with ("<![CDATA["))
+            {
+                const auto end = in.find (rest[2] == '-' ? "-->" : "]]>", i + 4);
+                const auto stop = end == std::string_view::npos ? in.size() : end + 3; // unterminated: expat refuses it
+                const auto region = in.substr (0, stop);
+                for (auto at = region.find (standInPrefix, i); at != std::string_view::npos; at = region.find (standInPrefix, at + 1))
+                    if (startsWithBlockCharacter (in.substr (at)))
+                        markBlockCharacter (at);
+                i = stop;
+                continue;
+            }
+
+            if (startsWithBlockCharacter (rest))
+            {
+                markBlockCharacter (i);
+                i += 4;
+                continue;
+            }
+
+            const auto reference = readReference (rest);
+            if (! reference.has_value())
+            {
+                ++i;
+                continue;
+            }
+
+            if (const auto standIn = standInFor (reference->value); standIn != 0)
+                replace (i, reference->length, standIn, 0);
+            else if (isInStandInBlock (reference->value))
+                replace (i, reference->length, standInEscape, reference->value);
+
+            i += reference->length;
         }
 
-        if (! rest.starts_with ("&#"))
-        {
-            ++i;
-            continue;
-        }
+        if (! rewritten)
+            return { in, false };
 
-        const bool hex = rest.size() > 2 && rest[2] == 'x';
-        std::size_t j = hex ? 3 : 2;
-        unsigned long value = 0;
-
-        for (; j < rest.size() && j < 16; ++j)
-        {
-            const auto c = rest[j];
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            if (digit < 0)
-                break;
-            value = value * (hex ? 16 : 10) + (unsigned long) digit;
-        }
-
-        if (j == (hex ? 3u : 2u) || j >= rest.size() || rest[j] != ';')
-        {
-            ++i;
-            continue;
-        }
-
-        holdsStandIn = holdsStandIn || isStandIn (value);
-
-        if (isForbiddenControl (value))
-        {
-            storage.append (in.substr (copiedUpTo, i - copiedUpTo));
-            storage += juce::String::formatted ("&#x%X;", (unsigned) (standInBase + value)).toStdString();
-            copiedUpTo = i + j + 1;
-            rewritten = true;
-        }
-
-        i += j + 1;
+        storage.append (in.substr (copiedUpTo));
+        return { storage, true };
     }
 
-    if (! rewritten)
-        return PreparedText { in, false };
+private:
+    std::string_view in;
+    std::string& storage;
+    std::size_t copiedUpTo = 0;
+    bool rewritten = false;
 
-    // The stand-ins are U+10FF00..U+10FF1F: F4 8F BC 80..9F in UTF-8.
-    for (auto at = in.find ("\xf4\x8f\xbc"); at != std::string_view::npos; at = in.find ("\xf4\x8f\xbc", at + 1))
-        if (at + 3 < in.size() && (unsigned char) in[at + 3] <= 0x9f)
-            holdsStandIn = true;
+    /** Puts the escape before the character of the block at `at`, as a character (not a
+        reference) so that it stands in CDATA sections too. */
+    void markBlockCharacter (std::size_t at)
+    {
+        storage.append (in.substr (copiedUpTo, at - copiedUpTo));
+        storage.append ("\xf4\x8f\xbc\xbf"); // standInEscape
+        copiedUpTo = at;
+        rewritten = true;
+    }
 
-    if (holdsStandIn)
+    /** Replaces `length` bytes at `at` by references to `first` and, when not 0, `second`. */
+    void replace (std::size_t at, std::size_t length, char32_t first, char32_t second)
+    {
+        storage.append (in.substr (copiedUpTo, at - copiedUpTo));
+        appendReference (storage, first);
+        if (second != 0)
+            appendReference (storage, second);
+        copiedUpTo = at + length;
+        rewritten = true;
+    }
+};
+
+PreparedText prepareStandIns (std::string_view in, std::string& storage)
+{
+    return StandInWriter (in, storage).run();
+}
+
+/** The text a stand-in reads back as, at the start of `utf8`, and the bytes it takes: the
+    escape and the character of the block after it, or a stand-in alone. Nothing when `utf8`
+    does not start with a character of the block. */
+std::optional<std::pair<std::string_view, std::size_t>> readStandIn (std::string_view utf8)
+{
+    static constexpr char controls[] = "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+                                       "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
+
+    if (! startsWithBlockCharacter (utf8))
         return std::nullopt;
 
-    storage.append (in.substr (copiedUpTo));
-    return PreparedText { storage, true };
+    const auto offset = (unsigned char) utf8[3] - 0x80;
+
+    if (offset == (int) (standInEscape - standInBase) && startsWithBlockCharacter (utf8.substr (4)))
+        return std::pair { utf8.substr (4, 4), std::size_t (8) };
+    if (offset < 0x20)
+        return std::pair { std::string_view (controls + offset, 1), std::size_t (4) };
+    if (offset == (int) (standInForFffe - standInBase))
+        return std::pair { std::string_view ("\xef\xbf\xbe"), std::size_t (4) };
+    if (offset == (int) (standInForFfff - standInBase))
+        return std::pair { std::string_view ("\xef\xbf\xbf"), std::size_t (4) };
+
+    return std::pair { utf8.substr (0, 4), std::size_t (4) }; // not made by the writer above
 }
 
 class TreeBuilder
@@ -278,6 +401,8 @@ private:
     std::string text, cdata;
     bool inCdata = false;
     bool refused = false;
+    /** While an entry is being left out: the elements of it still open. */
+    int skippedOpen = 0;
 
     static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
@@ -292,23 +417,22 @@ private:
 
     juce::String toJuce (std::string_view utf8) const
     {
-        if (! usesStandIns || utf8.find ("\xf4\x8f\xbc") == std::string_view::npos)
+        if (! usesStandIns || utf8.find (standInPrefix) == std::string_view::npos)
             return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 
         std::string mapped;
         mapped.reserve (utf8.size());
 
-        for (std::size_t i = 0; i < utf8.size(); ++i)
+        for (std::size_t i = 0; i < utf8.size();)
         {
-            if (utf8.substr (i, 3) == "\xf4\x8f\xbc" && i + 3 < utf8.size() && (unsigned char) utf8[i + 3] > 0x80
-                && (unsigned char) utf8[i + 3] <= 0x9f)
+            if (const auto standIn = readStandIn (utf8.substr (i)))
             {
-                mapped.push_back ((char) ((unsigned char) utf8[i + 3] - 0x80));
-                i += 3;
+                mapped.append (standIn->first);
+                i += standIn->second;
             }
             else
             {
-                mapped.push_back (utf8[i]);
+                mapped.push_back (utf8[i++]);
             }
         }
 
@@ -328,18 +452,42 @@ private:
             open.back().children.emplace_back (juce::XmlElement::createTextElement (value));
     }
 
+    /** The element starting now holds what the vocabulary does not: the innermost droppable
+        entry around it is left out, or, without one, the whole document refused. */
+    void dropOrRefuse()
+    {
+        const auto depth = (int) open.size() + 1;
+        const auto entryDepth = vocabulary.droppableDepthAtOrAbove (depth);
+
+        if (entryDepth == 0)
+        {
+            refuse();
+            return;
+        }
+
+        skippedOpen = depth - entryDepth + 1;
+        open.resize ((size_t) entryDepth - 1);
+        text.clear();
+    }
+
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& self = of (userData);
         if (self.refused)
             return;
 
+        if (self.skippedOpen > 0)
+        {
+            ++self.skippedOpen;
+            return;
+        }
+
         self.flushText();
 
         const auto* tag = self.vocabulary.findElement (name);
         if (tag == nullptr || (int) self.open.size() >= self.vocabulary.getMaxDepth())
         {
-            self.refuse();
+            self.dropOrRefuse();
             return;
         }
 
@@ -351,7 +499,7 @@ private:
             const auto* attributeName = self.vocabulary.findAttribute (a[0]);
             if (attributeName == nullptr)
             {
-                self.refuse();
+                self.dropOrRefuse();
                 return;
             }
 
@@ -366,6 +514,12 @@ private:
         auto& self = of (userData);
         if (self.refused)
             return;
+
+        if (self.skippedOpen > 0)
+        {
+            --self.skippedOpen;
+            return;
+        }
 
         self.flushText();
 
@@ -384,7 +538,7 @@ private:
     static void XMLCALL characterData (void* userData, const XML_Char* s, int length)
     {
         auto& self = of (userData);
-        if (! self.refused)
+        if (! self.refused && self.skippedOpen == 0)
             (self.inCdata ? self.cdata : self.text).append (s, (std::size_t) length);
     }
 
@@ -401,7 +555,7 @@ private:
         auto& self = of (userData);
         self.inCdata = false;
 
-        if (! self.refused && ! self.open.empty())
+        if (! self.refused && self.skippedOpen == 0 && ! self.open.empty())
             self.open.back().children.emplace_back (juce::XmlElement::createTextElement (self.toJuce (self.cdata)));
 
         self.cdata.clear();
@@ -428,12 +582,8 @@ std::unique_ptr<juce::XmlElement> readDocumentXml (std::string_view text, const 
         text.remove_prefix (3);
 
     std::string storage;
-    const auto prepared = prepareControlReferences (text, storage);
-
-    if (! prepared.has_value())
-        return nullptr;
-
-    return TreeBuilder (vocabulary, prepared->usesStandIns).parse (prepared->text);
+    const auto prepared = prepareStandIns (text, storage);
+    return TreeBuilder (vocabulary, prepared.usesStandIns).parse (prepared.text);
 }
 
 std::unique_ptr<juce::XmlElement> readDocumentXml (const juce::String& text, const DocumentVocabulary& vocabulary)

@@ -22,8 +22,9 @@
 
     What is kept, as JUCE's parser keeps it: text that is not only blanks becomes a text
     element (comments are dropped from it), each CDATA section becomes its own text element,
-    and control characters written as character references (as JUCE's writer writes them in
-    names) are read back, although XML 1.0 does not allow them. */
+    and control characters, U+FFFE and U+FFFF written as character references (as JUCE's
+    writer writes them in names) are read back, although XML 1.0 does not allow them: every
+    document JUCE's writer makes of text without NUL reads back equal. */
 
 namespace vemto
 {
@@ -47,6 +48,15 @@ public:
 
     int getMaxDepth() const { return maxDepth; }
 
+    /** Makes the elements at `depth` (the root is at 1) entries that are left out alone, with
+        all they hold, when they hold a name the vocabulary does not know or nest too deep,
+        instead of the whole document being refused: one odd entry of a list must not cost
+        the others. */
+    void addDroppableDepth (int depth);
+
+    /** The depth of the innermost droppable element at or above `depth`, or 0 when none. */
+    int droppableDepthAtOrAbove (int depth) const;
+
 private:
     using Names = std::vector<std::pair<std::string, juce::Identifier>>;
     static void add (Names& names, const char* name);
@@ -54,13 +64,15 @@ private:
 
     Names elements, attributes;
     int maxDepth;
+    std::vector<int> droppableDepths;
 };
 
 /** Preset and macro files, and the compiled-in templates. */
 const DocumentVocabulary& libraryDocumentVocabulary();
 
 /** The settings file as JUCE's PropertiesFile writes it, with the device set-up as the one
-    XML value. */
+    XML value. A VALUE, or a MIDIINPUT of the device set-up, that holds what the vocabulary
+    does not is left out alone. */
 const DocumentVocabulary& settingsFileVocabulary();
 
 /** The device set-up that the audio device manager writes (a DEVICESETUP element). */

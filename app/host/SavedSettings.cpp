@@ -2,143 +2,35 @@
 
 #include "DocumentXml.h"
 #include "NumberText.h"
-#include "RegularFileReader.h"
+#include "SettingsFile.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <vector>
 
 namespace vemto
 {
-namespace
+std::unique_ptr<juce::XmlElement> readableDeviceSetup (const juce::XmlElement& element)
 {
-// The application writes five values. JUCE's properties file looks each one it reads up among
-// those read before, so a file of a hundred thousand would take minutes to open.
-constexpr int maxSettingsEntries = 1024;
+    if (! element.hasTagName ("DEVICESETUP"))
+        return nullptr;
 
-bool hasNoText (const juce::XmlElement& element)
-{
-    for (auto* child : element.getChildIterator())
-        if (child->isTextElement())
-            return false;
+    auto setup = std::make_unique<juce::XmlElement> (element.getTagName());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        setup->setAttribute (element.getAttributeName (i), element.getAttributeValue (i));
 
-    return true;
-}
+    // JUCE appends a child by walking those before it: the inputs are put in front, last first.
+    std::vector<const juce::XmlElement*> inputs;
+    for (auto* child : element.getChildWithTagNameIterator ("MIDIINPUT"))
+        inputs.push_back (child);
 
-/** The one XML value the application keeps: the device set-up, its MIDI inputs empty. */
-bool isDeviceSetupValue (const juce::XmlElement& element)
-{
-    if (! element.hasTagName ("DEVICESETUP") || ! hasNoText (element))
-        return false;
-
-    for (auto* child : element.getChildIterator())
-        if (! child->hasTagName ("MIDIINPUT") || child->getNumChildElements() != 0)
-            return false;
-
-    return true;
-}
-
-/** A device set-up that the project's reader accepts, in the shape above. */
-bool isDeviceSetupText (const juce::String& text)
-{
-    const auto xml = readDocumentXml (text, deviceSetupVocabulary());
-    return xml != nullptr && isDeviceSetupValue (*xml);
-}
-
-/** A VALUE as PropertiesFile writes it: a name and either a val attribute or one child
-    element. JUCE parses every value again when it saves, so a val holds no markup unless it
-    is a device set-up (which rewriteMarkupValues replaces with JUCE's own text of it). */
-bool isSettingsValue (const juce::XmlElement& value)
-{
-    if (! value.hasTagName ("VALUE") || value.getStringAttribute ("name").isEmpty() || ! hasNoText (value))
-        return false;
-
-    const auto numAttributes = value.getNumAttributes();
-
-    if (value.hasAttribute ("val"))
+    for (auto child = inputs.rbegin(); child != inputs.rend(); ++child)
     {
-        const auto text = value.getStringAttribute ("val");
-        return numAttributes == 2 && value.getNumChildElements() == 0 && (! text.containsChar ('<') || isDeviceSetupText (text));
+        auto input = std::make_unique<juce::XmlElement> ("MIDIINPUT");
+        for (int i = 0; i < (*child)->getNumAttributes(); ++i)
+            input->setAttribute ((*child)->getAttributeName (i), (*child)->getAttributeValue (i));
+        setup->prependChildElement (input.release());
     }
 
-    return numAttributes == 1 && value.getNumChildElements() == 1 && isDeviceSetupValue (*value.getFirstChildElement());
-}
-} // namespace
-
-bool isReadableSettingsFile (const juce::File& file)
-{
-    const auto bytes = readRegularFile (file);
-    if (! bytes.has_value())
-        return false;
-
-    const auto xml = readDocumentXml (*bytes, settingsFileVocabulary());
-    if (xml == nullptr || ! xml->hasTagName ("PROPERTIES") || xml->getNumAttributes() != 0
-        || xml->getNumChildElements() > maxSettingsEntries)
-        return false;
-
-    for (auto* value : xml->getChildIterator())
-        if (! isSettingsValue (*value))
-            return false;
-
-    return true;
-}
-
-namespace
-{
-/** Whether anything at all (a dangling link too) is at `file`'s path. */
-bool pathIsTaken (const juce::File& file)
-{
-    struct stat info {};
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-}
-} // namespace
-
-juce::File setAsideUnreadableSettings (const juce::File& settingsFile)
-{
-    if (settingsFile == juce::File() || ! pathIsTaken (settingsFile) || isReadableSettingsFile (settingsFile))
-        return {};
-
-    auto kept = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable");
-    for (int n = 2; pathIsTaken (kept); ++n)
-        kept = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable-" + juce::String (n));
-
-    if (std::rename (settingsFile.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) != 0)
-        return {};
-
-    return kept;
-}
-
-juce::File settingsFileToOpen (const juce::File& settingsFile)
-{
-    setAsideUnreadableSettings (settingsFile);
-
-    if (settingsFile == juce::File() || ! pathIsTaken (settingsFile) || isReadableSettingsFile (settingsFile))
-        return settingsFile;
-
-    return {};
-}
-
-void rewriteMarkupValues (juce::PropertySet& settings)
-{
-    const auto keys = settings.getAllProperties().getAllKeys();
-    const auto values = settings.getAllProperties().getAllValues();
-
-    for (int i = 0; i < keys.size(); ++i)
-    {
-        if (! values[i].containsChar ('<'))
-            continue;
-
-        const auto xml = readDocumentXml (values[i], deviceSetupVocabulary());
-        if (xml == nullptr || ! isDeviceSetupValue (*xml))
-        {
-            settings.removeValue (keys[i]);
-            continue;
-        }
-
-        const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-        if (text != values[i])
-            settings.setValue (keys[i], text);
-    }
+    return setup;
 }
 
 int readSettingsInt (const juce::PropertySet& settings, juce::StringRef key, int fallback)
@@ -153,9 +45,16 @@ bool readSettingsBool (const juce::PropertySet& settings, juce::StringRef key, b
 
 std::unique_ptr<juce::XmlElement> readSettingsAudioSetup (const juce::PropertySet& settings, juce::StringRef key)
 {
-    auto xml = readDocumentXml (settings.getValue (key), deviceSetupVocabulary());
+    std::unique_ptr<juce::XmlElement> xml;
 
-    if (xml == nullptr || ! xml->hasTagName ("DEVICESETUP"))
+    if (const auto* file = dynamic_cast<const SettingsFile*> (&settings))
+        xml = file->getXmlValueAsRead (key);
+
+    if (xml == nullptr)
+        if (const auto read = readDocumentXml (settings.getValue (key), deviceSetupVocabulary()))
+            xml = readableDeviceSetup (*read);
+
+    if (xml == nullptr)
         return nullptr;
 
     if (xml->hasAttribute ("audioDeviceRate"))

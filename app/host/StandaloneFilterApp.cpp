@@ -1,6 +1,6 @@
 #include "StandaloneFilterApp.h"
 
-#include "SavedSettings.h"
+#include "SettingsFile.h"
 
 namespace vemto
 {
@@ -37,11 +37,9 @@ juce::PropertiesFile::Options StandaloneFilterApp::getSettingsOptions()
 StandaloneFilterApp::StandaloneFilterApp()
 {
     const auto options = getSettingsOptions();
-    // Checked before the settings are opened: a file the application cannot read would stop
-    // every start, and would be overwritten by the next save. One that cannot be moved aside
-    // is left alone: the application runs on defaults and saves nothing over it.
-    userSettings = std::make_unique<juce::PropertiesFile> (settingsFileToOpen (options.getDefaultFile()), options);
-    rewriteMarkupValues (*userSettings);
+    // Read once, value by value; a file that cannot be read at all is kept aside, or, where it
+    // cannot be moved, neither read nor written over.
+    userSettings = std::make_unique<SettingsFile> (options.getDefaultFile(), options.millisecondsBeforeSaving);
 }
 
 StandaloneFilterApp::~StandaloneFilterApp() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuitSignalHandler.h"
+#include "SettingsFile.h"
 #include "StandaloneFilterWindow.h"
 
 namespace vemto
@@ -43,7 +44,7 @@ private:
     };
 
     QuitRetry quitRetry { *this };
-    std::unique_ptr<juce::PropertiesFile> userSettings;
+    std::unique_ptr<SettingsFile> userSettings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignalHandler> quitSignals;
 

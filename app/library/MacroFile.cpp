@@ -1,6 +1,7 @@
 #include "MacroFile.h"
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "LeftoverTemporaryFiles.h"
 #include "EngineAudioSource.h"
 #include "NumberText.h"
@@ -11,25 +12,10 @@
 
 namespace vemto
 {
+using namespace documentNames;
+
 namespace
 {
-const juce::Identifier patchMacroType ("PatchMacro");
-const juce::Identifier soundPresetType ("SoundPreset");
-const juce::Identifier synthPatchType ("SynthPatch");
-const juce::Identifier compatibilityType ("Compatibility");
-const juce::Identifier macroParamsType ("MacroParams");
-const juce::Identifier parameterType ("Parameter");
-const juce::Identifier destinationType ("Destination");
-
-const juce::Identifier nameAttribute ("name");
-const juce::Identifier vfxStyleAttribute ("VFXStyle");
-const juce::Identifier modeAttribute ("mode");
-const juce::Identifier vfxAttribute ("vfx");
-const juce::Identifier indexAttribute ("index");
-const juce::Identifier defaultValueAttribute ("defaultValue");
-const juce::Identifier paramAttribute ("param");
-const juce::Identifier weightAttribute ("weight");
-
 const juce::String macroExtension (".macro");
 
 /** A weight or knob value: the leading number of the text rounded to a float, 0 when there is
@@ -154,9 +140,24 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     if (! macroFolder.createDirectory())
         return MacroSaveResult::failed;
 
-    // Only the set's own earlier file may be replaced; what cannot be read is kept too.
-    if (target.exists() && readMacroDocument (target)[nameAttribute].toString() != macroName)
-        return MacroSaveResult::nameTaken;
+    if (! readsBackEqual (document))
+        return MacroSaveResult::unreadableText;
+
+    // Only the set's own earlier file may be replaced; one that cannot be read is kept aside.
+    if (target.exists())
+    {
+        const auto existing = readMacroDocument (target);
+
+        if (! existing.isValid() && target.existsAsFile())
+        {
+            if (setFileAside (target) == juce::File())
+                return MacroSaveResult::failed;
+        }
+        else if (existing[nameAttribute].toString() != macroName)
+        {
+            return MacroSaveResult::nameTaken;
+        }
+    }
 
     removeLeftoverTemporaryFiles (target);
     return writeDocumentFile (document, target) ? MacroSaveResult::saved : MacroSaveResult::failed;

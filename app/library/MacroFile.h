@@ -41,10 +41,11 @@ juce::ValueTree makeMacroDocument (const MacroSlotTable& slots,
 /** What became of a macro save, for the dialog that asked to act on. */
 enum class MacroSaveResult
 {
-    saved,        // the file is written
-    unusableName, // the name cleans to nothing or to a hidden file name; nothing written
-    nameTaken,    // the file of the name holds another set (or cannot be read); nothing written
-    failed        // nothing could be written (no folder, write error)
+    saved,          // the file is written
+    unusableName,   // the name cleans to nothing or to a hidden file name; nothing written
+    nameTaken,      // the file of the name holds another set; nothing written
+    unreadableText, // the set's text would not read back as it is; nothing written
+    failed          // nothing could be written (no folder, write error)
 };
 
 /** The file a macro set named `macroName` is saved to in `macroFolder`: the name cleaned like
@@ -56,7 +57,10 @@ juce::File macroFileFor (const juce::File& macroFolder, const juce::String& macr
 /** Writes `document` as the macro set `macroName` into `macroFolder`, which is created when
     missing. Different names can clean to the same file ("My Pad" and "MyPad"), so a file
     that is already there is replaced (safely) only when it holds a set of exactly this
-    name; any other file there is kept and the save refused with nameTaken. */
+    name; any other set there is kept and the save refused with nameTaken. A file there that
+    cannot be read as a macro set is set aside (setFileAside) and the set written in its
+    place, so it can never block the name. A document whose text would not read back equal
+    is refused with unreadableText. */
 MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName);
 
 /** The PatchMacro document in `file`, or an invalid tree when the file is missing, unreadable,

@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "DocumentXml.h"
 #include "LeftoverTemporaryFiles.h"
 #include "LibraryFolders.h"
@@ -13,15 +14,10 @@
 
 namespace vemto
 {
+using namespace documentNames;
+
 namespace
 {
-const juce::Identifier presetEntryType ("PresetEntry");
-const juce::Identifier soundPresetType ("SoundPreset");
-const juce::Identifier synthPatchType ("SynthPatch");
-const juce::Identifier nameAttribute ("name");
-const juce::Identifier modeAttribute ("mode");
-const juce::Identifier uuidAttribute ("uuid");
-
 bool isCategoryText (const juce::String& text)
 {
     return presetCategoryIndex (text) >= 0;

@@ -10,6 +10,7 @@
 #include "PresetFile.h"
 #include "PresetTemplates.h"
 #include "SavedSettings.h"
+#include "SettingsFile.h"
 #include "UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +117,15 @@ struct StartUp
 
     explicit StartUp (const juce::File& file)
     {
-        opened = settingsFileToOpen (file);
-        juce::PropertiesFile settings (opened, {});
-        rewriteMarkupValues (settings);
+        SettingsFile settings (file, -1);
+        opened = settings.getFile();
         readSettingsAudioSetup (settings, "audioSetup");
         hasForeignKey = settings.containsKey ("a");
         windowX = readSettingsInt (settings, "windowX", -100);
     }
 };
 
-TEST (DocumentEntryPoints, HostileSettingsAreKeptAsideOrLeftUnread)
+TEST (DocumentEntryPoints, HostileSettingsAreKeptAsideOrTheirOddValueLeftOut)
 {
     ScratchFolder scratch;
     const auto folder = scratch.get().getChildFile ("Vemtosynth");
@@ -149,21 +149,33 @@ TEST (DocumentEntryPoints, HostileSettingsAreKeptAsideOrLeftUnread)
             ASSERT_TRUE (folder.createDirectory());
             writeBytes (file, text);
 
-            // Writable: the file is moved aside whole and the application starts on defaults.
+            // Writable: a file that is no XML is moved aside whole and the application starts
+            // on defaults; otherwise only the odd value is left out.
             const auto start = threadSeconds();
             const StartUp writable (file);
             EXPECT_LT (threadSeconds() - start, 1.0) << h.what;
             EXPECT_EQ (writable.opened, file) << h.what;
-            EXPECT_FALSE (writable.hasForeignKey) << h.what;
-            EXPECT_EQ (writable.windowX, -100) << h.what;
-            EXPECT_EQ (folder.getChildFile ("Vemtosynth.settings.unreadable").loadFileAsString().toStdString(), text) << h.what;
+            const auto kept = folder.getChildFile ("Vemtosynth.settings.unreadable");
+            const bool setAside = kept.exists();
+            if (setAside)
+            {
+                EXPECT_FALSE (writable.hasForeignKey) << h.what;
+                EXPECT_EQ (writable.windowX, -100) << h.what;
+                EXPECT_EQ (kept.loadFileAsString().toStdString(), text) << h.what;
+                ASSERT_TRUE (kept.moveFileTo (file));
+            }
+            else
+            {
+                EXPECT_EQ (writable.windowX, 7) << h.what;
+                EXPECT_EQ (file.loadFileAsString().toStdString(), text) << h.what;
+            }
 
-            // Read-only: the file stays as it is and JUCE gets defaults instead.
-            ASSERT_TRUE (folder.getChildFile ("Vemtosynth.settings.unreadable").moveFileTo (file));
+            // Read-only: such a file stays as it is and the application runs on defaults.
             ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
             EXPECT_TRUE (test_support::runUnprivileged ([&] {
                 const StartUp readOnly (file);
-                return readOnly.opened == juce::File() && readOnly.windowX == -100 && ! readOnly.hasForeignKey;
+                return setAside ? readOnly.opened == juce::File() && readOnly.windowX == -100 && ! readOnly.hasForeignKey
+                                : readOnly.windowX == 7;
             })) << h.what;
             ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
             EXPECT_EQ (file.loadFileAsString().toStdString(), text) << h.what;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The application starts with settings files it must not hand to JUCE (nested 30000 elements
-# deep; nesting hidden behind a false entity; a processing instruction hidden the same way, or
-# followed by text; text beside elements in a value, which JUCE's loader crashes on). In a
+# The application starts with settings files it cannot read (nesting hidden behind a false
+# entity; a processing instruction hidden the same way, or followed by text). In a
 # writable folder it shows its window with defaults, quits in order, writes a new settings file
 # and keeps the unreadable one beside it, byte for byte. In a read-only folder (run as an
 # unprivileged user when the tests run as root) it shows its window, quits in order and leaves
-# the file as it was, neither read nor replaced; a FIFO there is never waited on.
+# the file as it was, neither read nor replaced; a FIFO there is never waited on. A file that
+# is XML as JUCE writes it with one odd value (nested deep, text beside elements, a MIDI input
+# named with U+FFFE and a control) is kept with the rest of its values.
 set -u
 app="$1"
 [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 1; }
@@ -46,7 +47,10 @@ write_case() { # name
         instruction_then_text)
             printf '<PROPERTIES><VALUE name="windowX" val="7"/><?p?>x</PROPERTIES>' ;;
         text_beside_elements)
-            printf '<PROPERTIES><VALUE name="a"><b>x<c><d/></c></b></VALUE></PROPERTIES>' ;;
+            printf '<PROPERTIES><VALUE name="windowX" val="123"/><VALUE name="windowY" val="77"/><VALUE name="a"><b>x<c><d/></c></b></VALUE></PROPERTIES>' ;;
+        non_character_midi_input)
+            printf '<PROPERTIES><VALUE name="windowX" val="123"/><VALUE name="windowY" val="77"/><VALUE name="audioSetup">'
+            printf '<DEVICESETUP deviceType="ALSA"><MIDIINPUT name="Keys &#65534; &#1;" identifier="x"/></DEVICESETUP></VALUE></PROPERTIES>' ;;
     esac
 }
 
@@ -62,7 +66,23 @@ quit_in_order() {
     [ "$status" -eq 0 ] || fail "exit status $status ($1)"
 }
 
-cases="deep hidden_depth hidden_instruction instruction_then_text text_beside_elements"
+cases="hidden_depth hidden_instruction instruction_then_text"
+
+# Files that are XML as JUCE writes it, with one odd value: only that value is left out, the
+# file stays and the window comes back where it was.
+for name in deep text_beside_elements non_character_midi_input; do
+    rm -rf "$home/.config"
+    mkdir -p "$folder"
+    write_case "$name" >"$settings"
+
+    launch_app_and_wait_for_window
+    quit_in_order "$name"
+
+    [ ! -e "$settings.unreadable" ] || fail "a readable settings file was set aside ($name)"
+    if [ "$name" != deep ]; then
+        grep -q '<VALUE name="windowX" val="123"/>' "$settings" || fail "the window position was not kept ($name)"
+    fi
+done
 
 for name in $cases; do
     rm -rf "$home/.config"

@@ -26,4 +26,22 @@ juce::File writeScratchFile (const std::uint8_t* data, std::size_t size, const c
 
 /** Creates JUCE's message manager on this thread once (processors and value trees need it). */
 void initialiseJuce();
+
+/** Takes typed values from a fuzz input, then zeros once it is used up. */
+struct InputReader
+{
+    const std::uint8_t* data;
+    std::size_t size;
+
+    std::uint8_t byte();
+    std::uint32_t word();
+
+    /** The bits of a float, 0 when they are not finite. */
+    float finiteFloat();
+
+    /** Text as a user types or pastes it: up to `maxLength` of any character but NUL and
+        surrogates, which UTF-8 cannot carry, with controls, non-characters, the reader's
+        stand-in block and markup characters often. */
+    juce::String text (int maxLength);
+};
 } // namespace fuzz

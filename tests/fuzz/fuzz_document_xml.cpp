@@ -1,11 +1,13 @@
-// The document reader itself, with an oracle: whatever it accepts is nested no deeper than its
+// The document reader itself, with oracles: whatever it accepts is nested no deeper than its
 // vocabulary allows and holds only names the vocabulary knows; whatever JUCE's writer makes of
 // an accepted document's elements (the project's documents hold no text; in both of the forms
-// the project writes) is accepted again and reads back equal.
+// the project writes) is accepted again and reads back equal; and every document that an
+// independent reading of its documented subset (ReferenceXmlReader) reads, it reads the same.
 
 #include "FuzzSupport.h"
 
 #include "DocumentXml.h"
+#include "ReferenceXmlReader.h"
 
 #include <string_view>
 #include <vector>
@@ -42,6 +44,11 @@ void checkShape (const juce::XmlElement& root, const vemto::DocumentVocabulary& 
 void checkVocabulary (std::string_view text, const vemto::DocumentVocabulary& vocabulary)
 {
     const auto xml = vemto::readDocumentXml (text, vocabulary);
+
+    if (const auto reference = fuzz::readReferenceXml (text, vocabulary))
+        if (xml == nullptr || ! xml->isEquivalentTo (reference->get(), false))
+            __builtin_trap();
+
     if (xml == nullptr)
         return;
 

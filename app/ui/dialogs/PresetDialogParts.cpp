@@ -264,6 +264,8 @@ juce::String macroNotSavedMessage (MacroSaveResult result, const juce::String& m
             return "Please name your macro set. \nUse letters or digits, and do not start the name with a dot.";
         case MacroSaveResult::nameTaken:
             return "A macro set named like " + macroName + " already exists in this location. \nPlease rename the macro set and try saving again.";
+        case MacroSaveResult::unreadableText:
+            return "The macro set's names hold characters that cannot be saved. \nPlease remove them and try saving again.";
         case MacroSaveResult::failed:
             break;
     }

@@ -106,6 +106,10 @@ TEST (DocumentXml, ReadsBackWhatJucesWriterWrites)
     juce::String awkward;
     for (juce::juce_wchar c = 1; c < 0x80; ++c)
         awkward += juce::String::charToString (c);
+    for (juce::juce_wchar c : { 0xfffe, 0xffff, 0x10fffd })
+        awkward += juce::String::charToString (c);
+    for (juce::juce_wchar c = 0x10ff00; c < 0x10ff40; ++c)
+        awkward += juce::String::charToString (c);
     awkward += juce::String (juce::CharPointer_UTF8 ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9 ]]> \"' & <x/>"));
 
     const juce::String names[] = { awkward, "]]>", "\"quoted\" & 'single'", juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 20000) };
@@ -135,18 +139,47 @@ TEST (DocumentXml, ReadsBackWhatJucesWriterWrites)
     }
 }
 
-// Control characters come back through stand-ins; a document that also holds a stand-in of
-// its own cannot say which is which.
-TEST (DocumentXml, StandInsForControlCharactersStayUnambiguous)
+// Characters that XML refuses but JUCE's writer writes come back through stand-ins, also in
+// a document that holds the stand-ins' own characters; references of any length read as XML
+// reads them.
+TEST (DocumentXml, ReferencesReadAsWrittenBesideStandIns)
 {
-    const auto read = readLibrary ("<PatchMacro name=\"a&#1;&#x1f;b\"><!-- &#2; --><![CDATA[&#3;]]></PatchMacro>");
-    ASSERT_NE (read, nullptr);
-    EXPECT_EQ (read->getStringAttribute ("name"), juce::String ("a\x01\x1f" "b"));
-    EXPECT_EQ (read->getFirstChildElement()->getText(), "&#3;");
+    const auto text = [] (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); };
+    const struct
+    {
+        const char* what;
+        std::string name;
+        juce::String expected; // empty: refused
+    } cases[] = {
+        { "controls", "a&#1;&#x1f;b", text ("a\x01\x1f" "b") },
+        { "non-characters", "&#65534;&#xFFFF;", text ("\xef\xbf\xbe\xef\xbf\xbf") },
+        { "stand-in written plainly beside a control", "&#1;\xf4\x8f\xbc\x81", text ("\x01\xf4\x8f\xbc\x81") },
+        { "stand-in as a reference beside a control", "&#1;&#x10FF01;&#1113887;", text ("\x01\xf4\x8f\xbc\x81\xf4\x8f\xbc\x9f") },
+        { "the escape itself", "&#xFFFE;\xf4\x8f\xbc\xbf&#x10FF3F;", text ("\xef\xbf\xbe\xf4\x8f\xbc\xbf\xf4\x8f\xbc\xbf") },
+        { "leading zeros", "&#x0000000010FF01;&#1;", text ("\xf4\x8f\xbc\x81\x01") },
+        { "twenty decimal digits", "&#00000000000000000001;&#000000000000000000065;", text ("\x01" "A") },
+        { "fifteen hex digits", "&#x00000000000001F;", text ("\x1f") },
+        { "past U+10FFFF", "&#x110000;", {} },
+        { "far past it", "&#99999999999999999999999;&#1;", {} },
+        { "NUL with leading zeros", "&#x00000000000000;", {} },
+        { "a plain non-character", "\xef\xbf\xbe", {} },
+    };
 
-    EXPECT_NE (readLibrary ("<PatchMacro name=\"\xf4\x8f\xbc\x81\"/>"), nullptr) << "alone it is just a character";
-    EXPECT_EQ (readLibrary ("<PatchMacro name=\"&#1;\xf4\x8f\xbc\x81\"/>"), nullptr);
-    EXPECT_EQ (readLibrary ("<PatchMacro name=\"&#1;&#x10FF01;\"/>"), nullptr);
+    for (const auto& c : cases)
+    {
+        const auto read = readLibrary ("<PatchMacro name=\"" + c.name + "\"/>");
+        EXPECT_EQ (read == nullptr, c.expected.isEmpty()) << c.what;
+        if (read != nullptr)
+        {
+            EXPECT_EQ (read->getStringAttribute ("name"), c.expected) << c.what;
+        }
+    }
+
+    // Comments and CDATA sections hold no references, but CDATA's characters are text.
+    const auto read = readLibrary ("<PatchMacro name=\"&#2;\"><!-- &#2; \xf4\x8f\xbc\x81 --><![CDATA[&#3;\xf4\x8f\xbc\x81]]></PatchMacro>");
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getStringAttribute ("name"), "\x02");
+    EXPECT_EQ (read->getFirstChildElement()->getText(), text ("&#3;\xf4\x8f\xbc\x81"));
 }
 
 TEST (DocumentXml, AcceptedDocumentsHaveTheShapeTheyClaim)
@@ -159,9 +192,11 @@ TEST (DocumentXml, AcceptedDocumentsHaveTheShapeTheyClaim)
                                            settingsFileVocabulary());
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (depthOf (*settings), 4);
-    EXPECT_EQ (readDocumentXml (std::string_view ("<PROPERTIES><VALUE><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>"),
-                                settingsFileVocabulary()),
-               nullptr);
+    // A MIDI input nested too deep is left out alone.
+    const auto dropped = readDocumentXml (std::string_view ("<PROPERTIES><VALUE><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>"),
+                                          settingsFileVocabulary());
+    ASSERT_NE (dropped, nullptr);
+    EXPECT_EQ (depthOf (*dropped), 3);
     EXPECT_EQ (readDocumentXml (std::string_view ("<PresetEntry/>"), settingsFileVocabulary()), nullptr);
 }
 

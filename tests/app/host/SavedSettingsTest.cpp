@@ -1,6 +1,8 @@
-// The settings file is checked before it is opened; one that cannot be read is kept aside.
+// The settings file is read once, value by value; one that cannot be read at all is kept aside.
 
 #include "SavedSettings.h"
+#include "SettingsFile.h"
+#include "DocumentTestSupport.h"
 #include "LibraryTestSupport.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -20,11 +22,24 @@ void writeBytes (const juce::File& file, const juce::String& text)
     ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
-juce::String nestedSettings (int depth)
+juce::PropertiesFile::Options juceOptions()
 {
-    return "<?xml version=\"1.0\"?>\n<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", depth)
-           + juce::String::repeatedString ("</VALUE>", depth) + "</PROPERTIES>\n";
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    return options;
 }
+
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+/** Names JUCE's writer writes as references that XML 1.0 does not allow, or beside them. */
+const juce::String awkwardNames[] = {
+    utf8 ("Keys \xef\xbf\xbe"), utf8 ("\xef\xbf\xbf"), utf8 ("Pads \xf4\x8f\xbc\x81 \x01"), utf8 ("\x1f<&\"'>\t\r\n"),
+    utf8 ("Gr\xc3\xbc\xc3\x9f\x65 \xf0\x9f\x8e\xb9"),
+};
 
 TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
 {
@@ -32,114 +47,188 @@ TEST (SavedSettings, UnreadableFilesAreKeptAsideUnderAFreeName)
     const auto& folder = scratch.get();
     const auto settings = folder.getChildFile ("Vemtosynth.settings");
 
-    EXPECT_EQ (setAsideUnreadableSettings (settings), juce::File()) << "a missing file is simply new";
+    EXPECT_EQ (SettingsFile (settings, -1).getFile(), settings) << "a missing file is simply new";
+    EXPECT_FALSE (settings.exists());
 
-    const juce::String readable = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"windowX\" val=\"10\"/></PROPERTIES>\n";
-    writeBytes (settings, readable);
-    EXPECT_EQ (setAsideUnreadableSettings (settings), juce::File());
-    EXPECT_TRUE (settings.loadFileAsString() == readable);
-
-    // A hundred thousand values and more (3 MB): JUCE would take minutes to open them.
-    juce::MemoryOutputStream entries;
-    entries << "<PROPERTIES>";
-    for (int i = 0; i < 150000; ++i)
-        entries << "<VALUE name=\"k" << i << "\"/>";
-    entries << "</PROPERTIES>";
-    const auto manyEntries = entries.toString();
-
-    const juce::String unreadable[] = { nestedSettings (30000), manyEntries, "<OTHER/>", "<PROPERTIES>", "PROP\x01\x02" };
+    const juce::String unreadable[] = { "<OTHER/>", "<PROPERTIES>", "PROP\x01\x02", "<PROPERTIES><?p?></PROPERTIES>",
+                                        "<PROPERTIES><VALUE name=\"a\" val=\"&#0;\"/></PROPERTIES>" };
     juce::StringArray keptNames;
     for (const auto& text : unreadable)
     {
         writeBytes (settings, text);
-        const auto kept = setAsideUnreadableSettings (settings);
+        SettingsFile read (settings, -1);
+        EXPECT_EQ (read.getFile(), settings);
         EXPECT_FALSE (settings.exists());
+        EXPECT_TRUE (read.getAllProperties().size() == 0);
+        const auto kept = folder.getChildFile (keptNames.isEmpty() ? "Vemtosynth.settings.unreadable"
+                                                                   : "Vemtosynth.settings.unreadable-" + juce::String (keptNames.size() + 1));
         EXPECT_TRUE (kept.loadFileAsString() == text) << "kept as it was";
         keptNames.add (kept.getFileName());
     }
-    EXPECT_EQ (keptNames.joinIntoString (","), "Vemtosynth.settings.unreadable,Vemtosynth.settings.unreadable-2,"
-                                               "Vemtosynth.settings.unreadable-3,Vemtosynth.settings.unreadable-4,"
-                                               "Vemtosynth.settings.unreadable-5");
 
     // Nothing JUCE would block on or read without end.
     ASSERT_EQ (mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_NE (setAsideUnreadableSettings (settings), juce::File());
+    SettingsFile fifo (settings, -1);
     EXPECT_FALSE (settings.exists());
 }
 
-// What PropertiesFile writes, device state included, is read as today; any other shape is
-// never handed to JUCE, whose loader crashes on some (a text beside elements in a value) and
-// whose saver parses every value again.
-TEST (SavedSettings, OnlyTheShapePropertiesFileWritesIsReadable)
+// What JUCE's PropertiesFile writes (any key, any value, device set-ups with MIDI inputs of
+// any name) is kept and reads back equal; what this class writes JUCE reads back equal.
+TEST (SavedSettings, FilesJuceWritesReadBackEqual)
 {
     const library_test::ScratchFolder scratch;
-    const auto& folder = scratch.get();
-    const auto file = folder.getChildFile ("Vemtosynth.settings");
+    const auto file = scratch.get().getChildFile ("Vemtosynth.settings");
 
+    juce::StringPairArray written;
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        juce::PropertiesFile written (file, options);
+        juce::PropertiesFile juceFile (file, juceOptions());
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", "ALSA");
-        setup.setAttribute ("audioDeviceRate", 48000.0);
-        setup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys <1> & \"2\"");
-        written.setValue ("audioSetup", &setup);
-        written.setValue ("filterState", "12.abc+");
-        written.setValue ("windowX", 10);
-        ASSERT_TRUE (written.save());
+        setup.setAttribute ("audioOutputDeviceName", awkwardNames[0]);
+        for (const auto& name : awkwardNames)
+        {
+            auto* input = setup.createNewChildElement ("MIDIINPUT");
+            input->setAttribute ("name", name);
+            input->setAttribute ("identifier", name + "-id");
+            juceFile.setValue (name, name + " value");
+        }
+        juceFile.setValue ("audioSetup", &setup);
+        juceFile.setValue ("windowX", 10);
+        juceFile.setValue ("empty", "");
+        ASSERT_TRUE (juceFile.save());
+        written = juceFile.getAllProperties();
     }
-    EXPECT_TRUE (isReadableSettingsFile (file));
 
-    const struct { const char* what; const char* text; bool readable; } cases[] = {
-        { "empty", "<PROPERTIES/>", true },
-        { "value and XML value", "<PROPERTIES>\n  <VALUE name=\"a\" val=\"1\"/>\n  <VALUE name=\"b\"><DEVICESETUP><MIDIINPUT name=\"m\"/></DEVICESETUP></VALUE>\n</PROPERTIES>", true },
-        { "text beside elements in a value", "<PROPERTIES><VALUE name=\"a\"><b>x<c><d/></c></b></VALUE></PROPERTIES>", false },
-        { "the same with known names", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP>x<MIDIINPUT/></DEVICESETUP></VALUE></PROPERTIES>", false },
-        { "nested inputs", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP><MIDIINPUT><MIDIINPUT/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>", false },
-        { "device set-up as text", "<PROPERTIES><VALUE name=\"a\" val=\"&lt;DEVICESETUP deviceType=&quot;JACK&quot;/&gt;\"/></PROPERTIES>", true },
-        { "markup in a value", "<PROPERTIES><VALUE name=\"a\" val=\"&lt;?p?&gt;x\"/></PROPERTIES>", false },
-        { "value and child", "<PROPERTIES><VALUE name=\"a\" val=\"1\"><DEVICESETUP/></VALUE></PROPERTIES>", false },
-        { "two children", "<PROPERTIES><VALUE name=\"a\"><DEVICESETUP/><DEVICESETUP/></VALUE></PROPERTIES>", false },
-        { "no name", "<PROPERTIES><VALUE val=\"1\"/></PROPERTIES>", false },
-        { "neither value nor child", "<PROPERTIES><VALUE name=\"a\"/></PROPERTIES>", false },
-        { "text in the root", "<PROPERTIES>x<VALUE name=\"a\" val=\"1\"/></PROPERTIES>", false },
-        { "unknown element", "<PROPERTIES><OTHER/></PROPERTIES>", false },
-        { "processing instruction then text", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/><?p?>x</PROPERTIES>", false },
-        { "binary form", "PROP\x01\x02", false },
+    {
+        SettingsFile read (file, -1);
+        EXPECT_TRUE (file.existsAsFile()) << "kept";
+        EXPECT_EQ (read.getAllProperties(), written);
+        const auto setup = readSettingsAudioSetup (read, "audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getNumChildElements(), (int) std::size (awkwardNames));
+        EXPECT_EQ (setup->getChildElement (2)->getStringAttribute ("name"), awkwardNames[2]);
+
+        read.setValue ("windowY", 20);
+        ASSERT_TRUE (read.saveIfNeeded());
+        written.set ("windowY", "20");
+    }
+
+    EXPECT_EQ (juce::PropertiesFile (file, juceOptions()).getAllProperties(), written);
+    EXPECT_EQ (SettingsFile (file, -1).getAllProperties(), written);
+}
+
+// One value that cannot be read costs that value alone (or one MIDI input of the device
+// set-up), never the window place or the rest of the set-up.
+TEST (SavedSettings, OddValuesAreLeftOutAlone)
+{
+    const library_test::ScratchFolder scratch;
+    const auto file = scratch.get().getChildFile ("Vemtosynth.settings");
+    const juce::String keep = "<VALUE name=\"windowX\" val=\"7\"/>";
+    const juce::String setup = "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\">"
+                               "<MIDIINPUT name=\"a\" identifier=\"1\"/>%<MIDIINPUT name=\"c\" identifier=\"3\"/></DEVICESETUP></VALUE>";
+
+    const struct
+    {
+        const char* what;
+        juce::String value;
+        const char* audioSetup; // what remains of the set-up, "" when none
+    } cases[] = {
+        { "unknown element in a value", "<VALUE name=\"a\"><OTHER/></VALUE>", "" },
+        { "text beside elements in a value", "<VALUE name=\"a\"><b>x<c><d/></c></b></VALUE>", "" },
+        { "unknown attribute", "<VALUE name=\"a\" other=\"1\"/>", "" },
+        { "nested values", "<VALUE name=\"a\">" + juce::String::repeatedString ("<VALUE>", 30000) + juce::String::repeatedString ("</VALUE>", 30000) + "</VALUE>", "" },
+        { "input with an unknown attribute", setup.replace ("%", "<MIDIINPUT name=\"b\" port=\"2\"/>"), "a,c" },
+        { "input holding an input", setup.replace ("%", "<MIDIINPUT name=\"b\"><MIDIINPUT/></MIDIINPUT>"), "a,c" },
+        { "text in the set-up", setup.replace ("%", "x"), "a,c" },
+        { "set-up with an unknown attribute", "<VALUE name=\"audioSetup\"><DEVICESETUP other=\"1\"/></VALUE>", "" },
+        { "another element as the value", "<VALUE name=\"a\"><MIDIINPUT/></VALUE>", "" },
     };
 
     for (const auto& c : cases)
     {
-        writeBytes (file, c.text);
-        EXPECT_EQ (isReadableSettingsFile (file), c.readable) << c.what;
+        writeBytes (file, "<?xml version=\"1.0\"?>\n<PROPERTIES>" + c.value + keep + "</PROPERTIES>");
+        const SettingsFile read (file, -1);
+        EXPECT_TRUE (file.existsAsFile()) << c.what;
+        EXPECT_EQ (read.getValue ("windowX"), "7") << c.what;
+        EXPECT_FALSE (read.containsKey ("a")) << c.what;
+
+        juce::StringArray inputs;
+        if (const auto xml = readSettingsAudioSetup (read, "audioSetup"))
+            for (auto* input : xml->getChildIterator())
+                inputs.add (input->getStringAttribute ("name"));
+        EXPECT_EQ (inputs.joinIntoString (","), c.audioSetup) << c.what;
     }
 }
 
-// In a folder where nothing can be renamed, a damaged file stays where it is, and JUCE is
-// given defaults instead of it: neither read nor overwritten.
+// A hundred thousand MIDI inputs (3.6 MB) are read in one pass, not five, and a hundred
+// thousand values are taken in at once.
+TEST (SavedSettings, ALargeFileIsReadOnce)
+{
+    const library_test::ScratchFolder scratch;
+    const auto file = scratch.get().getChildFile ("Vemtosynth.settings");
+
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\">\n";
+    for (int i = 0; i < 100000; ++i)
+        text << "<MIDIINPUT name=\"i\" identifier=\"" << i << "\"/>";
+    text << "    </DEVICESETUP>\n  </VALUE>\n  <VALUE name=\"windowX\" val=\"7\"/>\n</PROPERTIES>\n";
+    writeBytes (file, text.toString());
+    ASSERT_GT (file.getSize(), 3500000);
+
+    const auto start = document_test::threadSeconds();
+    const SettingsFile read (file, -1);
+    const auto setup = readSettingsAudioSetup (read, "audioSetup");
+    const auto seconds = document_test::threadSeconds() - start;
+
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getNumChildElements(), 100000);
+    EXPECT_EQ (read.getValue ("windowX"), "7");
+    EXPECT_LT (seconds, 1.0);
+
+    juce::MemoryOutputStream values;
+    values << "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        values << "<VALUE name=\"k" << i << "\" val=\"" << i << "\"/>";
+    values << "</PROPERTIES>";
+    writeBytes (file, values.toString());
+
+    const auto startValues = document_test::threadSeconds();
+    const SettingsFile readValues (file, -1);
+    EXPECT_LT (document_test::threadSeconds() - startValues, 1.0);
+    EXPECT_EQ (readValues.getValue ("k99999"), "99999");
+}
+
+// In a folder where nothing can be renamed, a damaged file stays where it is: neither read nor
+// overwritten. A readable one there is read.
 TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)
 {
     const library_test::ScratchFolder scratch;
     const auto& folder = scratch.get();
     const auto file = folder.getChildFile ("Vemtosynth.settings");
-    const auto hostile = "<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/><VALUE name=\"a\"><b>x<c><d/></c></b></VALUE></PROPERTIES>";
+    const auto hostile = "<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/><?p?></PROPERTIES>";
     writeBytes (file, hostile);
     ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
 
     EXPECT_TRUE (test_support::runUnprivileged ([&] {
-        const auto toOpen = settingsFileToOpen (file);
-        juce::PropertiesFile settings (toOpen, {});
+        SettingsFile settings (file, -1);
         settings.setValue ("windowX", 3);
         settings.saveIfNeeded();
-        return toOpen == juce::File() && ! settings.containsKey ("a") && file.loadFileAsString() == hostile;
+        return settings.getFile() == juce::File() && file.loadFileAsString() == hostile;
     }));
     EXPECT_TRUE (file.existsAsFile());
 
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
-    EXPECT_EQ (settingsFileToOpen (file), file) << "set aside where it can be";
-    EXPECT_FALSE (file.exists());
+    writeBytes (file, "<PROPERTIES><VALUE name=\"windowX\" val=\"7\"/><VALUE name=\"a\"><OTHER/></VALUE></PROPERTIES>");
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+    EXPECT_TRUE (test_support::runUnprivileged ([&] {
+        const SettingsFile settings (file, -1);
+        return settings.getValue ("windowX") == "7" && ! settings.containsKey ("a");
+    }));
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+    SettingsFile (file, -1);
+    EXPECT_TRUE (file.existsAsFile()) << "read, not set aside";
 }
 
 TEST (SavedSettings, ValuesReadLikeTheWriterWritesThem)
@@ -164,13 +253,5 @@ TEST (SavedSettings, ValuesReadLikeTheWriterWritesThem)
     ASSERT_NE (setup, nullptr);
     EXPECT_EQ (setup->getStringAttribute ("audioDeviceRate"), "48000.0");
     EXPECT_EQ (setup->getStringAttribute ("audioDeviceBufferSize"), "256");
-
-    // JUCE's saver parses every value: markup is left only in JUCE's own text of a set-up.
-    settings.setValue ("asText", "<DEVICESETUP  deviceType='JACK'></DEVICESETUP>");
-    settings.setValue ("other", "<?p?>x");
-    rewriteMarkupValues (settings);
-    EXPECT_EQ (settings.getValue ("asText"), "<DEVICESETUP deviceType=\"JACK\"/>");
-    EXPECT_FALSE (settings.containsKey ("other"));
-    EXPECT_EQ (settings.getValue ("x"), "-120");
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Saving the macro table with the wrapper's Lead sound as a macro file and loading it back.
 
 #include "EngineAudioSource.h"
+#include "LibraryListing.h"
 #include "LibraryTestSupport.h"
 #include "MacroFile.h"
 
@@ -83,6 +84,63 @@ TEST (MacroFileLoadSave, SavingKeepsTheLoadedFilesChildOrder)
     ASSERT_TRUE (synth.save (scratch.get()));
     const auto saved = juce::ValueTree::fromXml (scratch.get().getChildFile ("First.macro").loadFileAsString());
     EXPECT_EQ (childTypes (saved).joinIntoString (","), "MacroParams,SoundPreset");
+}
+
+// Any text that can be typed or pasted into the macro edit window (JUCE's text editor takes
+// every character but line ends) is listed and loads back as saved, and saves again.
+TEST (MacroFileLoadSave, AnyTypedTextSavesListsAndLoadsBack)
+{
+    const auto text = [] (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); };
+    const juce::String names[] = {
+        text ("Pad \xef\xbf\xbe"),
+        text ("\xef\xbf\xbf end"),
+        text ("Bell \xf4\x8f\xbc\x81 \x01"),
+        text ("Set \x02\xf4\x8f\xbc\xbf\x1f\t"),
+        text ("\xc3\xa9t\xc3\xa9 & <\"'> ]]>"),
+    };
+
+    for (const auto& name : names)
+    {
+        ScratchFolder scratch;
+        MacroSynth source;
+        source.macroName = name;
+        source.slots[0].name = name.toUpperCase();
+        source.slots[0].param[0] = name;
+        source.slots[0].weight[0] = -0.1f;
+        ASSERT_TRUE (source.save (scratch.get())) << name;
+
+        const auto listed = listRegularFiles (scratch.get(), false).files;
+        ASSERT_EQ (listed.size(), 1) << name;
+
+        MacroSynth loaded;
+        ASSERT_TRUE (loaded.load (listed[0])) << name;
+        EXPECT_EQ (loaded.macroName, name);
+        EXPECT_EQ (loaded.slots[0].name, name.toUpperCase());
+        EXPECT_EQ (loaded.slots[0].param[0], name);
+        EXPECT_EQ (loaded.slots[0].weight[0], -0.1f);
+
+        EXPECT_TRUE (loaded.save (scratch.get())) << name;
+        EXPECT_EQ (listRegularFiles (scratch.get(), false).files.size(), 1) << name;
+    }
+}
+
+// A file the set cannot be read from (an older version's, a damaged one) no longer holds its
+// name for ever: it is kept beside under another name and the set takes its place.
+TEST (MacroFileLoadSave, AnUnreadableFileIsSetAsideAndTheSetSaved)
+{
+    ScratchFolder scratch;
+    scratch.write ("Set.macro", "<PatchMacro name=\"Set&#65535;\"");
+    MacroSynth synth;
+    synth.macroName = "Set";
+    ASSERT_TRUE (synth.save (scratch.get()));
+
+    EXPECT_TRUE (synth.load (scratch.get().getChildFile ("Set.macro")));
+    EXPECT_EQ (scratch.get().getChildFile ("Set.macro.unreadable").loadFileAsString(), "<PatchMacro name=\"Set&#65535;\"");
+
+    // A set of another name in the file keeps its file.
+    synth.macroName = "S\"et";
+    EXPECT_EQ (saveMacroFile (synth.wrapper, synth.slots, synth.macroName, synth.currentMacroFile, scratch.get()),
+               MacroSaveResult::nameTaken);
 }
 
 TEST (MacroFileLoadSave, NamesThatCannotNameAFileAreRefused)

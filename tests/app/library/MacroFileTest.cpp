@@ -192,10 +192,11 @@ TEST (MacroFile, ASetOnlyReplacesItsOwnFile)
         EXPECT_EQ (nameIn (macroFileFor (folder, first).getFileName()), first);
     }
 
-    // A file there that is not a macro set is kept as well.
+    // A file there that is not a macro set is kept beside, and the set takes its place.
     ASSERT_TRUE (folder.getChildFile ("Notes.macro").replaceWithText ("not a macro set"));
-    EXPECT_EQ (write ("Notes"), MacroSaveResult::nameTaken);
-    EXPECT_EQ (folder.getChildFile ("Notes.macro").loadFileAsString(), "not a macro set");
+    EXPECT_EQ (write ("Notes"), MacroSaveResult::saved);
+    EXPECT_EQ (nameIn ("Notes.macro"), "Notes");
+    EXPECT_EQ (folder.getChildFile ("Notes.macro.unreadable").loadFileAsString(), "not a macro set");
 }
 
 TEST (MacroFile, TableRoundTripsThroughAFile)

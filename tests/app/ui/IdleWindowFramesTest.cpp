@@ -8,6 +8,7 @@
 
 #include "DisplayTestSupport.h"
 #include "MessageLoop.h"
+#include "PaintCounter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,16 +19,6 @@
 
 namespace
 {
-struct PaintCounter : juce::Component
-{
-    int paints = 0;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        g.fillAll (juce::Colours::darkgrey);
-    }
-};
-
 /** The times JUCE's timer thread has given up the processor to wait, read from /proc. */
 std::optional<long> timerThreadWakeUps()
 {
@@ -66,11 +57,8 @@ using IdleWindowFramesTest = editor_test::OnScreen<>;
 TEST_F (IdleWindowFramesTest, AnIdleWindowStopsItsFramesAndARepaintStartsThemAgain)
 {
     // A small window in a corner, where other tests' windows do not uncover it.
-    PaintCounter window;
-    window.setBounds (1800, 980, 48, 48);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window.paints > 0; }));
+    testing_support::PaintCounter window;
+    ASSERT_TRUE (window.showAt ({ 1800, 980, 48, 48 }));
     ASSERT_TRUE (timerThreadWakeUps().has_value()) << "no timer thread named \"JUCE Timer\"";
 
     // The frames run at the refresh rate (60 Hz or more, two wake-ups each) while the window

@@ -262,18 +262,18 @@ TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
 }
 
 // The read takes its vector form only for exponents of 0..8 and filter states within 2^29.
-// At both edges, and past them where the engine never goes (exponent 9, states within 2^30),
-// with the loudest mantissas of either sign and the filters at their ends: every block as in
-// 64 bits.
+// At both edges, and past them where the engine never goes (exponent 9, states at the ends of
+// their range), with the loudest mantissas of either sign and the filters at their ends: every
+// block as in 64 bits.
 TEST_F (DelayFixture, theReadMatchesThe64BitArithmeticAtItsGatesEdges)
 {
-    const std::int32_t states[] = { -(1 << 30) + 1, -(1 << 29), -(1 << 29) + 1, 0, (1 << 29) - 1, 1 << 29, (1 << 30) - 1 };
+    const std::int32_t states[] = { INT32_MIN, -(1 << 29), -(1 << 29) + 1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX };
     delay.filled = true;
     for (const std::uint8_t filter : { 0, 255 })
         for (const std::int8_t exponent : { 0, 8, 9 })
             for (const std::int8_t mantissa : { -128, 127 })
                 for (const std::int32_t lowPassState : states)
-                    for (const std::int32_t highPassState : { -(1 << 30) + 1, 0, (1 << 30) - 1 })
+                    for (const std::int32_t highPassState : { INT32_MIN, -(1 << 29) + 1, 0, (1 << 29) - 1, INT32_MAX })
                     {
                         patch.lowPass = filter;
                         patch.lowCut = static_cast<std::uint8_t> (255 - filter);

@@ -201,8 +201,8 @@ TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
 // the loudest samples of either sign: the vector and plain forms as the 64-bit arithmetic.
 TEST (VoiceMixer, MatchesThe64BitArithmeticAtTheGatesEdges)
 {
-    const std::int32_t oscillatorLevels[] = { -1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX };
-    const std::int32_t otherLevels[] = { INT32_MIN, -1, 0, INT32_MAX };
+    const std::int32_t oscillatorLevels[] = { -1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX - 1, INT32_MAX };
+    const std::int32_t otherLevels[] = { INT32_MIN, -1, 0, INT32_MAX - 1, INT32_MAX };
     const std::int16_t loudest[][2] = { { -32768, -32768 }, { 32767, 32767 }, { -32768, 32767 } };
     for (const std::int32_t oscillator : oscillatorLevels)
         for (const std::int32_t other : otherLevels)

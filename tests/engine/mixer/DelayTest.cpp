@@ -262,15 +262,15 @@ TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
 }
 
 // The read takes its vector form only for exponents of 0..8 and filter states within 2^29.
-// At both edges, and past them where the engine never goes (exponent 9, states at the ends of
-// their range), with the loudest mantissas of either sign and the filters at their ends: every
-// block as in 64 bits.
+// At both edges, and past them where the engine never goes (exponents 9 and 16, states at the
+// ends of their range), with the loudest mantissas of either sign and the filters at their
+// ends: every block as in 64 bits.
 TEST_F (DelayFixture, theReadMatchesThe64BitArithmeticAtItsGatesEdges)
 {
     const std::int32_t states[] = { INT32_MIN, -(1 << 29), -(1 << 29) + 1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX };
     delay.filled = true;
     for (const std::uint8_t filter : { 0, 255 })
-        for (const std::int8_t exponent : { 0, 8, 9 })
+        for (const std::int8_t exponent : { 0, 8, 9, 16 })
             for (const std::int8_t mantissa : { -128, 127 })
                 for (const std::int32_t lowPassState : states)
                     for (const std::int32_t highPassState : { INT32_MIN, -(1 << 29) + 1, 0, (1 << 29) - 1, INT32_MAX })

@@ -114,7 +114,7 @@ void renderCarrier (DrumVoice& voice, std::int32_t f, std::int32_t glideStep, st
         {
             const __m128i depth = productMiddle16Lanes (_mm_srai_epi32 (_mm_add_epi32 (amplitude, decay), 16), modDepth);
             const __m128i product = _mm_srai_epi32 (_mm_mullo_epi32 (depth, _mm_srai_epi32 (modPhases, 16)), 13);
-            z = _mm_max_epi32 (_mm_min_epi32 (product, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
+            z = sse::sat16 (product);
         }
         else
         {
@@ -193,7 +193,7 @@ template <bool sawModulator>
     {
         const __m256i depth = productMiddle16Wide (_mm256_srai_epi32 (_mm256_add_epi32 (s.amplitude, c.decay), 16), c.modDepth);
         const __m256i product = _mm256_srai_epi32 (_mm256_mullo_epi32 (depth, _mm256_srai_epi32 (modPhases, 16)), 13);
-        z = _mm256_max_epi32 (_mm256_min_epi32 (product, _mm256_set1_epi32 (32767)), _mm256_set1_epi32 (-32768));
+        z = avx::sat16 (product);
     }
     else
     {

@@ -232,18 +232,13 @@ struct PairBounds
     __m128i q, y;
 };
 
-[[gnu::always_inline]] inline __m128i saturate16 (__m128i x) noexcept
-{
-    return _mm_max_epi32 (_mm_min_epi32 (x, _mm_set1_epi32 (32767)), _mm_set1_epi32 (-32768));
-}
-
 /** One step of both lanes, as `step` does it for the low-pass (lane 0) and the high-pass
     (lane 2) inside the ranges above; returns the saturated outputs. `outputGain` holds 2^12
     in lane 0 and the high-pass gain in lane 2, so that one product serves both outputs. */
 [[gnu::always_inline]] inline __m128i pairStep (PairLanes& s, PairBounds& bounds, __m128i x, __m128i C, __m128i gain, __m128i outputGain, __m128i R) noexcept
 {
     // |x - (f >> 15)| < 2^17; |o gain| <= 2^30, so the product's low word is all of it.
-    const __m128i o = saturate16 (_mm_sub_epi32 (x, _mm_srai_epi32 (s.f, 15)));
+    const __m128i o = sse::sat16 (_mm_sub_epi32 (x, _mm_srai_epi32 (s.f, 15)));
 
     const __m128i P = sse::mulrEvenLanes (R, s.y);
     const __m128i twiceP = _mm_add_epi32 (P, P);
@@ -264,7 +259,7 @@ struct PairBounds
 
     // Low-pass y >> 15 as (2^12 y) >> 27; high-pass (gain y) >> 27, within 2^18: the low word
     // of the logical shift is the arithmetic shift's for both.
-    return saturate16 (_mm_srli_epi64 (_mm_mul_epi32 (outputGain, s.y), 27));
+    return sse::sat16 (_mm_srli_epi64 (_mm_mul_epi32 (outputGain, s.y), 27));
 }
 
 /** The lanes of `mask` (a _mm_blend_epi16 mask) taken back from `from`. */

@@ -642,13 +642,13 @@ template <bool plain>
             return false;
         const std::int16_t* const run = loop + i0;
         const std::int32_t fraction = r0 & 0x3fff;
-#if defined(__SSE4_1__)
-        if constexpr (plain)
+        if constexpr (plain || ! hasVectorForms)
         {
             for (int j = 0; j < waveguideBlockSamples; ++j)
                 delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
             return true;
         }
+#if defined(__SSE4_1__)
         // a 16384 + (b - a) f as a (16384 - f) + b f: both weights fit 16 bits.
         const __m128i weights = _mm_unpacklo_epi16 (_mm_set1_epi16 (static_cast<std::int16_t> (16384 - fraction)),
                                                     _mm_set1_epi16 (static_cast<std::int16_t> (fraction)));
@@ -659,11 +659,8 @@ template <bool plain>
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j), _mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), weights));
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayed + j + 4), _mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), weights));
         }
-#else
-        for (int j = 0; j < waveguideBlockSamples; ++j)
-            delayed[j] = run[j] * 16384 + (run[j + 1] - run[j]) * fraction;
-#endif
         return true;
+#endif
     }
 
 #if defined(__SSE4_1__)
@@ -867,7 +864,9 @@ template <bool plain>
 }
 #endif
 
-std::int32_t finishBlockNarrow (Waveguide& wg) noexcept
+// The same kernels in the ordinary two-operand encoding: the four-lane forms on every SSE4.1
+// processor, the plain forms elsewhere.
+std::int32_t finishBlockTwoOperand (Waveguide& wg) noexcept
 {
     return finishBlockInForm<false> (wg);
 }
@@ -879,7 +878,7 @@ std::int32_t finishBlock (Waveguide& wg) noexcept
     if (useWideLanes())
         return finishBlockThreeOperand (wg);
 #endif
-    return finishBlockNarrow (wg);
+    return finishBlockTwoOperand (wg);
 }
 
 std::int32_t render (Waveguide& wg) noexcept

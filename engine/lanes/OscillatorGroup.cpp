@@ -416,8 +416,7 @@ struct WideJobState
     const __m256i halfMixed = _mm256_srai_epi32 (mixed, 1);
     const __m256i a = _mm256_sub_epi32 (halfMixed, d);
     const __m256i overflowed = _mm256_and_si256 (_mm256_xor_si256 (halfMixed, d), _mm256_xor_si256 (halfMixed, a));
-    const __m256i held = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_srai_epi32 (a, 15), _mm256_set1_epi32 (-32768)),
-                                           _mm256_set1_epi32 (32767));
+    const __m256i held = avx::sat16 (_mm256_srai_epi32 (a, 15));
     return _mm256_xor_si256 (held, _mm256_srai_epi32 (overflowed, 31));
 }
 

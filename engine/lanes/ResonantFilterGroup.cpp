@@ -37,11 +37,6 @@ __m128i mulShift27 (__m128i a, __m128i b) noexcept
     return _mm_blend_epi16 (even, odd, 0xcc);
 }
 
-__m128i clamp16 (__m128i x) noexcept
-{
-    return _mm_min_epi32 (_mm_max_epi32 (x, _mm_set1_epi32 (-32768)), _mm_set1_epi32 (32767));
-}
-
 /** Sample j of the four inputs in the lanes of x[j stride]. */
 void interleave (const std::int16_t* const* inputs, __m128i* x, int stride = 1) noexcept
 {
@@ -75,7 +70,7 @@ void accumulate (const __m128i* t, int count, std::int16_t* output, bool write, 
         __m128i sum = write ? _mm_setzero_si128()
                             : _mm_cvtepi16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (output + j)));
         for (int k = 0; k < count; ++k)
-            sum = clamp16 (_mm_add_epi32 (sum, blocks[k]));
+            sum = sse::sat16 (_mm_add_epi32 (sum, blocks[k]));
         sse::storeSaturated16 (output + j, sum);
     }
 }
@@ -164,7 +159,7 @@ template <FilterMode mode>
     v.cutoff = _mm_add_epi32 (v.cutoff, v.cutoffStep);
     v.resonance = _mm_add_epi32 (v.resonance, v.resonanceStep);
     const __m128i gain = _mm_srai_epi32 (v.cutoff, 16);
-    const __m128i o = clamp16 (_mm_sub_epi32 (b.x[j], _mm_srai_epi32 (v.f, 15)));
+    const __m128i o = sse::sat16 (_mm_sub_epi32 (b.x[j], _mm_srai_epi32 (v.f, 15)));
 
     const __m128i P = sse::mulr (v.resonance, v.y);
     const __m128i feedback = limitedFeedback (P, sse::mulr (v.resonance, v.p2), sse::mulr (P, v.cutoff));
@@ -321,11 +316,6 @@ struct alignas (32) WideBlocks
     return _mm256_blend_epi32 (even, odd, 0xaa);
 }
 
-[[gnu::target ("avx2")]] inline __m256i clamp16x8 (__m256i x) noexcept
-{
-    return _mm256_min_epi32 (_mm256_max_epi32 (x, _mm256_set1_epi32 (-32768)), _mm256_set1_epi32 (32767));
-}
-
 /** renderSample in eight lanes, with the feedback unlimited: `outside` gathers bits 28 and up
     of q + 2^27 (see limitedFeedback: the wrapped q lies within the limits exactly when the exact
     q does), for the caller to check once after the block. */
@@ -336,7 +326,7 @@ template <FilterMode mode>
     v.resonance = _mm256_add_epi32 (v.resonance, v.resonanceStep);
     const __m256i gain = _mm256_srai_epi32 (v.cutoff, 16);
     const __m256i x = _mm256_load_si256 (reinterpret_cast<const __m256i*> (b.x[j]));
-    const __m256i o = clamp16x8 (_mm256_sub_epi32 (x, _mm256_srai_epi32 (v.f, 15)));
+    const __m256i o = avx::sat16 (_mm256_sub_epi32 (x, _mm256_srai_epi32 (v.f, 15)));
 
     const __m256i P = avx::mulr (v.resonance, v.y);
     const __m256i feedback = _mm256_sub_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (P, P), avx::mulr (v.resonance, v.p2)), avx::mulr (P, v.cutoff));

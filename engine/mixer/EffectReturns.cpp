@@ -42,6 +42,18 @@ void addTo (std::int32_t& word, std::int32_t sample, std::int32_t gain) noexcept
 {
     word = fx::sat32 (std::int64_t { word } + std::int64_t { sample } * gain);
 }
+
+/** One half-rate sample's two stereo frames (four bus words) from the left and right pairs,
+    each frame at the glide's next gain. */
+void addFrames (std::int32_t* frames, UpsampledPair left, UpsampledPair right, GainGlide& glide) noexcept
+{
+    const std::int32_t g0 = glide.advance();
+    addTo (frames[0], left.first, g0);
+    addTo (frames[1], right.first, g0);
+    const std::int32_t g1 = glide.advance();
+    addTo (frames[2], left.second, g1);
+    addTo (frames[3], right.second, g1);
+}
 } // namespace
 
 std::int16_t reverbReturnGain (std::uint8_t reverbLevel) noexcept
@@ -64,17 +76,7 @@ void addReverbReturn (ReverbReturnMixer& mixer, std::int32_t* mainBus, const std
     std::int16_t previousRight = mixer.previousRight;
     for (int k = 0; k < halfRateSamples; ++k)
     {
-        const UpsampledPair l = upsample (previousLeft, left[k]);
-        const UpsampledPair r = upsample (previousRight, right[k]);
-        std::int32_t* frames = mainBus + 4 * k;
-
-        const std::int32_t g0 = glide.advance();
-        addTo (frames[0], l.first, g0);
-        addTo (frames[1], r.first, g0);
-        const std::int32_t g1 = glide.advance();
-        addTo (frames[2], l.second, g1);
-        addTo (frames[3], r.second, g1);
-
+        addFrames (mainBus + 4 * k, upsample (previousLeft, left[k]), upsample (previousRight, right[k]), glide);
         previousLeft = left[k];
         previousRight = right[k];
     }
@@ -90,16 +92,8 @@ void addDelayReturn (DelayReturnState& state, std::int32_t* mainBus, const std::
     std::int16_t previous = state.previousSample;
     for (int k = 0; k < halfRateSamples; ++k)
     {
-        const UpsampledPair s = upsample (previous, delayOutput[k]);
-        std::int32_t* frames = mainBus + 4 * k;
-
-        const std::int32_t g0 = glide.advance();
-        addTo (frames[0], s.first, g0);
-        addTo (frames[1], s.first, g0);
-        const std::int32_t g1 = glide.advance();
-        addTo (frames[2], s.second, g1);
-        addTo (frames[3], s.second, g1);
-
+        const UpsampledPair mono = upsample (previous, delayOutput[k]);
+        addFrames (mainBus + 4 * k, mono, mono, glide);
         previous = delayOutput[k];
     }
     state.previousSample = previous;
@@ -161,17 +155,6 @@ struct GainPairs
         return gains;
     }
 };
-/** The largest word magnitude on the bus, 2^31 for INT32_MIN. */
-std::uint32_t largestMagnitude (const std::int32_t* bus) noexcept
-{
-    __m128i largest = _mm_setzero_si128();
-    for (int k = 0; k < busWords; k += 4)
-        largest = _mm_max_epu32 (largest, _mm_abs_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bus + k))));
-    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0x4e));
-    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0xb1));
-    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (largest));
-}
-
 std::int64_t largerMagnitude (std::int16_t a, std::int16_t b) noexcept
 {
     return std::max (std::abs (std::int32_t { a }), std::abs (std::int32_t { b }));
@@ -185,7 +168,7 @@ bool returnsFit32 (const std::int32_t* mainBus, const ReverbReturnMixer& reverbM
 {
     const std::int64_t reach = 32768 * (largerMagnitude (reverbMixer.previousGain, reverbGain)
                                         + largerMagnitude (delayState.previousGain, delayGain));
-    return largestMagnitude (mainBus) + reach <= INT32_MAX;
+    return sse::largestMagnitude (mainBus, busWords) + reach <= INT32_MAX;
 }
 
 /** `upsample` on eight samples in 16-bit lanes: (G - H + 2) >> 2 as (G >> 2) - (H >> 2)

@@ -84,12 +84,7 @@ bool wordsFit31 (const SendDecimator& d, const std::int32_t* sendBus) noexcept
     const auto fits = [] (std::int32_t x) { return x > -(1 << 30) && x < (1 << 30); };
     if (! fits (d.reverbPrefilter) || ! fits (d.delayPrefilter))
         return false;
-    __m128i largest = _mm_setzero_si128();
-    for (int k = 0; k < busWords; k += 4)
-        largest = _mm_max_epu32 (largest, _mm_abs_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (sendBus + k))));
-    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0x4e));
-    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0xb1));
-    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (largest)) < (1u << 30);
+    return sse::largestMagnitude (sendBus, busWords) < (1u << 30);
 }
 
 /** `decimateInLanes` where `wordsFit31` holds as well: the pre-filter steps and the pair sums

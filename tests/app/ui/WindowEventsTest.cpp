@@ -6,20 +6,11 @@
 
 #include "DisplayTestSupport.h"
 #include "MessageLoop.h"
+#include "PaintCounter.h"
 #include "XConnection.h"
 
 namespace
 {
-struct PaintCounter : juce::Component
-{
-    int paints = 0;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        g.fillAll (juce::Colours::darkgrey);
-    }
-};
-
 /** Asks the X server, over a connection of its own, to expose the whole of `window` again, as
     it does when a window above it goes away; returns once the server has sent the events. */
 bool exposeFromAnotherConnection (::Window window)
@@ -37,11 +28,8 @@ using WindowEventsTest = editor_test::OnScreen<>;
 
 TEST_F (WindowEventsTest, AnExposeReadDuringARoundTripIsPaintedWithoutAnotherEvent)
 {
-    PaintCounter window;
-    window.setBounds (120, 120, 240, 160);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return window.paints > 0; }));
+    testing_support::PaintCounter window;
+    ASSERT_TRUE (window.showAt ({ 120, 120, 240, 160 }));
     testing_support::pumpMessagesUntil ([] { return false; }, 300); // nothing left to draw
 
     const auto paintsBefore = window.paints;

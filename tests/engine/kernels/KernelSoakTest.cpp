@@ -275,10 +275,22 @@ TEST (KernelSoak, OscillatorsRampsAndMixer)
             const bool extreme = random.next() % 4 == 0;
             const std::int32_t m = extreme ? rampExtremes[random.next() % 7] : random.sample();
             const std::int32_t mod1 = extreme ? INT32_MAX : random.sample(), mod2 = extreme ? INT32_MIN : random.sample();
-            OscillatorRamps linesRamps = ramps[v];
-            OscillatorControlLines lines;
+            OscillatorRamps linesRamps = ramps[v], plainRamps = ramps[v];
+            OscillatorControlLines lines, plainLines;
             advance (linesRamps, mod1, mod2, m, lines);
+            advancePlain (plainRamps, mod1, mod2, m, plainLines);
             render (ramps[v], mod1, mod2, m);
+            // The spare fourth words carry nothing: only the three ramps' words are compared.
+            for (int k = 0; k < rampCount; ++k)
+            {
+                ASSERT_EQ (lines.base[k], plainLines.base[k]) << block << ", ramp " << k;
+                ASSERT_EQ (lines.slope[k], plainLines.slope[k]) << block << ", ramp " << k;
+                ASSERT_EQ (linesRamps.value[k], plainRamps.value[k]) << block << ", ramp " << k;
+                ASSERT_EQ (linesRamps.remaining[k], plainRamps.remaining[k]) << block << ", ramp " << k;
+                ASSERT_EQ (linesRamps.increment[k], plainRamps.increment[k]) << block << ", ramp " << k;
+                ASSERT_EQ (linesRamps.previousModulation[k], plainRamps.previousModulation[k]) << block << ", ramp " << k;
+                ASSERT_EQ (ramps[v].value[k], plainRamps.value[k]) << block << ", ramp " << k << ": rendering advances as the lines do";
+            }
             const std::int32_t pitch = random.next() % 4 == 0 ? rampExtremes[random.next() % 7] : random.sample();
 
             // Shaping from the ramps' lines gives what shaping from their streams gives.
@@ -317,28 +329,51 @@ TEST (KernelSoak, OscillatorsRampsAndMixer)
 TEST (KernelSoak, Waveguide)
 {
     Random random (5);
-    std::array<std::int16_t, waveguideLoopSamples> loop {};
-    std::array<std::int16_t, waveguideBlockSamples> io {};
-    Waveguide wg;
+    // The waveguide in its vector forms, and a twin on memory of its own in its plain forms.
+    std::array<std::int16_t, waveguideLoopSamples> loop {}, plainLoop {};
+    std::array<std::int16_t, waveguideBlockSamples> io {}, plainIo {};
+    Waveguide wg, plain;
     wg.loop = loop.data();
     wg.io = io.data();
-    reset (wg);
+    plain.loop = plainLoop.data();
+    plain.io = plainIo.data();
+    const auto both = [&wg, &plain] (auto&& change) { change (wg); change (plain); };
+    both ([] (Waveguide& w) { reset (w); });
     const int dampings[] = { -100, -3, 0, 255, 355, 1000, 1 << 20, INT32_MAX, INT32_MIN };
     for (int block = 0; block < soakBlocks; ++block)
     {
         if (random.next() % 60 == 0)
         {
-            setDamping (wg, random.next() % 2 ? dampings[random.next() % 9] : random.between (0, 400));
-            wg.loopGain = random.next() % 2 ? int16Extremes[random.next() % 5] : random.sample();
-            wg.mainMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
-            wg.tapMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
-            reset (wg);
+            const int damping = random.next() % 2 ? dampings[random.next() % 9] : random.between (0, 400);
+            const std::int16_t loopGain = random.next() % 2 ? int16Extremes[random.next() % 5] : random.sample();
+            const std::int16_t mainMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
+            const std::int16_t tapMix = random.next() % 2 ? int16Extremes[random.next() % 5] : static_cast<std::int16_t> (random.byte() * 128);
+            both ([&] (Waveguide& w) {
+                setDamping (w, damping);
+                w.loopGain = loopGain;
+                w.mainMix = mainMix;
+                w.tapMix = tapMix;
+                reset (w);
+            });
         }
-        setFrequency (wg, random.control (6000.0f));
-        setModulationDepth (wg, random.control (20.0f));
+        const float frequency = random.control (6000.0f), depth = random.control (20.0f);
+        both ([&] (Waveguide& w) {
+            setFrequency (w, frequency);
+            setModulationDepth (w, depth);
+        });
         random.fillSignal (io);
+        plainIo = io;
         const std::int32_t level = render (wg);
+        ASSERT_EQ (level, renderPlain (plain)) << block;
+        ASSERT_EQ (io, plainIo) << block;
+        ASSERT_EQ (loop, plainLoop) << block;
+        ASSERT_EQ (wg.regeneration, plain.regeneration) << block;
+        ASSERT_EQ (wg.flags, plain.flags) << block;
+        ASSERT_EQ (wg.lowpassState, plain.lowpassState) << block;
+        ASSERT_EQ (wg.dcState, plain.dcState) << block;
+        ASSERT_EQ (wg.currentCoefficient, plain.currentCoefficient) << block;
         ASSERT_GE (level, 0);
+        ASSERT_EQ (wg.writePosition, plain.writePosition) << block;
         ASSERT_EQ (wg.writePosition % waveguideBlockSamples, 0);
         ASSERT_GE (wg.writePosition, 0);
         ASSERT_LT (wg.writePosition, waveguideLoopSamples);

@@ -126,7 +126,7 @@ ExpectedRamp expectedRamp (const OscillatorRamps& ramps, int k, std::int32_t mod
 // The three ramps advance together where their sums fit 32 bits; values, increments and
 // modulations at the ends of their ranges (where value + increment overflows 32 bits or a
 // modulation passes 16 bits) must give exactly the same lines and states.
-TEST (OscillatorRamps, AdvancesExactlyAsTheWideArithmeticOverEveryRange)
+TEST (OscillatorRamps, AdvancesExactlyAsThe64BitArithmeticOverEveryRange)
 {
     enginetest::TestRandom random { 77u };
     for (int trial = 0; trial < 4000; ++trial)

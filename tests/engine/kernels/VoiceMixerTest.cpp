@@ -143,6 +143,30 @@ Block referenceMix (const Block& o1s, const Block& o2s, const Block& ns, const s
     }
     return out;
 }
+
+/** Glides `f`'s mixer from the levels `from` to `to` (oscillator 1, oscillator 2, noise, ring)
+    in the vector form and in the plain forms: both as the 64-bit arithmetic. */
+void expectBothFormsAsIn64Bits (MixerFixture& f, const std::int32_t from[4], const std::int32_t to[4])
+{
+    f.mixer.levels[MixLevel::oscillator1] = from[0];
+    f.mixer.levels[MixLevel::oscillator2] = from[1];
+    f.mixer.levels[MixLevel::noise] = from[2];
+    f.mixer.levels[MixLevel::ring] = from[3];
+    f.mixer.targets[MixLevel::oscillator1] = to[0];
+    f.mixer.targets[MixLevel::oscillator2] = to[1];
+    f.mixer.targets[MixLevel::noise] = to[2];
+    f.mixer.targets[MixLevel::ring] = to[3];
+
+    const Block expected = referenceMix (f.osc1, f.osc2, f.noise, from, to);
+    Block plainOut {};
+    VoiceMixer plain = f.mixer;
+    plain.output = plainOut.data();
+    render (f.mixer);
+    renderPlain (plain);
+    ASSERT_EQ (f.out, expected);
+    ASSERT_EQ (plainOut, expected);
+    ASSERT_EQ (0, std::memcmp (&plain, &f.mixer, sizeof (VoiceMixer::levels) + sizeof (VoiceMixer::targets))) << "levels";
+}
 } // namespace
 
 // The vector form and the plain forms both give what the 64-bit arithmetic gives.
@@ -175,23 +199,28 @@ TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
             from[level] = levels[(seed >> 24) % choices];
             to[level] = levels[(seed >> 16) % choices];
         }
-        f.mixer.levels[MixLevel::oscillator1] = from[0];
-        f.mixer.levels[MixLevel::oscillator2] = from[1];
-        f.mixer.levels[MixLevel::noise] = from[2];
-        f.mixer.levels[MixLevel::ring] = from[3];
-        f.mixer.targets[MixLevel::oscillator1] = to[0];
-        f.mixer.targets[MixLevel::oscillator2] = to[1];
-        f.mixer.targets[MixLevel::noise] = to[2];
-        f.mixer.targets[MixLevel::ring] = to[3];
-
-        const Block expected = referenceMix (f.osc1, f.osc2, f.noise, from, to);
-        Block plainOut {};
-        VoiceMixer plain = f.mixer;
-        plain.output = plainOut.data();
-        render (f.mixer);
-        renderPlain (plain);
-        ASSERT_EQ (f.out, expected) << "round " << round;
-        ASSERT_EQ (plainOut, expected) << "round " << round;
-        ASSERT_EQ (0, std::memcmp (&plain, &f.mixer, sizeof (VoiceMixer::levels) + sizeof (VoiceMixer::targets))) << "levels, round " << round;
+        ASSERT_NO_FATAL_FAILURE (expectBothFormsAsIn64Bits (f, from, to)) << "round " << round;
     }
+}
+
+// The 32-bit forms run only while the oscillator levels lie in 0 .. 2^29 - 1 and the ring and
+// noise levels are not negative. Each level at both edges and at the ends of its range, under
+// the loudest samples of either sign: the vector and plain forms as the 64-bit arithmetic.
+TEST (VoiceMixer, MatchesThe64BitArithmeticAtTheGatesEdges)
+{
+    const std::int32_t oscillatorLevels[] = { -1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX - 1, INT32_MAX };
+    const std::int32_t otherLevels[] = { INT32_MIN, -1, 0, INT32_MAX - 1, INT32_MAX };
+    const std::int16_t loudest[][2] = { { -32768, -32768 }, { 32767, 32767 }, { -32768, 32767 } };
+    for (const std::int32_t oscillator : oscillatorLevels)
+        for (const std::int32_t other : otherLevels)
+            for (const auto& samples : loudest)
+                for (const bool gliding : { false, true })
+                {
+                    // Both oscillators at the level, ring and noise at the other; gliding from 0.
+                    const std::int32_t to[4] = { oscillator, oscillator, other, other };
+                    const std::int32_t from[4] = { gliding ? 0 : oscillator, gliding ? 0 : oscillator, gliding ? 0 : other, gliding ? 0 : other };
+                    MixerFixture f (samples[0], samples[1], samples[1]);
+                    ASSERT_NO_FATAL_FAILURE (expectBothFormsAsIn64Bits (f, from, to))
+                        << "oscillator level " << oscillator << ", other " << other << ", samples " << samples[0] << " " << samples[1] << ", gliding " << gliding;
+                }
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -648,4 +649,73 @@ TEST (Waveguide, VectorFormsRenderAsThePlainForms)
             ASSERT_FALSE (HasFailure());
         }
     }
+}
+
+// The feedback and crossfade take 16-bit or 32-bit forms only behind their gates: no fade-in,
+// a feedback gain |t| < 65536, a main mix other than -32768, the block's loop segment in one
+// piece, and (in the plain 32-bit form) every |o - 2n| within 16 bits. At each gate's edges,
+// and in states the voices never reach, the block is what 64-bit arithmetic gives.
+namespace
+{
+/** The loop segment and block after `finishBlock`, in 64 bits, from the damped samples `o`
+    (the segment) and the block `n` before it. */
+void feedBackIn64Bits (const Waveguide& wg, std::int16_t* segment, std::int16_t* io)
+{
+    const std::int64_t t = (std::int64_t { wg.loopGain } * 8 * wg.regeneration) >> 16;
+    const bool fadeIn = (wg.flags & WaveguideFlag::mainFadePending) != 0;
+    const std::int64_t fullMain = static_cast<std::int32_t> (static_cast<std::uint32_t> (static_cast<std::uint16_t> (wg.mainMix)) << 16);
+    for (int j = 0; j < waveguideBlockSamples; ++j)
+    {
+        const std::int64_t o = segment[j], n = io[j];
+        const std::int64_t main = fadeIn && j < waveguideBlockSamples / 2 ? (j + 1) * wg.mainMix * std::int64_t { 4096 } : fullMain;
+        segment[j] = static_cast<std::int16_t> (std::clamp<std::int64_t> (n + ((o * t) >> 16), -32768, 32767));
+        io[j] = static_cast<std::int16_t> (static_cast<std::uint16_t> (n + ((main * (o - 2 * n) + (std::int64_t { 1 } << 31)) >> 32)));
+    }
+}
+} // namespace
+
+TEST (Waveguide, FeedbackAndCrossfadeMatchThe64BitArithmeticAtTheirGatesEdges)
+{
+    // (loop gain, regeneration) for t = -65537 .. -65535, 65535 .. 65537, well inside, and the largest.
+    const std::pair<std::int16_t, std::int16_t> gains[] = { { -23326, 23016 }, { -32768, 16384 }, { -23302, 23039 }, { 23342, 23000 },
+                                                            { 23326, 23016 },  { 23298, 23044 },  { 12345, 16384 }, { -32768, 32767 } };
+    const std::int16_t mainMixes[] = { -32768, -32767, 32767, 8190 };
+    const int writePositions[] = { 0, 480, 481, 500 }; // 481 and 500: a segment across the loop's end
+    // Every damped sample o with every block sample n: |o - 2n| from 0 to 98302.
+    const std::int16_t oValues[] = { -32768, -32767, -1, 0, 1, 16384, 32766, 32767 };
+    const std::int16_t nValues[] = { -32768, -16384, 1, 32767 };
+    const WideLanesRestorer restorer;
+    for (const bool wide : { false, true })
+        for (const auto& [loopGain, regeneration] : gains)
+            for (const std::int16_t mainMix : mainMixes)
+                for (const int writePosition : writePositions)
+                    for (const bool fadeIn : { false, true })
+                    {
+                        WaveguideFixture f;
+                        Waveguide& wg = f.wg;
+                        // A loop long enough not to glide into its block, the tap not yet valid.
+                        wg.currentLength = wg.targetLength = 100 * 16384;
+                        wg.currentDepth = wg.targetDepth = 0x2000000;
+                        wg.flags = static_cast<std::uint8_t> (WaveguideFlag::tapNotValid | (fadeIn ? WaveguideFlag::mainFadePending : 0));
+                        wg.writePosition = static_cast<std::int16_t> (writePosition);
+                        wg.loopGain = loopGain;
+                        wg.regeneration = regeneration;
+                        wg.mainMix = mainMix;
+                        std::array<std::int16_t, waveguideBlockSamples> segment;
+                        for (int j = 0; j < waveguideBlockSamples; ++j)
+                        {
+                            segment[j] = f.loop[(writePosition + j) % waveguideLoopSamples] = oValues[j % 8];
+                            f.io[j] = nValues[j / 8];
+                        }
+                        auto expectedIo = f.io;
+                        feedBackIn64Bits (wg, segment.data(), expectedIo.data());
+
+                        allowWideLanes (wide);
+                        finishBlock (wg);
+                        SCOPED_TRACE (testing::Message() << "wide " << wide << ", loop gain " << loopGain << ", regeneration " << regeneration
+                                                         << ", main mix " << mainMix << ", write position " << writePosition << ", fade " << fadeIn);
+                        for (int j = 0; j < waveguideBlockSamples; ++j)
+                            ASSERT_EQ (f.loop[(writePosition + j) % waveguideLoopSamples], segment[j]) << "loop sample " << j;
+                        ASSERT_EQ (f.io, expectedIo);
+                    }
 }

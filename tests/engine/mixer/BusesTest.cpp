@@ -159,34 +159,64 @@ TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)
     }
 }
 
-TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
+namespace
+{
+/** One channel of the send decimator in 64-bit arithmetic: the pre-filter, the pair sum and
+    the recursion, with no range gate. */
+struct DecimatorChannelIn64Bits
+{
+    std::int32_t p = 0, previous1 = 0, previous2 = 0;
+
+    std::int16_t step (std::int32_t evenWord, std::int32_t oddWord)
+    {
+        const auto even = static_cast<std::int32_t> (p + ((std::int64_t { evenWord } - p) >> 2));
+        const auto odd = static_cast<std::int32_t> (even + ((std::int64_t { oddWord } - even) >> 2));
+        p = odd;
+        const std::int64_t sum = std::int64_t { even } + odd;
+        const std::int64_t saturated = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum);
+        const std::int64_t y = (saturated >> 1) - previous1 - previous2;
+        previous2 = previous1;
+        previous1 = static_cast<std::int32_t> (y >> 3);
+        const std::int64_t out = y >> 12;
+        return static_cast<std::int16_t> (out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
+    }
+
+    /** The pre-filter's step of one past the block's last value, as decimateSends ends a block. */
+    void endBlock() { p = static_cast<std::int32_t> (std::min<std::int64_t> (std::int64_t { p } + 1, INT32_MAX)); }
+};
+
+/** One block of `decimator` against the two channels in 64 bits. */
+void expectBlockAsIn64Bits (SendDecimator& decimator, DecimatorChannelIn64Bits& reverbChannel,
+                            DecimatorChannelIn64Bits& delayChannel, const Bus& sends)
+{
+    HalfBlock reverb {}, delay {};
+    decimateSends (decimator, sends.data(), reverb.data(), delay.data());
+    for (int k = 0; k < halfRateSamples; ++k)
+    {
+        ASSERT_EQ (reverb[k], reverbChannel.step (sends[4 * k], sends[4 * k + 2])) << "sample " << k;
+        ASSERT_EQ (delay[k], delayChannel.step (sends[4 * k + 1], sends[4 * k + 3])) << "sample " << k;
+    }
+    reverbChannel.endBlock();
+    delayChannel.endBlock();
+    ASSERT_EQ (decimator.reverbPrefilter, reverbChannel.p);
+    ASSERT_EQ (decimator.delayPrefilter, delayChannel.p);
+    ASSERT_EQ (decimator.reverbPrevious1, reverbChannel.previous1);
+    ASSERT_EQ (decimator.reverbPrevious2, reverbChannel.previous2);
+    ASSERT_EQ (decimator.delayPrevious1, delayChannel.previous1);
+    ASSERT_EQ (decimator.delayPrevious2, delayChannel.previous2);
+}
+} // namespace
+
+TEST (SendDecimator, FollowsThe64BitArithmeticAtEveryLevel)
 {
     // Bus words anywhere in 32 bits or within 2^30, over many blocks, and states set far
     // outside their usual range now and then: each channel follows its recursion in 64 bits
     // exactly.
-    struct Channel
-    {
-        std::int32_t p = 0, previous1 = 0, previous2 = 0;
-
-        std::int16_t step (std::int32_t evenWord, std::int32_t oddWord)
-        {
-            const auto even = static_cast<std::int32_t> (p + ((std::int64_t { evenWord } - p) >> 2));
-            const auto odd = static_cast<std::int32_t> (even + ((std::int64_t { oddWord } - even) >> 2));
-            p = odd;
-            const std::int64_t sum = std::int64_t { even } + odd;
-            const std::int64_t saturated = sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum);
-            const std::int64_t y = (saturated >> 1) - previous1 - previous2;
-            previous2 = previous1;
-            previous1 = static_cast<std::int32_t> (y >> 3);
-            const std::int64_t out = y >> 12;
-            return static_cast<std::int16_t> (out > 32767 ? 32767 : (out < -32768 ? -32768 : out));
-        }
-    };
     enginetest::TestRandom random { 21 };
     const auto next = [&random] { return random.next(); };
     const std::int32_t extremes[] = { INT32_MIN, INT32_MIN + 3, -1, 0, 1, INT32_MAX - 2, INT32_MAX };
     SendDecimator decimator;
-    Channel reverbChannel, delayChannel;
+    DecimatorChannelIn64Bits reverbChannel, delayChannel;
     for (int block = 0; block < 3000; ++block)
     {
         if (block % 500 == 499)
@@ -206,18 +236,39 @@ TEST (SendDecimator, FollowsTheWideArithmeticAtEveryLevel)
             else
                 word = next() % 4 == 0 ? extremes[next() % 7] : static_cast<std::int32_t> (next()) >> (next() % 12);
         }
-        HalfBlock reverb {}, delay {};
-        decimateSends (decimator, sends.data(), reverb.data(), delay.data());
-        for (int k = 0; k < halfRateSamples; ++k)
-        {
-            ASSERT_EQ (reverb[k], reverbChannel.step (sends[4 * k], sends[4 * k + 2])) << block << ", " << k;
-            ASSERT_EQ (delay[k], delayChannel.step (sends[4 * k + 1], sends[4 * k + 3])) << block << ", " << k;
-        }
-        for (auto* channel : { &reverbChannel, &delayChannel })
-            channel->p = static_cast<std::int32_t> (std::min<std::int64_t> (std::int64_t { channel->p } + 1, INT32_MAX));
-        ASSERT_EQ (decimator.reverbPrefilter, reverbChannel.p);
-        ASSERT_EQ (decimator.delayPrefilter, delayChannel.p);
+        ASSERT_NO_FATAL_FAILURE (expectBlockAsIn64Bits (decimator, reverbChannel, delayChannel, sends)) << "block " << block;
     }
+}
+
+// The lanes take the recursion in 32 bits only while its states lie within 2^28, and the
+// pre-filter and pair sums too only while the words and pre-filters lie within 2^30. States
+// and pre-filters at both edges of both gates and far past them, which the engine never
+// reaches, under the largest words of either sign: every block as in 64 bits.
+TEST (SendDecimator, MatchesThe64BitArithmeticAtItsGatesEdges)
+{
+    const std::int32_t states[] = { 0, (1 << 28) - 1, 1 << 28, (1 << 30) - 1, INT32_MAX };
+    const std::int32_t levels[] = { (1 << 30) - 1, 1 << 30, INT32_MAX - 3 };
+    for (const std::int32_t state : states)
+        for (const int stateSigns : { 0, 1, 2, 3 }) // the two states' signs
+            for (const std::int32_t prefilter : levels)
+                for (const std::int32_t word : levels)
+                    for (const int signs : { 0, 1, 2, 3 }) // the pre-filters' and the words' signs
+                    {
+                        const auto signed32 = [] (std::int32_t x, bool negative) { return negative ? -x : x; };
+                        SendDecimator decimator;
+                        decimator.reverbPrevious1 = decimator.delayPrevious2 = signed32 (state, (stateSigns & 1) != 0);
+                        decimator.reverbPrevious2 = decimator.delayPrevious1 = signed32 (state, (stateSigns & 2) != 0);
+                        decimator.reverbPrefilter = decimator.delayPrefilter = signed32 (prefilter, (signs & 1) != 0);
+                        DecimatorChannelIn64Bits reverbChannel { decimator.reverbPrefilter, decimator.reverbPrevious1, decimator.reverbPrevious2 };
+                        DecimatorChannelIn64Bits delayChannel { decimator.delayPrefilter, decimator.delayPrevious1, decimator.delayPrevious2 };
+                        Bus sends {};
+                        sends.fill (signed32 (word, (signs & 2) != 0));
+                        // A second block from wherever the first left the states.
+                        for (int block = 0; block < 2; ++block)
+                            ASSERT_NO_FATAL_FAILURE (expectBlockAsIn64Bits (decimator, reverbChannel, delayChannel, sends))
+                                << "state " << state << " signs " << stateSigns << ", pre-filter " << prefilter << ", word " << word
+                                << " signs " << signs << ", block " << block;
+                    }
 }
 
 TEST (SendDecimator, SuppressesTheTopOfTheBand)

@@ -32,6 +32,51 @@ struct DelayFixture : ::testing::Test
         render (delay, input.data(), output.data());
         return output;
     }
+
+    /** Renders `input` and expects the echo, the input with its feedback, the stored block and
+        the filter states as the per-sample filters, feedback and block store give them in
+        64 bits, from the state before the render. */
+    void expectRenderAsSampleBySample (std::array<std::int16_t, 16> input)
+    {
+        const Delay before = delay;
+        std::array<std::int16_t, 16> expectedOutput {}, expectedInput = input;
+        std::int64_t lowPassState = before.lowPassState, highPassState = before.highPassState;
+        int readPosition = before.writePosition + before.readOffset;
+        readPosition -= readPosition >= delayNumBlocks ? delayNumBlocks : 0;
+        std::int16_t feedbackGain = before.quietBlocks > before.readOffset
+                                        ? (before.feedbackGain > 8191 ? static_cast<std::int16_t> (before.feedbackGain - (before.feedbackGain >> 12)) : before.feedbackGain)
+                                        : static_cast<std::int16_t> (patch.feedback * 120);
+        const std::int64_t lowPassSquared = patch.lowPass * patch.lowPass;
+        const std::int64_t lowPassCoefficient = (lowPassSquared >> 1) - (lowPassSquared >> 4) + 255;
+        const std::int64_t highPassCoefficient = ((patch.lowCut * patch.lowCut) >> 1) + 2;
+        const auto sat = [] (std::int64_t x, std::int64_t limit) { return std::max (-limit - 1, std::min (limit, x)); };
+        std::int32_t peak = 0;
+        for (int k = 0; k < 16; ++k)
+        {
+            const std::int64_t sample = std::int64_t { samples[static_cast<std::size_t> (readPosition * 16 + k)] } << (exponents[static_cast<std::size_t> (readPosition)] + 14);
+            lowPassState += ((sample - 2 * lowPassState) * lowPassCoefficient) >> 16;
+            const std::int64_t difference = lowPassState - highPassState;
+            expectedOutput[static_cast<std::size_t> (k)] = static_cast<std::int16_t> (sat ((difference + 8192) >> 14, 32767));
+            highPassState += (difference * highPassCoefficient) >> 16;
+            auto& in = expectedInput[static_cast<std::size_t> (k)];
+            in = static_cast<std::int16_t> (sat (in + ((expectedOutput[static_cast<std::size_t> (k)] * (std::int64_t { feedbackGain } * 4)) >> 16), 32767));
+            peak = std::max (peak, in ^ (in >> 31));
+    }
+    const int exponent = peak == 0 ? 0 : std::max (0, 31 - __builtin_clz (static_cast<unsigned> (peak)) - 6);
+    std::array<std::int8_t, 16> expectedStored {};
+    for (int k = 0; k < 16; ++k)
+        expectedStored[static_cast<std::size_t> (k)] = static_cast<std::int8_t> (sat ((expectedInput[static_cast<std::size_t> (k)] + (128 >> (8 - exponent))) >> exponent, 127));
+
+    std::array<std::int16_t, 16> output {};
+    render (delay, input.data(), output.data());
+    ASSERT_EQ (output, expectedOutput);
+    ASSERT_EQ (input, expectedInput);
+    ASSERT_EQ (delay.lowPassState, static_cast<std::int32_t> (lowPassState - 1));
+    ASSERT_EQ (delay.highPassState, static_cast<std::int32_t> (highPassState - 1));
+    ASSERT_EQ (exponents[static_cast<std::size_t> (before.writePosition)], exponent);
+    for (int k = 0; k < 16; ++k)
+        ASSERT_EQ (samples[static_cast<std::size_t> (before.writePosition * 16 + k)], expectedStored[static_cast<std::size_t> (k)]) << k;
+    }
 };
 
 struct OffsetCase
@@ -212,44 +257,34 @@ TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
         for (auto& sample : input)
             sample = next() % 5 == 0 ? extremes[next() % 6] : static_cast<std::int16_t> (static_cast<std::int16_t> (next() >> 16) >> scale);
 
-        // The expected block, from the state before the render.
-        const Delay before = delay;
-        std::array<std::int16_t, 16> expectedOutput {}, expectedInput = input;
-        std::int64_t lowPassState = before.lowPassState, highPassState = before.highPassState;
-        int readPosition = before.writePosition + before.readOffset;
-        readPosition -= readPosition >= delayNumBlocks ? delayNumBlocks : 0;
-        std::int16_t feedbackGain = before.quietBlocks > before.readOffset
-                                        ? (before.feedbackGain > 8191 ? static_cast<std::int16_t> (before.feedbackGain - (before.feedbackGain >> 12)) : before.feedbackGain)
-                                        : static_cast<std::int16_t> (patch.feedback * 120);
-        const std::int64_t lowPassSquared = patch.lowPass * patch.lowPass;
-        const std::int64_t lowPassCoefficient = (lowPassSquared >> 1) - (lowPassSquared >> 4) + 255;
-        const std::int64_t highPassCoefficient = ((patch.lowCut * patch.lowCut) >> 1) + 2;
-        const auto sat = [] (std::int64_t x, std::int64_t limit) { return std::max (-limit - 1, std::min (limit, x)); };
-        std::int32_t peak = 0;
-        for (int k = 0; k < 16; ++k)
-        {
-            const std::int64_t sample = std::int64_t { samples[static_cast<std::size_t> (readPosition * 16 + k)] } << (exponents[static_cast<std::size_t> (readPosition)] + 14);
-            lowPassState += ((sample - 2 * lowPassState) * lowPassCoefficient) >> 16;
-            const std::int64_t difference = lowPassState - highPassState;
-            expectedOutput[static_cast<std::size_t> (k)] = static_cast<std::int16_t> (sat ((difference + 8192) >> 14, 32767));
-            highPassState += (difference * highPassCoefficient) >> 16;
-            auto& in = expectedInput[static_cast<std::size_t> (k)];
-            in = static_cast<std::int16_t> (sat (in + ((expectedOutput[static_cast<std::size_t> (k)] * (std::int64_t { feedbackGain } * 4)) >> 16), 32767));
-            peak = std::max (peak, in ^ (in >> 31));
-        }
-        const int exponent = peak == 0 ? 0 : std::max (0, 31 - __builtin_clz (static_cast<unsigned> (peak)) - 6);
-        std::array<std::int8_t, 16> expectedStored {};
-        for (int k = 0; k < 16; ++k)
-            expectedStored[static_cast<std::size_t> (k)] = static_cast<std::int8_t> (sat ((expectedInput[static_cast<std::size_t> (k)] + (128 >> (8 - exponent))) >> exponent, 127));
-
-        std::array<std::int16_t, 16> output {};
-        render (delay, input.data(), output.data());
-        ASSERT_EQ (output, expectedOutput) << block;
-        ASSERT_EQ (input, expectedInput) << block;
-        ASSERT_EQ (delay.lowPassState, static_cast<std::int32_t> (lowPassState - 1)) << block;
-        ASSERT_EQ (delay.highPassState, static_cast<std::int32_t> (highPassState - 1)) << block;
-        ASSERT_EQ (exponents[static_cast<std::size_t> (before.writePosition)], exponent) << block;
-        for (int k = 0; k < 16; ++k)
-            ASSERT_EQ (samples[static_cast<std::size_t> (before.writePosition * 16 + k)], expectedStored[static_cast<std::size_t> (k)]) << block << ", " << k;
+        ASSERT_NO_FATAL_FAILURE (expectRenderAsSampleBySample (input)) << block;
     }
+}
+
+// The read takes its vector form only for exponents of 0..8 and filter states within 2^29.
+// At both edges, and past them where the engine never goes (exponents 9 and 16, states at the
+// ends of their range), with the loudest mantissas of either sign and the filters at their
+// ends: every block as in 64 bits.
+TEST_F (DelayFixture, theReadMatchesThe64BitArithmeticAtItsGatesEdges)
+{
+    const std::int32_t states[] = { INT32_MIN, -(1 << 29), -(1 << 29) + 1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX };
+    delay.filled = true;
+    for (const std::uint8_t filter : { 0, 255 })
+        for (const std::int8_t exponent : { 0, 8, 9, 16 })
+            for (const std::int8_t mantissa : { -128, 127 })
+                for (const std::int32_t lowPassState : states)
+                    for (const std::int32_t highPassState : { INT32_MIN, -(1 << 29) + 1, 0, (1 << 29) - 1, INT32_MAX })
+                    {
+                        patch.lowPass = filter;
+                        patch.lowCut = static_cast<std::uint8_t> (255 - filter);
+                        setPatch (delay, &patch);
+                        samples.fill (mantissa);
+                        exponents.fill (exponent);
+                        delay.lowPassState = lowPassState;
+                        delay.highPassState = highPassState;
+                        std::array<std::int16_t, 16> input {};
+                        ASSERT_NO_FATAL_FAILURE (expectRenderAsSampleBySample (input))
+                            << "filter " << int { filter } << ", exponent " << int { exponent } << ", mantissa " << int { mantissa }
+                            << ", states " << lowPassState << " " << highPassState;
+                    }
 }

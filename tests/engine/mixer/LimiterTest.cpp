@@ -22,6 +22,27 @@ Bus stereoBus (std::int32_t left, std::int32_t right)
     }
     return bus;
 }
+
+/** renderStereo frame by frame in 64-bit arithmetic, with no range gate. */
+void renderStereoIn64Bits (Limiter& limiter, Bus& bus)
+{
+    const std::int64_t T = std::int64_t { limiter.threshold } << 15;
+    for (int n = 0; n < busFrames; ++n)
+    {
+        const auto expand = [] (std::int64_t x) { return static_cast<std::int32_t> (std::clamp<std::int64_t> (x, -(1 << 26), (1 << 26) - 1) * 32); };
+        const std::int32_t left = expand (bus[2 * n]), right = expand (bus[2 * n + 1]);
+        const auto sum = static_cast<std::int32_t> (std::clamp<std::int64_t> (std::int64_t { left } + right, INT32_MIN, INT32_MAX));
+        const std::int32_t a = sum ^ (sum >> 31);
+        const std::int64_t d = std::int64_t { a } - limiter.envelope;
+        limiter.envelope = static_cast<std::int32_t> (limiter.envelope + (d >> 10));
+        if (a > limiter.envelope)
+            limiter.envelope = static_cast<std::int32_t> (limiter.envelope + (d >> 6));
+        const std::int64_t over = std::clamp<std::int64_t> (limiter.envelope - T, 0, (1 << 30) - 1);
+        const std::int64_t g = ((std::int64_t { 1 } << 31) - T - over) >> 16;
+        bus[2 * n] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * left) >> 16, -(1 << 29), (1 << 29) - 1));
+        bus[2 * n + 1] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * right) >> 16, -(1 << 29), (1 << 29) - 1));
+    }
+}
 } // namespace
 
 TEST (Limiter, QuietSignalPassesWithTheFixedMakeUpGain)
@@ -99,25 +120,35 @@ TEST (Limiter, StereoFollowsTheFrameByFrameArithmeticAtEveryLevel)
 
         Limiter expected = limiter;
         Bus expectedBus = bus;
-        const std::int64_t T = std::int64_t { expected.threshold } << 15;
-        for (int n = 0; n < busFrames; ++n)
-        {
-            const auto expand = [] (std::int64_t x) { return static_cast<std::int32_t> (std::clamp<std::int64_t> (x, -(1 << 26), (1 << 26) - 1) * 32); };
-            const std::int32_t left = expand (bus[2 * n]), right = expand (bus[2 * n + 1]);
-            const auto sum = static_cast<std::int32_t> (std::clamp<std::int64_t> (std::int64_t { left } + right, INT32_MIN, INT32_MAX));
-            const std::int32_t a = sum ^ (sum >> 31);
-            const std::int64_t d = std::int64_t { a } - expected.envelope;
-            expected.envelope = static_cast<std::int32_t> (expected.envelope + (d >> 10));
-            if (a > expected.envelope)
-                expected.envelope = static_cast<std::int32_t> (expected.envelope + (d >> 6));
-            const std::int64_t over = std::clamp<std::int64_t> (expected.envelope - T, 0, (1 << 30) - 1);
-            const std::int64_t g = ((std::int64_t { 1 } << 31) - T - over) >> 16;
-            expectedBus[2 * n] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * left) >> 16, -(1 << 29), (1 << 29) - 1));
-            expectedBus[2 * n + 1] = 4 * static_cast<std::int32_t> (std::clamp<std::int64_t> ((g * right) >> 16, -(1 << 29), (1 << 29) - 1));
-        }
+        renderStereoIn64Bits (expected, expectedBus);
 
         renderStereo (limiter, bus.data());
         ASSERT_EQ (bus, expectedBus) << "block " << block;
         ASSERT_EQ (limiter.envelope, expected.envelope) << "block " << block;
     }
+}
+
+// The frames go through vectors only from an envelope and a threshold of 0 or more. At both
+// edges, and at the ends of their ranges, which the engine never reaches, under the loudest
+// buses: every frame as in 64 bits.
+TEST (Limiter, StereoMatchesThe64BitArithmeticAtItsGatesEdges)
+{
+    const std::int32_t envelopes[] = { INT32_MIN, -1, 0, 1, INT32_MAX };
+    const std::int16_t thresholds[] = { -32768, -1, 0, 819, 32767 };
+    const Bus buses[] = { stereoBus (INT32_MAX, INT32_MAX), stereoBus (INT32_MIN, INT32_MIN), stereoBus (INT32_MAX, INT32_MIN),
+                          stereoBus ((1 << 26) - 1, (1 << 26) - 1), stereoBus (0, 0) };
+    for (const std::int32_t envelope : envelopes)
+        for (const std::int16_t threshold : thresholds)
+            for (const Bus& loudest : buses)
+            {
+                Limiter limiter;
+                limiter.envelope = envelope;
+                limiter.threshold = threshold;
+                Limiter expected = limiter;
+                Bus bus = loudest, expectedBus = loudest;
+                renderStereoIn64Bits (expected, expectedBus);
+                renderStereo (limiter, bus.data());
+                ASSERT_EQ (bus, expectedBus) << "envelope " << envelope << ", threshold " << threshold << ", words " << loudest[0] << " " << loudest[1];
+                ASSERT_EQ (limiter.envelope, expected.envelope) << "envelope " << envelope << ", threshold " << threshold;
+            }
 }

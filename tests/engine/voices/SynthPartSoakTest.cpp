@@ -77,7 +77,7 @@ void expectSaneVoice (const SynthVoice& voice)
 void expectSaneVoices (const PolySynth& part)
 {
     for (const auto& voice : part.voices)
-        expectSaneVoice (voice);
+        ASSERT_NO_FATAL_FAILURE (expectSaneVoice (voice));
 }
 
 void expectSaneVoices (const MonoSynth& part) { expectSaneVoice (part.voice); }
@@ -103,7 +103,8 @@ void soak (unsigned seed, int patches, int blocksPerPatch)
             if (rng.next() % 500 == 0)
                 reset (rig->part);
             render (rig->part);
-            expectSaneVoices (rig->part);
+            // The first insane voice ends the soak: every later block would only repeat it.
+            ASSERT_NO_FATAL_FAILURE (expectSaneVoices (rig->part)) << "patch " << p << ", block " << b;
         }
     }
 }
@@ -138,7 +139,7 @@ TEST (SynthPartSoak, extremePitchesStaySane)
                 noteOn (rig->part, 127, 1, 1);
                 for (int b = 0; b < 30; ++b)
                     render (rig->part);
-                expectSaneVoices (rig->part);
+                ASSERT_NO_FATAL_FAILURE (expectSaneVoices (rig->part)) << "octave " << octaveByte << ", multiplier " << multiplier;
             }
         }
 }

@@ -58,21 +58,21 @@ inline __m128i wrap16 (__m128i x) noexcept
     return _mm_srai_epi32 (_mm_slli_epi32 (x, 16), 16);
 }
 
-/** The running sums start + values[0] + .. + values[k] into sums[k], wrapping modulo 2^32,
-    for a count that is a multiple of 4; returns the last sum. */
-inline std::uint32_t runningSums (const std::int32_t* values, std::int32_t* sums, int count, std::uint32_t start) noexcept
+/** fx::sat16 in each 32-bit lane: the value limited to -32768 .. 32767, kept in 32 bits. */
+[[gnu::always_inline]] inline __m128i sat16 (__m128i x) noexcept
 {
-    __m128i carry = _mm_set1_epi32 (static_cast<std::int32_t> (start));
+    return _mm_min_epi32 (_mm_max_epi32 (x, _mm_set1_epi32 (-32768)), _mm_set1_epi32 (32767));
+}
+
+/** The largest magnitude among `count` words (a multiple of 4), unsigned: 2^31 for INT32_MIN. */
+inline std::uint32_t largestMagnitude (const std::int32_t* words, int count) noexcept
+{
+    __m128i largest = _mm_setzero_si128();
     for (int k = 0; k < count; k += 4)
-    {
-        __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + k));
-        v = _mm_add_epi32 (v, _mm_slli_si128 (v, 4));
-        v = _mm_add_epi32 (v, _mm_slli_si128 (v, 8));
-        v = _mm_add_epi32 (v, carry);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (sums + k), v);
-        carry = _mm_shuffle_epi32 (v, 0xff);
-    }
-    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (carry));
+        largest = _mm_max_epu32 (largest, _mm_abs_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (words + k))));
+    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0x4e));
+    largest = _mm_max_epu32 (largest, _mm_shuffle_epi32 (largest, 0xb1));
+    return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (largest));
 }
 
 /** Four 32-bit values saturated to int16 and stored at `destination` (unaligned). */
@@ -103,6 +103,12 @@ namespace avx
     const __m256i even = _mm256_add_epi64 (_mm256_mul_epi32 (a, b), half);
     const __m256i odd = _mm256_add_epi64 (_mm256_mul_epi32 (_mm256_srli_epi64 (a, 32), _mm256_srli_epi64 (b, 32)), half);
     return _mm256_blend_epi32 (_mm256_srli_epi64 (even, 32), odd, 0xaa);
+}
+
+/** sse::sat16 in eight lanes. */
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i sat16 (__m256i x) noexcept
+{
+    return _mm256_min_epi32 (_mm256_max_epi32 (x, _mm256_set1_epi32 (-32768)), _mm256_set1_epi32 (32767));
 }
 } // namespace avx
 #endif

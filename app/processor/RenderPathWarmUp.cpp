@@ -8,6 +8,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -15,123 +17,116 @@ namespace vemto
 {
 namespace
 {
-    // Enough blocks for every voice's attack, the drums, the filters' controller paths and the
-    // effects' tails to run.
-    constexpr int warmUpBlocks = 16;
+    // Enough engine blocks for every voice's attack, the drums, the filters' controller paths
+    // and the effects' tails to run.
+    constexpr int warmUpEngineBlocks = 16;
+    constexpr int warmUpDeviceBlocks = 16;
 
-    struct ThrowawayEngine
+    /** A wrapper of its own with the sounds of `source` and both effects in use, handed to its
+        engine when the wrapper is prepared. */
+    std::unique_ptr<EngineAudioSource> makeThrowawayWrapper (const EngineAudioSource& source)
     {
-        AudioEngineWorkMemory workMemory {};
-        AudioEngineEffectMemory effectMemory {};
-        AudioEngine engine {};
-        SynthPatch synthPatches[3] {};
-        KitPatch kitPatch {};
-        MixPatch mixPatch {};
+        auto wrapper = std::make_unique<EngineAudioSource>();
+        wrapper->setErrorCallback ([] (const juce::String&) {});
 
-        explicit ThrowawayEngine (const EngineAudioSource& source)
+        std::array<std::uint8_t, 1024> record {};
+        for (int part = 0; part < PatchHandOver::mixPart; ++part)
         {
-            constructAudioEngine (engine);
-            linkMemory (engine, workMemory, effectMemory);
-            for (int part = 0; part < 3; ++part)
-                if (! source.getPatchBytes (part, reinterpret_cast<std::uint8_t*> (&synthPatches[part])))
-                    setDefaultSynthPatch (synthPatches[part]);
-            if (! source.getPatchBytes (PatchHandOver::kitPart, reinterpret_cast<std::uint8_t*> (&kitPatch)))
-                setDefaultKitPatch (kitPatch);
-            if (! source.getPatchBytes (PatchHandOver::mixPart, reinterpret_cast<std::uint8_t*> (&mixPatch)))
-                setDefaultMixPatch (mixPatch);
-
-            // Both effects in use, so that their code runs too.
-            for (auto& part : mixPatch.partMixes)
-            {
-                part.fxA = 100;
-                part.fxB = 100;
-            }
-            mixPatch.drumsReverbLevel = 100;
-            mixPatch.delayLevel = 100;
-            mixPatch.reverbLevel = 100;
-
-            resetAll (engine);
-            for (int part = 0; part < 3; ++part)
-                setSynthPatch (engine, part, &synthPatches[part]);
-            setKitPatch (engine, &kitPatch);
-            setMixPatch (engine, &mixPatch);
+            jassert ((size_t) EngineAudioSource::getRecordSize (part) <= record.size());
+            if (source.getPatchBytes (part, record.data()))
+                wrapper->setPatchBytes (part, record.data());
         }
 
-        void send (int part, std::uint8_t status, std::uint8_t a, std::uint8_t b)
+        MixPatch mix {};
+        if (! source.getPatchBytes (PatchHandOver::mixPart, reinterpret_cast<std::uint8_t*> (&mix)))
+            setDefaultMixPatch (mix);
+        for (auto& partMix : mix.partMixes)
         {
-            const std::uint8_t bytes[3] = { status, a, b };
-            parseMIDI (engine, part, bytes, 3);
+            partMix.fxA = 100;
+            partMix.fxB = 100;
         }
-
-        /** Releases of notes not playing, chords on the two polyphonic parts, a bass note,
-            every drum, controllers and a bend. */
-        void playNotes()
-        {
-            for (int part = 0; part < 3; ++part)
-                send (part, 0x80, 50, 0);
-            for (std::uint8_t note : { 60, 64, 67, 71 })
-            {
-                send (0, 0x90, note, 100);
-                send (1, 0x90, (std::uint8_t) (note - 12), 90);
-            }
-            send (2, 0x90, 36, 110);
-            for (auto note : kitPatch.midiNote)
-                send (3, 0x99, note, 100);
-            send (0, 0xb0, 74, 40);
-            send (3, 0xb0, 2, 40);
-            send (0, 0xe0, 0, 70);
-        }
-    };
-
-    /** A quiet tone, standing in for the engine behind the resampler. */
-    struct QuietSource final : juce::AudioSource
-    {
-        void prepareToPlay (int, double) override {}
-        void releaseResources() override {}
-        void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
-        {
-            for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
-                for (int i = 0; i < info.numSamples; ++i)
-                    info.buffer->setSample (channel, info.startSample + i, 0.01f * (float) ((i & 7) - 4));
-        }
-    };
-
-    void warmEngine (const EngineAudioSource& source)
-    {
-        auto throwaway = std::make_unique<ThrowawayEngine> (source);
-        throwaway->playNotes();
-
-        for (int block = 0; block < warmUpBlocks; ++block)
-            renderBlock (throwaway->engine, true);
+        mix.drumsReverbLevel = 100;
+        mix.delayLevel = 100;
+        mix.reverbLevel = 100;
+        wrapper->setPatchBytes (PatchHandOver::mixPart, reinterpret_cast<const std::uint8_t*> (&mix));
+        return wrapper;
     }
 
-    /** What the processor does around the engine: resampling, clipping, measuring the level. */
-    void warmProcessorSide (double resamplingRatio, int blockSize)
+    void send (AudioEngine& engine, int part, std::uint8_t status, std::uint8_t a, std::uint8_t b)
     {
-        QuietSource source;
-        juce::ResamplingAudioSource resampler (&source, false, 2);
-        resampler.setResamplingRatio (resamplingRatio);
-        resampler.prepareToPlay (blockSize, 48000.0 / resamplingRatio);
-        auto scope = std::make_unique<ScopeCapture>();
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        const std::uint8_t bytes[3] = { status, a, b };
+        parseMIDI (engine, part, bytes, 3);
+    }
 
-        for (int block = 0; block < warmUpBlocks; ++block)
+    /** Releases of notes not playing, chords on the two polyphonic parts (the Lead's through
+        the wrapper's own MIDI path), a bass note, every drum, controllers and a bend. */
+    void playNotes (EngineAudioSource& wrapper, const EngineAudioSource& source)
+    {
+        auto& engine = wrapper.getAudioEngine();
+        KitPatch kitPatch {};
+        if (! source.getPatchBytes (PatchHandOver::kitPart, reinterpret_cast<std::uint8_t*> (&kitPatch)))
+            setDefaultKitPatch (kitPatch);
+
+        for (int part = 0; part < 3; ++part)
+            send (engine, part, 0x80, 50, 0);
+        for (std::uint8_t note : { 60, 64, 67, 71 })
         {
-            resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
-                                                   -1.0f, 1.0f, blockSize);
-            if (block == warmUpBlocks / 2)
-                scope->requestCapture();
-            scope->processBlock (buffer, blockSize);
+            const std::uint8_t noteOn[3] = { 0x90, note, 100 };
+            wrapper.parseMIDI (0, noteOn, 3);
+            send (engine, 1, 0x90, (std::uint8_t) (note - 12), 90);
         }
+        send (engine, 2, 0x90, 36, 110);
+        for (auto note : kitPatch.midiNote)
+            send (engine, 3, 0x99, note, 100);
+        send (engine, 0, 0xb0, 74, 40);
+        send (engine, 3, 0xb0, 2, 40);
+        send (engine, 0, 0xe0, 0, 70);
+    }
+
+    /** Device blocks enough for the engine blocks wanted, however small the blocks or the ratio. */
+    int countDeviceBlocks (double resamplingRatio, int blockSize)
+    {
+        const auto engineFramesPerDeviceBlock = std::max (1.0, blockSize * resamplingRatio);
+        const auto needed = std::ceil (warmUpEngineBlocks * BlockChunker::blockFrames / engineFramesPerDeviceBlock);
+        return std::max (warmUpDeviceBlocks, (int) std::min (needed, 4096.0));
     }
 }
 
 void warmRenderPath (const EngineAudioSource& source, double resamplingRatio, int blockSize)
 {
-    warmEngine (source);
-    if (resamplingRatio > 0.0 && blockSize > 0)
-        warmProcessorSide (resamplingRatio, blockSize);
+    auto wrapper = makeThrowawayWrapper (source);
+
+    if (! (resamplingRatio > 0.0) || blockSize <= 0)
+    {
+        wrapper->applyPendingChanges();
+        playNotes (*wrapper, source);
+        for (int block = 0; block < warmUpEngineBlocks; ++block)
+            renderBlock (wrapper->getAudioEngine(), true);
+        return;
+    }
+
+    // What the processor does around the engine: resampling, clipping, measuring the level.
+    // Preparing the resampler prepares the wrapper, which hands its records to its engine.
+    juce::ResamplingAudioSource resampler (wrapper.get(), false, 2);
+    resampler.setResamplingRatio (resamplingRatio);
+    resampler.prepareToPlay (blockSize, 48000.0 / resamplingRatio);
+    auto scope = std::make_unique<ScopeCapture>();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    playNotes (*wrapper, source);
+
+    const auto deviceBlocks = countDeviceBlocks (resamplingRatio, blockSize);
+    for (int block = 0; block < deviceBlocks; ++block)
+    {
+        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
+                                               -1.0f, 1.0f, blockSize);
+        if (block == deviceBlocks / 2)
+            scope->requestCapture();
+        scope->processBlock (buffer, blockSize);
+    }
+
+    // Stops the wrapper's timer before it goes.
+    resampler.releaseResources();
 }
 } // namespace vemto

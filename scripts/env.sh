@@ -3,7 +3,7 @@
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${JOBS:-$(nproc)}"
 

@@ -4,12 +4,16 @@
 # /usr/bin/time -v. Prints user and system time, processor-minutes, wall time and the load
 # average at start and end; the run's whole output stays in the log it names.
 #
-#   scripts/measure_test_run.sh COMMIT            cold: a new, empty cache (kept for a warm run)
-#   scripts/measure_test_run.sh COMMIT CACHE-DIR  warm: that cache, as a later clone meets it
+#   scripts/measure_test_run.sh [--keep-going] COMMIT            cold: a new, empty cache (kept)
+#   scripts/measure_test_run.sh [--keep-going] COMMIT CACHE-DIR  warm: that cache, as a later clone meets it
 #
-# JOBS and FUZZ_SECONDS pass through to the test command.
+# --keep-going runs every stage even when one fails (the clone's test command without `set -e`),
+# so that a test that times itself and fails on a crowded machine does not cut the measurement
+# short; the failures are listed. JOBS and FUZZ_SECONDS pass through to the test command.
 set -euo pipefail
-commit="${1:?usage: $0 COMMIT [CCACHE-DIR]}"
+keep_going=0
+if [ "${1:-}" = "--keep-going" ]; then keep_going=1; shift; fi
+commit="${1:?usage: $0 [--keep-going] COMMIT [CCACHE-DIR]}"
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work=$(mktemp -d /tmp/measure-test-run.XXXXXX)
 
@@ -24,6 +28,9 @@ fi
 
 git clone -q --no-checkout "$repo" "$work/src"
 git -C "$work/src" checkout -q --detach "$commit"
+if [ "$keep_going" -eq 1 ]; then
+    sed -i 's/^set -euo pipefail$/set -uo pipefail/' "$work/src/scripts/test.sh"
+fi
 log="$work/run.log"
 timing="$work/time.txt"
 
@@ -37,7 +44,13 @@ load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 user=$(awk -F': ' '/User time \(seconds\)/ {print $2}' "$timing")
 system=$(awk -F': ' '/System time \(seconds\)/ {print $2}' "$timing")
 wall=$(awk -F': ' '/Elapsed \(wall clock\) time/ {print $2}' "$timing")
-echo "result:   $([ "$status" -eq 0 ] && echo passed || echo "FAILED (exit $status), see $log")"
+failures=$(grep -E '^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess aborted)\)|^\[  FAILED  \] [^ ]+\.[^ ]+$|^FAILED: ' "$log" | sort -u || true)
+if [ "$status" -eq 0 ] && [ -z "$failures" ]; then
+    echo "result:   passed"
+else
+    echo "result:   FAILED (exit $status), see $log"
+    [ -z "$failures" ] || echo "$failures" | sed 's/^/          /'
+fi
 echo "user:     $user s"
 echo "system:   $system s"
 echo "cpu:      $(awk -v u="$user" -v s="$system" 'BEGIN {printf "%.1f processor-minutes", (u + s) / 60}')"

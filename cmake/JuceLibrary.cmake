@@ -46,23 +46,3 @@ target_compile_definitions(juce_lib INTERFACE
     $<TARGET_PROPERTY:juce_lib,COMPILE_DEFINITIONS>)
 set_target_properties(juce_lib PROPERTIES
     INTERPROCEDURAL_OPTIMIZATION OFF)
-
-# Every target that uses JUCE (the wrapper, the application's libraries, the tests) compiles its
-# own precompiled header of the modules' headers, which parsing takes most of the time of each of
-# its sources; JUCE's own module sources are compiled as they come. Only with GCC: clang is given
-# the header's absolute path in a form the compiler cache cannot make relative, so no other
-# checkout would ever reuse what it compiled.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_precompile_headers(juce_lib INTERFACE
-        <juce_core/juce_core.h>
-        <juce_events/juce_events.h>
-        <juce_data_structures/juce_data_structures.h>
-        <juce_graphics/juce_graphics.h>
-        <juce_gui_basics/juce_gui_basics.h>
-        <juce_gui_extra/juce_gui_extra.h>
-        <juce_audio_basics/juce_audio_basics.h>
-        <juce_audio_formats/juce_audio_formats.h>
-        <juce_audio_processors/juce_audio_processors.h>
-        <juce_audio_devices/juce_audio_devices.h>
-        <juce_audio_utils/juce_audio_utils.h>)
-endif()

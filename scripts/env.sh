@@ -7,6 +7,11 @@ export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${JOBS:-$(nproc)}"
 
+# The builds of the test command keep line tables only: test failures, sanitizer reports and
+# backtraces need no more, and full debug information costs about a fifth of the compile time.
+line_tables_only=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 configure_and_build() { # build-dir, extra cmake args...
     local dir="$1"; shift
     cmake -S "$top" -B "$top/$dir" -G Ninja "$@" >/dev/null

@@ -5,7 +5,8 @@ fuzz_targets=(fuzz_document_xml fuzz_preset_file fuzz_macro_file fuzz_sound_pres
               fuzz_engine_midi fuzz_processor)
 
 build_fuzz_targets() {
-    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
+    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+        "${line_tables_only[@]}" >/dev/null
     cmake --build "$top/build/fuzz" --parallel "$jobs" --target fuzz_targets
 }
 

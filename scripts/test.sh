@@ -10,30 +10,30 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"
 
 echo "== build and test: release"
-configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables_only[@]}"
 (cd "$top/build/release" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
 
-echo "== build and test: engine under address and undefined-behaviour sanitizers"
-configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=ON -DENGINE_SANITIZE=ON
-(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs")
-
 echo "== build and test: engine for plain x86-64 (no SSE4.1), the forms processors without it run"
-configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ONLY=ON -DENGINE_PORTABLE=ON
+configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ONLY=ON -DENGINE_PORTABLE=ON "${line_tables_only[@]}"
 (cd "$top/build/portable" && ctest --output-on-failure -j "$jobs")
 
-echo "== build and test: processor, scope capture, strings from any bytes, library listing and editor under address and undefined-behaviour sanitizers"
-cmake -S "$top" -B "$top/build/sanitize-app" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
-cmake --build "$top/build/sanitize-app" --parallel "$jobs" --target app_tests ui_tests Vemtosynth
-(cd "$top/build/sanitize-app" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*:StringsFromAnyBytes*:LibraryListing*')
+echo "== build and test: engine, processor, scope capture, strings from any bytes, library listing and editor under address and undefined-behaviour sanitizers"
+# One sanitized build serves the engine's tests, the application's and the application itself.
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=OFF -DENGINE_SANITIZE=ON "${line_tables_only[@]}"
+# The engine's tests are the ones without a label (the others need JUCE or a display).
+(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs" -LE 'juce|display')
+(cd "$top/build/sanitize" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*:StringsFromAnyBytes*:LibraryListing*')
 # The editor holds raw pointers, attachments and dialogs that delete themselves: all its tests.
-(cd "$top/build/sanitize-app" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)
+(cd "$top/build/sanitize" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)
 
 echo "== the application under address and undefined-behaviour sanitizers: start, dialogs, choosers, quit"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$top/tests/app/with_jack.sh" \
-    "$top/tests/app/app_smoke.sh" "$top/build/sanitize-app/app/Vemtosynth"
+    "$top/tests/app/app_smoke.sh" "$top/build/sanitize/app/Vemtosynth"
 
 echo "== build and test: engine wrapper and processor threads under ThreadSanitizer"
-cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON >/dev/null
+# Optimised only as far as ThreadSanitizer wants (-O1), which compiles JUCE a good deal faster.
+cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$top/build/tsan" --parallel "$jobs" --target wrapper_tests app_tests
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/wrapper_tests)
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/app_tests --gtest_filter='ProcessorThreads*:ScopeCapture*')

@@ -4,7 +4,13 @@
 // part with the delay and the reverb on, and times the first blocks one by one. Prints, per
 // block, the minimum and the median over the runs and the minimum as a share of the budget.
 //
-// Usage: FirstBlockBench [runs] (default 9). Not a test: numbers depend on the machine and its load.
+// With --audio-thread the blocks are played on a thread of their own, started before the run,
+// as in the stand-alone host, which prepares the processor on the message thread and plays it
+// on the audio device's thread (most often on another core, whose own caches the preparing
+// did not warm).
+//
+// Usage: FirstBlockBench [runs] [--audio-thread] (default 9 runs). Not a test: numbers depend
+// on the machine and its load.
 
 #include "DrovaSynthLiteAudioProcessor.h"
 
@@ -14,9 +20,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -47,8 +58,44 @@ void setParameter (vemto::DrovaSynthLiteAudioProcessor& processor, const char* i
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+/** Runs `play` on a thread started now, once `start` is called: the thread stands for the
+    audio device's thread, which exists (and has used its stack) long before the first block. */
+class AudioThread
+{
+public:
+    explicit AudioThread (std::function<void()> playToRun)
+        : play (std::move (playToRun)), thread ([this] { run(); }) {}
+
+    void startAndWait()
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            started = true;
+        }
+        wakeUp.notify_one();
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        volatile unsigned char stack[64 * 1024];
+        std::memset ((void*) stack, 0, sizeof (stack));
+        std::unique_lock lock (mutex);
+        wakeUp.wait (lock, [this] { return started; });
+        lock.unlock();
+        play();
+    }
+
+    std::function<void()> play;
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    bool started = false;
+    std::thread thread;
+};
+
 /** One run, in a process of its own: the first blocks' times in microseconds. */
-BlockTimes timeFirstBlocks()
+BlockTimes timeFirstBlocks (bool onAudioThread)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<vemto::DrovaSynthLiteAudioProcessor>();
@@ -60,6 +107,21 @@ BlockTimes timeFirstBlocks()
     midi.ensureSize (4096);
     KitPatch kitPatch {};
     setDefaultKitPatch (kitPatch);
+
+    BlockTimes times {};
+    const auto play = [&] {
+        // The clock's first reading maps its pages: not a cost of the block.
+        (void) std::chrono::steady_clock::now();
+        for (auto& time : times)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            processor->processBlock (buffer, midi);
+            const std::chrono::duration<double, std::micro> taken = std::chrono::steady_clock::now() - start;
+            time = taken.count();
+            midi.clear();
+        }
+    };
+    auto audioThread = onAudioThread ? std::make_unique<AudioThread> (play) : nullptr;
 
     flushCaches();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -77,15 +139,10 @@ BlockTimes timeFirstBlocks()
         }
     });
 
-    BlockTimes times {};
-    for (auto& time : times)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        processor->processBlock (buffer, midi);
-        const std::chrono::duration<double, std::micro> taken = std::chrono::steady_clock::now() - start;
-        time = taken.count();
-        midi.clear();
-    }
+    if (audioThread != nullptr)
+        audioThread->startAndWait();
+    else
+        play();
     return times;
 }
 
@@ -98,7 +155,15 @@ double median (std::vector<double> values)
 
 int main (int argc, char** argv)
 {
-    const auto runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 9;
+    int runs = 9;
+    bool onAudioThread = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--audio-thread") == 0)
+            onAudioThread = true;
+        else
+            runs = std::max (1, std::atoi (argv[i]));
+    }
     std::vector<BlockTimes> results;
 
     for (int run = 0; run < runs; ++run)
@@ -110,7 +175,7 @@ int main (int argc, char** argv)
         const auto child = fork();
         if (child == 0)
         {
-            const auto times = timeFirstBlocks();
+            const auto times = timeFirstBlocks (onAudioThread);
             const auto written = write (fds[1], times.data(), sizeof (times));
             _exit (written == (ssize_t) sizeof (times) ? 0 : 1);
         }
@@ -126,8 +191,8 @@ int main (int argc, char** argv)
         results.push_back (times);
     }
 
-    std::printf ("first blocks after preparing, %d runs, 48 kHz, %d-sample blocks (budget %.0f us)\n",
-                 runs, blockSize, budgetMicroseconds);
+    std::printf ("first blocks after preparing, %d runs, 48 kHz, %d-sample blocks (budget %.0f us), played on %s\n",
+                 runs, blockSize, budgetMicroseconds, onAudioThread ? "an audio thread" : "the preparing thread");
     for (size_t block = 0; block < (size_t) blocksTimed; ++block)
     {
         std::vector<double> times;

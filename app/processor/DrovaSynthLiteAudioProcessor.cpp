@@ -1,4 +1,5 @@
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "DeviceBlockRender.h"
 #include "DrovaSynthLiteAudioProcessorEditor.h"
 #include "RenderPathWarmUp.h"
 
@@ -47,12 +48,13 @@ void DrovaSynthLiteAudioProcessor::prepareToPlay (double sampleRate, int samples
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return;
 
-    // Played cold, the render path's code would make the first block many times slower than the rest.
-    warmRenderPath (engine, engineSampleRate / sampleRate, samplesPerBlock);
-
     // The ratio first: the resampler sizes its buffers and prepares the engine from it.
     resampler.setResamplingRatio (engineSampleRate / sampleRate);
     resampler.prepareToPlay (std::max (samplesPerBlock, 0), sampleRate);
+
+    // Played cold, the render path's code would make the first block many times slower than
+    // the rest. Last, so that nothing else runs between it and the first block.
+    warmRenderPath (engine, engineSampleRate / sampleRate, samplesPerBlock);
     prepared.store (true);
 }
 
@@ -75,48 +77,11 @@ void DrovaSynthLiteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     {
         takeTempoFromPlayHead();
 
-        // What was posted before this callback (commands, patches) reaches the engine before
-        // the callback's first note does.
-        engine.applyPendingChanges();
-
-        // Render up to each event, hand the event to the engine, go on: notes start on their
-        // own sample (within the engine's 32-frame block), not at the block start.
-        int renderPosition = 0;
-
-        for (const auto event : midiMessages)
-        {
-            // Positions outside the block are taken as its first or last sample.
-            const auto eventPosition = std::clamp (event.samplePosition, 0, numSamples);
-
-            if (renderPosition < eventPosition)
-            {
-                renderEngine (buffer, renderPosition, eventPosition - renderPosition);
-                renderPosition = eventPosition;
-            }
-
-            // The wrapper routes to the mono Bass part in bass mode, else to the Lead part.
-            engine.parseMIDI (leadPart, event.data, event.numBytes);
+        if (renderDeviceBlock (resampler, engine, buffer, midiMessages))
             midiSeen.store (true, std::memory_order_relaxed);
-        }
-
-        renderEngine (buffer, renderPosition, numSamples - renderPosition);
     }
 
     scope.processBlock (buffer, getBlockSize());
-}
-
-void DrovaSynthLiteAudioProcessor::renderEngine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-
-    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, startSample, numSamples));
-
-    // The engine never leaves full scale, but the resampler's low-pass filter rings past it
-    // on a full-scale edge at device rates other than 48 kHz; the output stays within it.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::clip (buffer.getWritePointer (channel, startSample), buffer.getReadPointer (channel, startSample),
-                                           -1.0f, 1.0f, numSamples);
 }
 
 void DrovaSynthLiteAudioProcessor::takeTempoFromPlayHead()

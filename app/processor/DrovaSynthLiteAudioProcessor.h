@@ -128,7 +128,6 @@ public:
     LibraryFolders libraryFolders;      // where preset and macro files live (tests point it elsewhere)
 
 private:
-    void renderEngine (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void takeTempoFromPlayHead();
 
     // The resampler reads from the engine but does not own it.

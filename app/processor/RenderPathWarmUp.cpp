@@ -1,6 +1,7 @@
 #include "RenderPathWarmUp.h"
 
 #include "AudioEngine.h"
+#include "DeviceBlockRender.h"
 #include "EngineAudioSource.h"
 #include "EngineMidi.h"
 #include "ScopeCapture.h"
@@ -58,29 +59,35 @@ namespace
         parseMIDI (engine, part, bytes, 3);
     }
 
-    /** Releases of notes not playing, chords on the two polyphonic parts (the Lead's through
-        the wrapper's own MIDI path), a bass note, every drum, controllers and a bend. */
-    void playNotes (EngineAudioSource& wrapper, const EngineAudioSource& source)
+    /** Releases of notes not playing and of notes just started, chords on the two polyphonic
+        parts (the Lead's through `leadEvents`, which the first device block hands over, at its
+        start and inside it), a bass note, every drum, controllers and a bend. */
+    void playNotes (EngineAudioSource& wrapper, const EngineAudioSource& source, juce::MidiBuffer& leadEvents,
+                    int blockSize)
     {
         auto& engine = wrapper.getAudioEngine();
         KitPatch kitPatch {};
         if (! source.getPatchBytes (PatchHandOver::kitPart, reinterpret_cast<std::uint8_t*> (&kitPatch)))
             setDefaultKitPatch (kitPatch);
 
-        for (int part = 0; part < 3; ++part)
-            send (engine, part, 0x80, 50, 0);
+        std::uint8_t previous = 57;
         for (std::uint8_t note : { 60, 64, 67, 71 })
         {
-            const std::uint8_t noteOn[3] = { 0x90, note, 100 };
-            wrapper.parseMIDI (0, noteOn, 3);
+            const auto position = note < 67 ? 0 : blockSize / 2;
+            leadEvents.addEvent (juce::MidiMessage (0x80, previous, 40), position);
+            leadEvents.addEvent (juce::MidiMessage (0x90, note, 100), position);
+            send (engine, 1, 0x80, (std::uint8_t) (previous - 12), 40);
             send (engine, 1, 0x90, (std::uint8_t) (note - 12), 90);
+            previous = note;
         }
+        leadEvents.addEvent (juce::MidiMessage (0xb0, 74, 40), blockSize / 2);
+        leadEvents.addEvent (juce::MidiMessage (0xe0, 0, 70), blockSize / 2);
+        send (engine, 2, 0x80, 50, 0);
         send (engine, 2, 0x90, 36, 110);
+        std::uint8_t velocity = 64;
         for (auto note : kitPatch.midiNote)
-            send (engine, 3, 0x99, note, 100);
-        send (engine, 0, 0xb0, 74, 40);
+            send (engine, 3, 0x99, note, velocity += 6);
         send (engine, 3, 0xb0, 2, 40);
-        send (engine, 0, 0xe0, 0, 70);
     }
 
     /** Device blocks enough for the engine blocks wanted, however small the blocks or the ratio. */
@@ -99,28 +106,33 @@ void warmRenderPath (const EngineAudioSource& source, double resamplingRatio, in
     if (! (resamplingRatio > 0.0) || blockSize <= 0)
     {
         wrapper->applyPendingChanges();
-        playNotes (*wrapper, source);
+        juce::MidiBuffer leadEvents;
+        playNotes (*wrapper, source, leadEvents, 0);
+        for (const auto event : leadEvents)
+            wrapper->parseMIDI (0, event.data, event.numBytes);
         for (int block = 0; block < warmUpEngineBlocks; ++block)
             renderBlock (wrapper->getAudioEngine(), true);
         return;
     }
 
-    // What the processor does around the engine: resampling, clipping, measuring the level.
-    // Preparing the resampler prepares the wrapper, which hands its records to its engine.
+    // What the processor does for a device block, on throwaway objects: resampling, the MIDI
+    // path, clipping, measuring the level. Preparing the resampler prepares the wrapper, which
+    // hands its records to its engine.
     juce::ResamplingAudioSource resampler (wrapper.get(), false, 2);
     resampler.setResamplingRatio (resamplingRatio);
     resampler.prepareToPlay (blockSize, 48000.0 / resamplingRatio);
     auto scope = std::make_unique<ScopeCapture>();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    playNotes (*wrapper, source);
+    juce::MidiBuffer leadEvents;
+    playNotes (*wrapper, source, leadEvents, blockSize);
 
     const auto deviceBlocks = countDeviceBlocks (resamplingRatio, blockSize);
     for (int block = 0; block < deviceBlocks; ++block)
     {
-        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
-                                               -1.0f, 1.0f, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+        buffer.clear();
+        renderDeviceBlock (resampler, *wrapper, buffer, leadEvents);
+        leadEvents.clear();
         if (block == deviceBlocks / 2)
             scope->requestCapture();
         scope->processBlock (buffer, blockSize);

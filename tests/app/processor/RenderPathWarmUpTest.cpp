@@ -11,18 +11,19 @@
 namespace
 {
 /** A second of a chord with the effects on, block by block, from a freshly prepared processor
-    that `beforePreparing` may do something to first. */
-template <typename BeforePreparing>
-std::vector<float> renderChord (double rate, int blockSize, BeforePreparing&& beforePreparing)
+    that `warm` may do something to before and after it is prepared. */
+template <typename Warm>
+std::vector<float> renderChord (double rate, int blockSize, Warm&& warm)
 {
     auto processor = std::make_unique<vemto::DrovaSynthLiteAudioProcessor>();
     for (const char* send : { "4.2", "4.3" })   // the Lead's reverb and delay sends
         if (auto* parameter = processor->getParameterTree().getParameter (send))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (200.0f));
 
-    beforePreparing (*processor);
+    warm (*processor);
     processor->setRateAndBufferSizeDetails (rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
+    warm (*processor);
 
     std::vector<float> output;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -44,7 +45,8 @@ std::vector<float> renderChord (double rate, int blockSize, BeforePreparing&& be
 } // namespace
 
 // Preparing warms the render path on throwaway objects; warming it more (or with other
-// settings) must leave what the processor plays unchanged to the bit.
+// settings), before preparing or once prepared, must leave what the processor plays unchanged
+// to the bit.
 TEST (RenderPathWarmUp, LeavesTheOutputBitForBitTheSame)
 {
     for (const auto& [rate, blockSize] : { std::pair { 48000.0, 32 }, std::pair { 44100.0, 512 } })

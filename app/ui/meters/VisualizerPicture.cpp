@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace vemto
 {
@@ -88,7 +89,33 @@ void VisualizerPicture::rebuildBackground()
         g.setGradientFill (ellipseFill (width, height));
         g.fillAll();
     }
+    // Where a row is the plain square, the background need not be read (a cache miss per
+    // pixel of a large image, most of the cost of a redrawn row).
+    plainSquare.assign ((size_t) physicalHeight, {});
+    {
+        const juce::Image::BitmapData backgroundPixels (background, juce::Image::BitmapData::readOnly);
+        const auto square = squareColour.getPixelARGB().getNativeARGB();
+        const auto isSquare = [&] (int x, int y)
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getPixelPointer (x, y))->getNativeARGB() == square;
+        };
+        for (int y = 0; y < physicalHeight; ++y)
+        {
+            int start = 0;
+            while (start < physicalWidth && ! isSquare (start, y))
+                ++start;
+            int end = start;
+            while (end < physicalWidth && isSquare (end, y))
+                ++end;
+            plainSquare[(size_t) y] = { start, end };
+        }
+    }
+
     const juce::Image::BitmapData columnPixels (column, juce::Image::BitmapData::readOnly);
+    // Nothing of the new picture has been drawn: every row is redrawn in full at first.
+    drawnSpans.assign ((size_t) physicalHeight, { 0, physicalWidth, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() });
+    newSpans.assign ((size_t) physicalHeight, {});
+    fullCoverCounts.assign ((size_t) physicalHeight, 0);
     rowColours.resize ((size_t) physicalHeight);
     for (int y = 0; y < physicalHeight; ++y)
         rowColours[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (columnPixels.getLinePointer (y));
@@ -115,9 +142,22 @@ juce::Rectangle<int> VisualizerPicture::coveredArea (const Ellipses& ellipses) c
 void VisualizerPicture::redraw (juce::Rectangle<int> area)
 {
     measureCoverage();
+    measureRowSpans();
     rowStart = {};
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        redrawRow (y, area.getX(), area.getRight());
+    {
+        // A pixel that no ellipse touches in either picture stays background; one that all
+        // cover fully in both stays "fifteen layers over the square".
+        const auto& before = drawnSpans[(size_t) y];
+        const auto& after = newSpans[(size_t) y];
+        const auto xStart = std::max (area.getX(), std::min (before.touchedStart, after.touchedStart));
+        const auto xEnd = std::min (area.getRight(), std::max (before.touchedEnd, after.touchedEnd));
+        const auto skipStart = std::max (before.fullStart, after.fullStart);
+        const auto skipEnd = std::min (before.fullEnd, after.fullEnd);
+        if (xStart < xEnd)
+            redrawRow (y, xStart, xEnd, skipStart, skipEnd);
+    }
+    drawnSpans.swap (newSpans);
 }
 
 namespace
@@ -161,7 +201,39 @@ void VisualizerPicture::measureCoverage()
     }
 }
 
-void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
+void VisualizerPicture::measureRowSpans()
+{
+    constexpr auto none = std::numeric_limits<int>::max(), noneEnd = std::numeric_limits<int>::min();
+    for (auto& spans : newSpans)
+        spans = { none, noneEnd, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() };
+    std::fill (fullCoverCounts.begin(), fullCoverCounts.end(), 0);
+
+    // The fully covered pixels of a row of an ellipse are one run (the shape is convex); the
+    // first full run of a row is taken, so the span can only err on the small side.
+    for (const auto& runs : coverage)
+    {
+        int lastFullRow = -1;
+        for (const auto& run : runs)
+        {
+            auto& spans = newSpans[(size_t) run.y];
+            spans.touchedStart = std::min (spans.touchedStart, run.x);
+            spans.touchedEnd = std::max (spans.touchedEnd, run.end);
+            if (run.coverage >= 255 && run.y != lastFullRow)
+            {
+                lastFullRow = run.y;
+                ++fullCoverCounts[(size_t) run.y];
+                spans.fullStart = std::max (spans.fullStart, run.x);
+                spans.fullEnd = std::min (spans.fullEnd, run.end);
+            }
+        }
+    }
+
+    for (size_t y = 0; y < newSpans.size(); ++y)
+        if (fullCoverCounts[y] < numEllipses || newSpans[y].fullStart >= newSpans[y].fullEnd)
+            newSpans[y].fullStart = none, newSpans[y].fullEnd = noneEnd;
+}
+
+void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd)
 {
     const juce::Image::BitmapData backgroundPixels (background, 0, y, background.getWidth(), 1,
                                                     juce::Image::BitmapData::readOnly);
@@ -170,6 +242,7 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
     const auto* under = reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getLinePointer (0));
     auto* out = picturePixels.getLinePointer (0);
     const auto colour = rowColours[(size_t) y];
+    const auto plain = plainSquare[(size_t) y];
 
     // "n layers over the square", blended as the renderer blends a fully covered pixel.
     std::array<juce::PixelARGB, numEllipses + 1> layeredOverSquare;
@@ -217,12 +290,26 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
         fullCount += fullCountSteps[(size_t) x];
         fullCountSteps[(size_t) x] = 0;
 
-        auto pixel = under[x];
-        if (pixel.getNativeARGB() == square)
+        if (x >= skipStart && x < skipEnd)
+        {
+            partialCovers[(size_t) x] = 0;
+            continue;
+        }
+
+        juce::PixelARGB pixel;
+        if (x >= plain.start && x < plain.end)
+        {
             pixel = layeredOverSquare[(size_t) fullCount];
+        }
         else
-            for (int n = 0; n < fullCount; ++n)
-                pixel.blend (colour);
+        {
+            pixel = under[x];
+            if (pixel.getNativeARGB() == square)
+                pixel = layeredOverSquare[(size_t) fullCount];
+            else
+                for (int n = 0; n < fullCount; ++n)
+                    pixel.blend (colour);
+        }
 
         // The full covers first, then the partial ones in order: layered in a different
         // order, a channel may come out a level or so apart from the renderer's.

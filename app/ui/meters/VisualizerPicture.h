@@ -52,9 +52,17 @@ public:
 
 private:
     void rebuildBackground();
+    /** Of one row, in physical pixels: where any ellipse touches it, and where all cover it fully. */
+    struct RowSpans
+    {
+        int touchedStart = 0, touchedEnd = 0;
+        int fullStart = 0, fullEnd = 0;
+    };
+
     void redraw (juce::Rectangle<int> physicalArea);
-    void redrawRow (int y, int xStart, int xEnd);
+    void redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd);
     void measureCoverage();
+    void measureRowSpans();
     juce::Rectangle<int> coveredArea (const Ellipses& ellipses) const noexcept;
 
     int width = 0, height = 0;      // component pixels
@@ -63,6 +71,10 @@ private:
     juce::Rectangle<int> drawnArea; // physical pixels they touch
     juce::Image picture;            // opaque RGB, physical pixels
     juce::Image background;         // the rounded square on the background, ARGB
+    std::vector<RowSpans> drawnSpans, newSpans;   // per row, of the ellipses in the picture and of those coming (empty: start > end)
+    std::vector<int> fullCoverCounts;          // per row: how many ellipses cover some of it fully
+    struct Span { int start = 0, end = 0; };
+    std::vector<Span> plainSquare;             // per row: the first stretch of pixels that are the plain square
     std::vector<juce::PixelARGB> rowColours;   // the premultiplied gradient colour of each row
     std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn

@@ -72,6 +72,20 @@ TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
     }
 }
 
+// A frame whose level changes redraws where the ellipses grew or shrank as well.
+TEST (VisualizerPicture, LooksLikeTheLayeredDrawingWhileTheLevelMoves)
+{
+    VisualizerPicture picture;
+    const float levels[] = { 0.0f, 0.0f, 40.0f, 120.0f, 300.0f, 180.0f, 20.0f, 0.0f, 0.0f };
+    for (int frame = 0; frame < (int) std::size (levels); ++frame)
+    {
+        const auto ellipses = Visualizer2::allEllipses (381, frame, levels[frame]);
+        picture.update (381, 381, 1.0f, ellipses);
+        EXPECT_LE (largestDifference (drawnLayerByLayer (381, 381, 1.0f, ellipses), picture.getImage()), 3)
+            << "frame " << frame << ", level " << levels[frame];
+    }
+}
+
 TEST (VisualizerPicture, RedrawsOnlyWhereTheEllipsesWereOrAre)
 {
     VisualizerPicture picture;

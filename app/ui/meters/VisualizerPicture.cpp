@@ -185,8 +185,38 @@ namespace
 
 }
 
+namespace
+{
+    /** Twice the centre column that all the ellipses share, when it is a whole number: the
+        pixel grid then mirrors onto itself about it (pixel p onto pixel c2 - 1 - p). -1
+        otherwise. */
+    int sharedDoubledCentreX (const VisualizerPicture::Ellipses& ellipses) noexcept
+    {
+        int shared = -1;
+        for (const auto& ellipse : ellipses)
+        {
+            if (ellipse.isEmpty())
+                continue;
+            const auto doubled = 2.0f * ellipse.getX() + ellipse.getWidth();
+            const auto rounded = (int) std::lround (doubled);
+            if (std::abs (doubled - (float) rounded) > 1.0e-3f || (shared >= 0 && rounded != shared))
+                return -1;
+            shared = rounded;
+        }
+        return shared;
+    }
+}
+
 void VisualizerPicture::measureCoverage()
 {
+    // The ellipses are centred on the component's centre. Where that falls on a pixel's middle
+    // or between two pixels, the right half of each is the mirror image of its left half, and
+    // so is each row of the picture (the gradient is vertical): redrawRow then blends only the
+    // left half. Mirroring rows too would put some pixels a level further from the renderer's
+    // own drawing than the picture's test allows.
+    const auto centreX2 = sharedDoubledCentreX (drawn);
+    mirrorX2 = centreX2 > 0 && centreX2 <= picture.getWidth() ? centreX2 : -1;
+
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         coverage[i].clear();
@@ -196,8 +226,47 @@ void VisualizerPicture::measureCoverage()
         juce::Path path;
         path.addEllipse (drawn[i]);
         const juce::EdgeTable table (drawn[i].getSmallestIntegerContainer().getIntersection (picture.getBounds()), path, {});
-        RunCollector collector { coverage[i] };
+
+        if (mirrorX2 < 0)
+        {
+            RunCollector collector { coverage[i] };
+            table.iterate (collector);
+            continue;
+        }
+
+        // The table is made whole: cut at the middle column, that column would come out a
+        // level short of full cover.
+        measuredRuns.clear();
+        RunCollector collector { measuredRuns };
         table.iterate (collector);
+        mirrorLeftHalf (coverage[i]);
+    }
+}
+
+void VisualizerPicture::mirrorLeftHalf (std::vector<Run>& runs) const
+{
+    const auto rightStart = (mirrorX2 + 1) / 2;
+    RunCollector collector { runs };
+
+    for (size_t first = 0; first < measuredRuns.size();)
+    {
+        const auto y = measuredRuns[first].y;
+        auto last = first;
+        while (last < measuredRuns.size() && measuredRuns[last].y == y)
+            ++last;
+
+        collector.y = y;
+        for (auto k = first; k < last; ++k)
+            if (const auto& run = measuredRuns[k]; run.x < rightStart)
+                collector.add (run.x, std::min (run.end, rightStart), run.coverage);
+
+        // Pixel p of the right half is pixel mirrorX2 - 1 - p of the left.
+        for (auto k = last; k-- > first;)
+            if (const auto& run = measuredRuns[k]; run.x < rightStart)
+                if (const auto x = std::max (rightStart, mirrorX2 - run.end), end = mirrorX2 - run.x; x < end)
+                    collector.add (x, end, run.coverage);
+
+        first = last;
     }
 }
 
@@ -243,6 +312,7 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, i
     auto* out = picturePixels.getLinePointer (0);
     const auto colour = rowColours[(size_t) y];
     const auto plain = plainSquare[(size_t) y];
+    const auto rightStart = mirrorX2 > 0 ? (mirrorX2 + 1) / 2 : std::numeric_limits<int>::max();
 
     // "n layers over the square", blended as the renderer blends a fully covered pixel.
     std::array<juce::PixelARGB, numEllipses + 1> layeredOverSquare;
@@ -294,6 +364,20 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, i
         {
             partialCovers[(size_t) x] = 0;
             continue;
+        }
+
+        // The right half of mirrored coverage on the plain square is the left half's image.
+        if (x >= rightStart && x >= plain.start && x < plain.end)
+        {
+            if (const auto source = mirrorX2 - 1 - x;
+                source >= xStart && source < rightStart && (source < skipStart || source >= skipEnd)
+                && source >= plain.start && source < plain.end)
+            {
+                auto* pixelOut = reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride);
+                *pixelOut = *reinterpret_cast<const juce::PixelRGB*> (out + source * picturePixels.pixelStride);
+                partialCovers[(size_t) x] = 0;
+                continue;
+            }
         }
 
         juce::PixelARGB pixel;

@@ -63,6 +63,7 @@ private:
     void redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd);
     void measureCoverage();
     void measureRowSpans();
+    void mirrorLeftHalf (std::vector<Run>& runs) const;
     juce::Rectangle<int> coveredArea (const Ellipses& ellipses) const noexcept;
 
     int width = 0, height = 0;      // component pixels
@@ -77,6 +78,8 @@ private:
     std::vector<Span> plainSquare;             // per row: the first stretch of pixels that are the plain square
     std::vector<juce::PixelARGB> rowColours;   // the premultiplied gradient colour of each row
     std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row
+    int mirrorX2 = -1;                         // twice the column the coverage is mirrored about, or -1
+    std::vector<Run> measuredRuns;             // of the ellipse being measured, before mirroring
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
     std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
     std::vector<juce::uint16> partialCovers;   // per pixel: bit i set where ellipse i covers it partly

@@ -56,7 +56,7 @@ TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
 {
     struct Case { int width; float scale; float level; };
     const Case cases[] = { { 381, 1.0f, 0.0f }, { 381, 1.0f, 50.0f }, { 381, 1.0f, 400.0f }, { 381, 1.0f, 900.0f },
-                           { 100, 1.0f, 0.0f }, { 190, 2.0f, 30.0f } };
+                           { 100, 1.0f, 0.0f }, { 190, 2.0f, 30.0f }, { 381, 1.5f, 30.0f }, { 380, 1.0f, 60.0f } };
 
     for (const auto& c : cases)
     {

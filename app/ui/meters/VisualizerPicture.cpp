@@ -167,6 +167,7 @@ namespace
     {
         std::vector<VisualizerPicture::Run>& runs;
         int y = 0;
+        int columnLimit = std::numeric_limits<int>::max();   // pixels from here on are left out
 
         void setEdgeTableYPos (int newY) noexcept                { y = newY; }
         void handleEdgeTablePixel (int x, int level)             { add (x, x + 1, (juce::uint32) level); }
@@ -174,8 +175,11 @@ namespace
         void handleEdgeTableLine (int x, int width, int level)   { add (x, x + width, (juce::uint32) level); }
         void handleEdgeTableLineFull (int x, int width)          { add (x, x + width, 255); }
 
-        void add (int x, int end, juce::uint32 coverage)
+        forcedinline void add (int x, int end, juce::uint32 coverage)
         {
+            end = std::min (end, columnLimit);
+            if (x >= end)
+                return;
             if (! runs.empty() && runs.back().y == y && runs.back().end == x && runs.back().coverage == coverage)
                 runs.back().end = end;
             else
@@ -237,7 +241,7 @@ void VisualizerPicture::measureCoverage()
         // The table is made whole: cut at the middle column, that column would come out a
         // level short of full cover.
         measuredRuns.clear();
-        RunCollector collector { measuredRuns };
+        RunCollector collector { measuredRuns, 0, (mirrorX2 + 1) / 2 };
         table.iterate (collector);
         mirrorLeftHalf (coverage[i]);
     }
@@ -256,15 +260,12 @@ void VisualizerPicture::mirrorLeftHalf (std::vector<Run>& runs) const
             ++last;
 
         collector.y = y;
-        for (auto k = first; k < last; ++k)
-            if (const auto& run = measuredRuns[k]; run.x < rightStart)
-                collector.add (run.x, std::min (run.end, rightStart), run.coverage);
+        runs.insert (runs.end(), measuredRuns.begin() + (std::ptrdiff_t) first, measuredRuns.begin() + (std::ptrdiff_t) last);
 
         // Pixel p of the right half is pixel mirrorX2 - 1 - p of the left.
         for (auto k = last; k-- > first;)
-            if (const auto& run = measuredRuns[k]; run.x < rightStart)
-                if (const auto x = std::max (rightStart, mirrorX2 - run.end), end = mirrorX2 - run.x; x < end)
-                    collector.add (x, end, run.coverage);
+            if (const auto& run = measuredRuns[k]; mirrorX2 - run.x > rightStart)
+                collector.add (std::max (rightStart, mirrorX2 - run.end), mirrorX2 - run.x, run.coverage);
 
         first = last;
     }
@@ -355,22 +356,30 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, i
     std::fill (fullCountSteps.begin(), fullCountSteps.begin() + xStart, 0);
     std::fill (partialCovers.begin(), partialCovers.begin() + xStart, 0);
 
+    // The skipped middle only counts its covers and clears its marks.
+    const auto skipFrom = std::clamp (skipStart, xStart, xEnd);
+    const auto skipTo = skipFrom < skipEnd ? std::clamp (skipEnd, skipFrom, xEnd) : skipFrom;
+
     for (int x = xStart; x < xEnd; ++x)
     {
-        fullCount += fullCountSteps[(size_t) x];
-        fullCountSteps[(size_t) x] = 0;
-
-        if (x >= skipStart && x < skipEnd)
+        if (x == skipFrom && skipFrom < skipTo)
         {
-            partialCovers[(size_t) x] = 0;
+            for (auto k = (size_t) skipFrom; k < (size_t) skipTo; ++k)
+                fullCount += fullCountSteps[k];
+            std::fill (fullCountSteps.begin() + skipFrom, fullCountSteps.begin() + skipTo, 0);
+            std::fill (partialCovers.begin() + skipFrom, partialCovers.begin() + skipTo, 0);
+            x = skipTo - 1;
             continue;
         }
+
+        fullCount += fullCountSteps[(size_t) x];
+        fullCountSteps[(size_t) x] = 0;
 
         // The right half of mirrored coverage on the plain square is the left half's image.
         if (x >= rightStart && x >= plain.start && x < plain.end)
         {
             if (const auto source = mirrorX2 - 1 - x;
-                source >= xStart && source < rightStart && (source < skipStart || source >= skipEnd)
+                source >= xStart && source < rightStart && (source < skipFrom || source >= skipTo)
                 && source >= plain.start && source < plain.end)
             {
                 auto* pixelOut = reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride);

@@ -20,6 +20,12 @@ namespace vemto
     pixel on the edge of some ellipses gets that colour for the ellipses that cover it fully,
     then the edges' layers one by one, with the coverage of the renderer's own edge tables.
 
+    A frame redraws, row by row, only the pixels that some ellipse touches in it or in the
+    picture before, less those that all fifteen cover fully in both (they keep the colour of
+    fifteen layers). Where the ellipses' shared centre falls on the pixel grid, each ellipse's
+    coverage is measured on the left and mirrored, and the right half of a row is copied from
+    the left.
+
     Message thread only. */
 class VisualizerPicture
 {

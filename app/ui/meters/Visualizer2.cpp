@@ -57,6 +57,8 @@ void Visualizer2::advanceFrame()
     shownLevelStep = levelSteps[(size_t) animationCounter];
 
     // Only where the ellipses are or were changes; the square's outside shows the picture as is.
+    // One rectangle, though the middle stays the same: each rectangle is an image put to the
+    // X server, whose completion event wakes the message thread once more.
     juce::Rectangle<float> covered;
     for (const auto& ellipse : allEllipses (getWidth(), shownFrame, shownLevelStep))
         covered = covered.getUnion (ellipse);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace vemto
 {
@@ -88,7 +89,33 @@ void VisualizerPicture::rebuildBackground()
         g.setGradientFill (ellipseFill (width, height));
         g.fillAll();
     }
+    // Where a row is the plain square, the background need not be read (a cache miss per
+    // pixel of a large image, most of the cost of a redrawn row).
+    plainSquare.assign ((size_t) physicalHeight, {});
+    {
+        const juce::Image::BitmapData backgroundPixels (background, juce::Image::BitmapData::readOnly);
+        const auto square = squareColour.getPixelARGB().getNativeARGB();
+        const auto isSquare = [&] (int x, int y)
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getPixelPointer (x, y))->getNativeARGB() == square;
+        };
+        for (int y = 0; y < physicalHeight; ++y)
+        {
+            int start = 0;
+            while (start < physicalWidth && ! isSquare (start, y))
+                ++start;
+            int end = start;
+            while (end < physicalWidth && isSquare (end, y))
+                ++end;
+            plainSquare[(size_t) y] = { start, end };
+        }
+    }
+
     const juce::Image::BitmapData columnPixels (column, juce::Image::BitmapData::readOnly);
+    // Nothing of the new picture has been drawn: every row is redrawn in full at first.
+    drawnSpans.assign ((size_t) physicalHeight, { 0, physicalWidth, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() });
+    newSpans.assign ((size_t) physicalHeight, {});
+    fullCoverCounts.assign ((size_t) physicalHeight, 0);
     rowColours.resize ((size_t) physicalHeight);
     for (int y = 0; y < physicalHeight; ++y)
         rowColours[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (columnPixels.getLinePointer (y));
@@ -115,9 +142,22 @@ juce::Rectangle<int> VisualizerPicture::coveredArea (const Ellipses& ellipses) c
 void VisualizerPicture::redraw (juce::Rectangle<int> area)
 {
     measureCoverage();
+    measureRowSpans();
     rowStart = {};
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        redrawRow (y, area.getX(), area.getRight());
+    {
+        // A pixel that no ellipse touches in either picture stays background; one that all
+        // cover fully in both stays "fifteen layers over the square".
+        const auto& before = drawnSpans[(size_t) y];
+        const auto& after = newSpans[(size_t) y];
+        const auto xStart = std::max (area.getX(), std::min (before.touchedStart, after.touchedStart));
+        const auto xEnd = std::min (area.getRight(), std::max (before.touchedEnd, after.touchedEnd));
+        const auto skipStart = std::max (before.fullStart, after.fullStart);
+        const auto skipEnd = std::min (before.fullEnd, after.fullEnd);
+        if (xStart < xEnd)
+            redrawRow (y, xStart, xEnd, skipStart, skipEnd);
+    }
+    drawnSpans.swap (newSpans);
 }
 
 namespace
@@ -127,6 +167,7 @@ namespace
     {
         std::vector<VisualizerPicture::Run>& runs;
         int y = 0;
+        int columnLimit = std::numeric_limits<int>::max();   // pixels from here on are left out
 
         void setEdgeTableYPos (int newY) noexcept                { y = newY; }
         void handleEdgeTablePixel (int x, int level)             { add (x, x + 1, (juce::uint32) level); }
@@ -134,8 +175,11 @@ namespace
         void handleEdgeTableLine (int x, int width, int level)   { add (x, x + width, (juce::uint32) level); }
         void handleEdgeTableLineFull (int x, int width)          { add (x, x + width, 255); }
 
-        void add (int x, int end, juce::uint32 coverage)
+        forcedinline void add (int x, int end, juce::uint32 coverage)
         {
+            end = std::min (end, columnLimit);
+            if (x >= end)
+                return;
             if (! runs.empty() && runs.back().y == y && runs.back().end == x && runs.back().coverage == coverage)
                 runs.back().end = end;
             else
@@ -145,8 +189,38 @@ namespace
 
 }
 
+namespace
+{
+    /** Twice the centre column that all the ellipses share, when it is a whole number: the
+        pixel grid then mirrors onto itself about it (pixel p onto pixel c2 - 1 - p). -1
+        otherwise. */
+    int sharedDoubledCentreX (const VisualizerPicture::Ellipses& ellipses) noexcept
+    {
+        int shared = -1;
+        for (const auto& ellipse : ellipses)
+        {
+            if (ellipse.isEmpty())
+                continue;
+            const auto doubled = 2.0f * ellipse.getX() + ellipse.getWidth();
+            const auto rounded = (int) std::lround (doubled);
+            if (std::abs (doubled - (float) rounded) > 1.0e-3f || (shared >= 0 && rounded != shared))
+                return -1;
+            shared = rounded;
+        }
+        return shared;
+    }
+}
+
 void VisualizerPicture::measureCoverage()
 {
+    // The ellipses are centred on the component's centre. Where that falls on a pixel's middle
+    // or between two pixels, the right half of each is the mirror image of its left half, and
+    // so is each row of the picture (the gradient is vertical): redrawRow then blends only the
+    // left half. Mirroring rows too would put some pixels a level further from the renderer's
+    // own drawing than the picture's test allows.
+    const auto centreX2 = sharedDoubledCentreX (drawn);
+    mirrorX2 = centreX2 > 0 && centreX2 <= picture.getWidth() ? centreX2 : -1;
+
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         coverage[i].clear();
@@ -156,12 +230,80 @@ void VisualizerPicture::measureCoverage()
         juce::Path path;
         path.addEllipse (drawn[i]);
         const juce::EdgeTable table (drawn[i].getSmallestIntegerContainer().getIntersection (picture.getBounds()), path, {});
-        RunCollector collector { coverage[i] };
+
+        if (mirrorX2 < 0)
+        {
+            RunCollector collector { coverage[i] };
+            table.iterate (collector);
+            continue;
+        }
+
+        // The table is made whole: cut at the middle column, that column would come out a
+        // level short of full cover.
+        measuredRuns.clear();
+        RunCollector collector { measuredRuns, 0, (mirrorX2 + 1) / 2 };
         table.iterate (collector);
+        mirrorLeftHalf (coverage[i]);
     }
 }
 
-void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
+void VisualizerPicture::mirrorLeftHalf (std::vector<Run>& runs) const
+{
+    const auto rightStart = (mirrorX2 + 1) / 2;
+    RunCollector collector { runs };
+
+    for (size_t first = 0; first < measuredRuns.size();)
+    {
+        const auto y = measuredRuns[first].y;
+        auto last = first;
+        while (last < measuredRuns.size() && measuredRuns[last].y == y)
+            ++last;
+
+        collector.y = y;
+        runs.insert (runs.end(), measuredRuns.begin() + (std::ptrdiff_t) first, measuredRuns.begin() + (std::ptrdiff_t) last);
+
+        // Pixel p of the right half is pixel mirrorX2 - 1 - p of the left.
+        for (auto k = last; k-- > first;)
+            if (const auto& run = measuredRuns[k]; mirrorX2 - run.x > rightStart)
+                collector.add (std::max (rightStart, mirrorX2 - run.end), mirrorX2 - run.x, run.coverage);
+
+        first = last;
+    }
+}
+
+void VisualizerPicture::measureRowSpans()
+{
+    constexpr auto none = std::numeric_limits<int>::max(), noneEnd = std::numeric_limits<int>::min();
+    for (auto& spans : newSpans)
+        spans = { none, noneEnd, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() };
+    std::fill (fullCoverCounts.begin(), fullCoverCounts.end(), 0);
+
+    // The fully covered pixels of a row of an ellipse are one run (the shape is convex); the
+    // first full run of a row is taken, so the span can only err on the small side.
+    for (const auto& runs : coverage)
+    {
+        int lastFullRow = -1;
+        for (const auto& run : runs)
+        {
+            auto& spans = newSpans[(size_t) run.y];
+            spans.touchedStart = std::min (spans.touchedStart, run.x);
+            spans.touchedEnd = std::max (spans.touchedEnd, run.end);
+            if (run.coverage >= 255 && run.y != lastFullRow)
+            {
+                lastFullRow = run.y;
+                ++fullCoverCounts[(size_t) run.y];
+                spans.fullStart = std::max (spans.fullStart, run.x);
+                spans.fullEnd = std::min (spans.fullEnd, run.end);
+            }
+        }
+    }
+
+    for (size_t y = 0; y < newSpans.size(); ++y)
+        if (fullCoverCounts[y] < numEllipses || newSpans[y].fullStart >= newSpans[y].fullEnd)
+            newSpans[y].fullStart = none, newSpans[y].fullEnd = noneEnd;
+}
+
+void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd)
 {
     const juce::Image::BitmapData backgroundPixels (background, 0, y, background.getWidth(), 1,
                                                     juce::Image::BitmapData::readOnly);
@@ -170,6 +312,8 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
     const auto* under = reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getLinePointer (0));
     auto* out = picturePixels.getLinePointer (0);
     const auto colour = rowColours[(size_t) y];
+    const auto plain = plainSquare[(size_t) y];
+    const auto rightStart = mirrorX2 > 0 ? (mirrorX2 + 1) / 2 : std::numeric_limits<int>::max();
 
     // "n layers over the square", blended as the renderer blends a fully covered pixel.
     std::array<juce::PixelARGB, numEllipses + 1> layeredOverSquare;
@@ -212,17 +356,53 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd)
     std::fill (fullCountSteps.begin(), fullCountSteps.begin() + xStart, 0);
     std::fill (partialCovers.begin(), partialCovers.begin() + xStart, 0);
 
+    // The skipped middle only counts its covers and clears its marks.
+    const auto skipFrom = std::clamp (skipStart, xStart, xEnd);
+    const auto skipTo = skipFrom < skipEnd ? std::clamp (skipEnd, skipFrom, xEnd) : skipFrom;
+
     for (int x = xStart; x < xEnd; ++x)
     {
+        if (x == skipFrom && skipFrom < skipTo)
+        {
+            for (auto k = (size_t) skipFrom; k < (size_t) skipTo; ++k)
+                fullCount += fullCountSteps[k];
+            std::fill (fullCountSteps.begin() + skipFrom, fullCountSteps.begin() + skipTo, 0);
+            std::fill (partialCovers.begin() + skipFrom, partialCovers.begin() + skipTo, 0);
+            x = skipTo - 1;
+            continue;
+        }
+
         fullCount += fullCountSteps[(size_t) x];
         fullCountSteps[(size_t) x] = 0;
 
-        auto pixel = under[x];
-        if (pixel.getNativeARGB() == square)
+        // The right half of mirrored coverage on the plain square is the left half's image.
+        if (x >= rightStart && x >= plain.start && x < plain.end)
+        {
+            if (const auto source = mirrorX2 - 1 - x;
+                source >= xStart && source < rightStart && (source < skipFrom || source >= skipTo)
+                && source >= plain.start && source < plain.end)
+            {
+                auto* pixelOut = reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride);
+                *pixelOut = *reinterpret_cast<const juce::PixelRGB*> (out + source * picturePixels.pixelStride);
+                partialCovers[(size_t) x] = 0;
+                continue;
+            }
+        }
+
+        juce::PixelARGB pixel;
+        if (x >= plain.start && x < plain.end)
+        {
             pixel = layeredOverSquare[(size_t) fullCount];
+        }
         else
-            for (int n = 0; n < fullCount; ++n)
-                pixel.blend (colour);
+        {
+            pixel = under[x];
+            if (pixel.getNativeARGB() == square)
+                pixel = layeredOverSquare[(size_t) fullCount];
+            else
+                for (int n = 0; n < fullCount; ++n)
+                    pixel.blend (colour);
+        }
 
         // The full covers first, then the partial ones in order: layered in a different
         // order, a channel may come out a level or so apart from the renderer's.

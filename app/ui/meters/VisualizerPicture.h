@@ -20,6 +20,12 @@ namespace vemto
     pixel on the edge of some ellipses gets that colour for the ellipses that cover it fully,
     then the edges' layers one by one, with the coverage of the renderer's own edge tables.
 
+    A frame redraws, row by row, only the pixels that some ellipse touches in it or in the
+    picture before, less those that all fifteen cover fully in both (they keep the colour of
+    fifteen layers). Where the ellipses' shared centre falls on the pixel grid, each ellipse's
+    coverage is measured on the left and mirrored, and the right half of a row is copied from
+    the left.
+
     Message thread only. */
 class VisualizerPicture
 {
@@ -52,9 +58,18 @@ public:
 
 private:
     void rebuildBackground();
+    /** Of one row, in physical pixels: where any ellipse touches it, and where all cover it fully. */
+    struct RowSpans
+    {
+        int touchedStart = 0, touchedEnd = 0;
+        int fullStart = 0, fullEnd = 0;
+    };
+
     void redraw (juce::Rectangle<int> physicalArea);
-    void redrawRow (int y, int xStart, int xEnd);
+    void redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd);
     void measureCoverage();
+    void measureRowSpans();
+    void mirrorLeftHalf (std::vector<Run>& runs) const;
     juce::Rectangle<int> coveredArea (const Ellipses& ellipses) const noexcept;
 
     int width = 0, height = 0;      // component pixels
@@ -63,8 +78,14 @@ private:
     juce::Rectangle<int> drawnArea; // physical pixels they touch
     juce::Image picture;            // opaque RGB, physical pixels
     juce::Image background;         // the rounded square on the background, ARGB
+    std::vector<RowSpans> drawnSpans, newSpans;   // per row, of the ellipses in the picture and of those coming (empty: start > end)
+    std::vector<int> fullCoverCounts;          // per row: how many ellipses cover some of it fully
+    struct Span { int start = 0, end = 0; };
+    std::vector<Span> plainSquare;             // per row: the first stretch of pixels that are the plain square
     std::vector<juce::PixelARGB> rowColours;   // the premultiplied gradient colour of each row
     std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row
+    int mirrorX2 = -1;                         // twice the column the coverage is mirrored about, or -1
+    std::vector<Run> measuredRuns;             // of the ellipse being measured, before mirroring
     std::array<size_t, numEllipses> rowStart {};             // of each ellipse: its first run in the row being drawn
     std::vector<juce::int16> fullCountSteps;   // per pixel: +1 where a full cover starts, -1 after it ends
     std::vector<juce::uint16> partialCovers;   // per pixel: bit i set where ellipse i covers it partly

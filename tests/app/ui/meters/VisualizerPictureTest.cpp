@@ -56,7 +56,7 @@ TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
 {
     struct Case { int width; float scale; float level; };
     const Case cases[] = { { 381, 1.0f, 0.0f }, { 381, 1.0f, 50.0f }, { 381, 1.0f, 400.0f }, { 381, 1.0f, 900.0f },
-                           { 100, 1.0f, 0.0f }, { 190, 2.0f, 30.0f } };
+                           { 100, 1.0f, 0.0f }, { 190, 2.0f, 30.0f }, { 381, 1.5f, 30.0f }, { 380, 1.0f, 60.0f } };
 
     for (const auto& c : cases)
     {
@@ -69,6 +69,20 @@ TEST (VisualizerPicture, LooksLikeTheEllipsesDrawnLayerByLayer)
             EXPECT_LE (largestDifference (drawnLayerByLayer (c.width, c.width, c.scale, ellipses), picture.getImage()), 3)
                 << "width " << c.width << ", scale " << c.scale << ", level " << c.level << ", frame " << frame;
         }
+    }
+}
+
+// A frame whose level changes redraws where the ellipses grew or shrank as well.
+TEST (VisualizerPicture, LooksLikeTheLayeredDrawingWhileTheLevelMoves)
+{
+    VisualizerPicture picture;
+    const float levels[] = { 0.0f, 0.0f, 40.0f, 120.0f, 300.0f, 180.0f, 20.0f, 0.0f, 0.0f };
+    for (int frame = 0; frame < (int) std::size (levels); ++frame)
+    {
+        const auto ellipses = Visualizer2::allEllipses (381, frame, levels[frame]);
+        picture.update (381, 381, 1.0f, ellipses);
+        EXPECT_LE (largestDifference (drawnLayerByLayer (381, 381, 1.0f, ellipses), picture.getImage()), 3)
+            << "frame " << frame << ", level " << levels[frame];
     }
 }
 

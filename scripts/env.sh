@@ -12,6 +12,13 @@ jobs="${JOBS:-$(nproc)}"
 line_tables_only=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
+# The test command's sanitized build: address and undefined-behaviour sanitizers and libFuzzer's
+# coverage instrumentation, so that one build serves the engine's, the processor's and the
+# editor's tests, the application itself and the fuzz targets. clang compiles it unoptimised in
+# two thirds of gcc's time; at -O1 it takes two and a half times as long.
+sanitized_build=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug
+                 -DENGINE_ONLY=OFF -DENGINE_SANITIZE=ON -DFUZZ=ON "${line_tables_only[@]}")
+
 configure_and_build() { # build-dir, extra cmake args...
     local dir="$1"; shift
     cmake -S "$top" -B "$top/$dir" -G Ninja "$@" >/dev/null

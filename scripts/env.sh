@@ -5,6 +5,9 @@ export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# The compiler's dependency file stands in for a second, preprocessing run of each source that
+# misses the cache (about 0.4 s of processor time each, some 800 of them in a cold test command).
+export CCACHE_DEPEND=1
 jobs="${JOBS:-$(nproc)}"
 
 # The builds of the test command keep line tables only: test failures, sanitizer reports and

@@ -20,9 +20,13 @@ configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ON
 echo "== build and test: engine, processor, scope capture, strings from any bytes, library listing and editor under address and undefined-behaviour sanitizers"
 # One sanitized build (clang, env.sh) serves the engine's tests, the application's, the
 # application itself and the fuzz targets of the last stage.
-configure_and_build build/sanitize "${sanitized_build[@]}"
-# The engine's tests are the ones without a label (the others need JUCE or a display).
-(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs" -LE 'juce|display')
+# Only what runs here is built: the wrapper's tests run under ThreadSanitizer below.
+cmake -S "$top" -B "$top/build/sanitize" -G Ninja "${sanitized_build[@]}" >/dev/null
+cmake --build "$top/build/sanitize" --parallel "$jobs" \
+      --target engine_tests engine_allocation_tests app_tests ui_tests Vemtosynth fuzz_targets
+# The engine's tests are the ones without a label (the others need JUCE or a display); the
+# wrapper's tests stand in the list as not built.
+(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs" -LE 'juce|display' -E '^wrapper_tests_NOT_BUILT$')
 (cd "$top/build/sanitize" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*:StringsFromAnyBytes*:LibraryListing*')
 # The editor holds raw pointers, attachments and dialogs that delete themselves: all its tests.
 (cd "$top/build/sanitize" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)

@@ -19,7 +19,9 @@ target_link_libraries(juce_lib
         juce::juce_data_structures
         juce::juce_events
         juce::juce_core
-        juce::juce_recommended_config_flags
+        # Its Debug flags (-g -O0) would override the build's own: the test command's sanitized
+        # build keeps line tables only (-g1), which compiles JUCE faster.
+        $<$<NOT:$<CONFIG:Debug>>:juce::juce_recommended_config_flags>
     PUBLIC
         PkgConfig::JUCE_CODECS)
 

@@ -4,6 +4,8 @@
 fuzz_targets=(fuzz_document_xml fuzz_preset_file fuzz_macro_file fuzz_sound_preset fuzz_settings fuzz_library_listing
               fuzz_engine_midi fuzz_processor)
 
+# The optimised build of the fuzz targets alone, for long runs (scripts/fuzz.sh); the test command
+# runs the targets of its sanitized build instead (env.sh).
 build_fuzz_targets() {
     CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
         "${line_tables_only[@]}" >/dev/null
@@ -24,8 +26,8 @@ fuzz_options() { # target
 
 # Replays every seed of a target (the files the project writes and every input that ever
 # failed), then fuzzes it for a short, fixed time from there.
-run_fuzz_target_briefly() { # target seconds
-    local target="$1" seconds="$2" binary="$top/build/fuzz/tests/fuzz/$1"
+run_fuzz_target_briefly() { # target seconds build-dir
+    local target="$1" seconds="$2" binary="$top/$3/tests/fuzz/$1"
     local seeds="$top/tests/fuzz/corpus/$target" work
     work=$(mktemp -d)
     (cd "$work" && "$binary" -runs=0 -timeout=10 -rss_limit_mb=2048 "$seeds") >"$work/replay.log" 2>&1 \

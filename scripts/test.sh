@@ -18,10 +18,15 @@ configure_and_build build/portable -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_ON
 (cd "$top/build/portable" && ctest --output-on-failure -j "$jobs")
 
 echo "== build and test: engine, processor, scope capture, strings from any bytes, library listing and editor under address and undefined-behaviour sanitizers"
-# One sanitized build serves the engine's tests, the application's and the application itself.
-configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_ONLY=OFF -DENGINE_SANITIZE=ON "${line_tables_only[@]}"
-# The engine's tests are the ones without a label (the others need JUCE or a display).
-(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs" -LE 'juce|display')
+# One sanitized build (clang, env.sh) serves the engine's tests, the application's, the
+# application itself and the fuzz targets of the last stage.
+# Only what runs here is built: the wrapper's tests run under ThreadSanitizer below.
+cmake -S "$top" -B "$top/build/sanitize" -G Ninja "${sanitized_build[@]}" >/dev/null
+cmake --build "$top/build/sanitize" --parallel "$jobs" \
+      --target engine_tests engine_allocation_tests app_tests ui_tests Vemtosynth fuzz_targets
+# The engine's tests are the ones without a label (the others need JUCE or a display); the
+# wrapper's tests stand in the list as not built.
+(cd "$top/build/sanitize" && ctest --output-on-failure -j "$jobs" -LE 'juce|display' -E '^wrapper_tests_NOT_BUILT$')
 (cd "$top/build/sanitize" && ./tests/app_tests --gtest_filter='ScopeCapture*:ProcessorTest*:MacroSlot*:StringsFromAnyBytes*:LibraryListing*')
 # The editor holds raw pointers, attachments and dialogs that delete themselves: all its tests.
 (cd "$top/build/sanitize" && xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/ui_tests)
@@ -38,11 +43,11 @@ cmake --build "$top/build/tsan" --parallel "$jobs" --target wrapper_tests app_te
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/wrapper_tests)
 (cd "$top/build/tsan" && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ./tests/app_tests --gtest_filter='ProcessorThreads*:ScopeCapture*')
 
-echo "== fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers): seeds and a short run each"
+echo "== fuzz targets (libFuzzer, address and undefined-behaviour sanitizers): seeds and a short run each"
+# Built with the sanitized build above.
 source "$top/scripts/fuzz_common.sh"
-build_fuzz_targets
 for target in "${fuzz_targets[@]}"; do
-    run_fuzz_target_briefly "$target" "${FUZZ_SECONDS:-20}"
+    run_fuzz_target_briefly "$target" "${FUZZ_SECONDS:-20}" build/sanitize
 done
 
 echo "== all tests passed"

@@ -52,7 +52,8 @@ TEST (RenderPathWarmUp, LeavesTheOutputBitForBitTheSame)
     for (const auto& [rate, blockSize] : { std::pair { 48000.0, 32 }, std::pair { 44100.0, 512 } })
     {
         const auto plain = renderChord (rate, blockSize, [] (auto&) {});
-        const auto warmedMore = renderChord (rate, blockSize, [&] (vemto::DrovaSynthLiteAudioProcessor& processor) {
+        // Copies of the bindings: clang 14, which the sanitized build uses, cannot capture them.
+        const auto warmedMore = renderChord (rate, blockSize, [&, rate = rate, blockSize = blockSize] (vemto::DrovaSynthLiteAudioProcessor& processor) {
             vemto::warmRenderPath (processor.getEngine(), 48000.0 / rate, blockSize);
             vemto::warmRenderPath (processor.getEngine(), 0.5, 100);
         });

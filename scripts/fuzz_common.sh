@@ -25,17 +25,23 @@ fuzz_options() { # target
 }
 
 # Replays every seed of a target (the files the project writes and every input that ever
-# failed), then fuzzes it for a short, fixed time from there.
+# failed), then fuzzes it for a short, fixed time from there. The fuzzing run loads the seeds
+# again before it mutates anything, so it is given the replay's time on top: in an unoptimised
+# build the loading alone can take the whole short run.
 run_fuzz_target_briefly() { # target seconds build-dir
     local target="$1" seconds="$2" binary="$top/$3/tests/fuzz/$1"
-    local seeds="$top/tests/fuzz/corpus/$target" work
+    local seeds="$top/tests/fuzz/corpus/$target" work replay_start replay_seconds
     work=$(mktemp -d)
+    replay_start=$(date +%s)
     (cd "$work" && "$binary" -runs=0 -timeout=10 -rss_limit_mb=2048 "$seeds") >"$work/replay.log" 2>&1 \
         || { tail -40 "$work/replay.log"; echo "FAILED: $target on its seed corpus"; return 1; }
-    (cd "$work" && "$binary" $(fuzz_options "$target") -max_total_time="$seconds" -print_final_stats=1 "$work" "$seeds") \
+    replay_seconds=$(( $(date +%s) - replay_start + 1 ))
+    (cd "$work" && "$binary" $(fuzz_options "$target") -max_total_time="$((seconds + replay_seconds))" -print_final_stats=1 \
+        "$work" "$seeds") \
         >"$work/run.log" 2>&1 \
         || { tail -60 "$work/run.log"; echo "FAILED: $target (input in $work)"; return 1; }
-    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/run.log" | awk '{print $2}') runs," \
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/run.log" | awk '{print $2}') runs" \
+         "($(ls "$seeds" | wc -l) seeds, replayed in ${replay_seconds} s)," \
          "$(grep -oE 'cov: [0-9]+' "$work/run.log" | tail -1)"
     rm -rf "$work"
 }

@@ -21,6 +21,12 @@ echo "== build and test: engine, processor, scope capture, strings from any byte
 # One sanitized build (clang, env.sh) serves the engine's tests, the application's, the
 # application itself and the fuzz targets of the last stage.
 # Only what runs here is built: the wrapper's tests run under ThreadSanitizer below.
+# A tree configured by another compiler (the sanitized build was once gcc's) would be configured
+# again by CMake without this build's options: start it anew.
+if [ -f "$top/build/sanitize/CMakeCache.txt" ] \
+   && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' "$top/build/sanitize/CMakeCache.txt"; then
+    rm -rf "$top/build/sanitize"
+fi
 cmake -S "$top" -B "$top/build/sanitize" -G Ninja "${sanitized_build[@]}" >/dev/null
 cmake --build "$top/build/sanitize" --parallel "$jobs" \
       --target engine_tests engine_allocation_tests app_tests ui_tests Vemtosynth fuzz_targets

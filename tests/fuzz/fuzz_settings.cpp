@@ -92,7 +92,9 @@ void readWhatJuceWrites (const std::uint8_t* data, std::size_t size)
 
     // JUCE stores a value that its own parser reads as XML as an element: only the device
     // set-up is such a value that the application writes; others may be left out.
-    for (const auto& key : juceRead.getAllKeys())
+    // A copy of the keys: removing from the set would pull the strings from under the loop.
+    const auto keys = juceRead.getAllKeys();
+    for (const auto& key : keys)
         if ((key != "audioSetup" || ! wroteSetup) && juce::parseXML (juceRead[key]) != nullptr && ! read.containsKey (key))
             juceRead.remove (juce::StringRef (key));
 

@@ -102,9 +102,11 @@ void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
     viewport.setBounds (0, barShown, getWidth(), getHeight() - barShown);
     mainComponent.setBounds (0, barHeight, stripWidthFor (width), height);
 
+    // The window takes its new place and size in one request before the editor resizes, so
+    // that the size it then follows is the one it already has.
+    placeWindowForZoom (zoomed, windowWidth, height);
     setResizeLimits (width, height, maximumWidth, height);
     setSize (windowWidth, height);
-    keepWindowOnScreen (zoomed);
 }
 
 juce::Component* DrovaSynthLiteAudioProcessorEditor::getWindowOnScreen() const
@@ -141,32 +143,36 @@ bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen (int widenedWi
     return ! area.has_value() || placeInside (zoomedBounds, *area).has_value();
 }
 
-void DrovaSynthLiteAudioProcessorEditor::keepWindowOnScreen (bool zoomed)
+void DrovaSynthLiteAudioProcessorEditor::placeWindowForZoom (bool zoomed, int newWidth, int newHeight)
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return;
 
     const auto bounds = window->getScreenBounds();
+    const auto resized = bounds.withSize (bounds.getWidth() + newWidth - getWidth(),
+                                          bounds.getHeight() + newHeight - getHeight());
 
-    // Zooming out puts back a window that zooming in had to move, unless it was moved since.
-    if (! zoomed)
+    if (zoomed)
     {
-        if (positionsBeforeAndAfterZoom.has_value() && bounds.getPosition() == positionsBeforeAndAfterZoom->second)
-            window->setTopLeftPosition (positionsBeforeAndAfterZoom->first);
-        positionsBeforeAndAfterZoom.reset();
+        // Moved as little as needed to keep the whole zoomed window on its display.
+        const auto area = userAreaAround (bounds);
+        const auto placed = area.has_value() ? placeInside (resized, *area).value_or (resized) : resized;
+        placesAroundZoom = ZoomPlaces { bounds.getPosition(), placed.getPosition() };
+        window->setBounds (placed);
         return;
     }
 
-    const auto area = userAreaAround (bounds);
-    if (! area.has_value())
-        return;
+    // Back where it was before the zoom, unless the user has moved it since. Under a window
+    // manager the window can hear of either place late, after asking for the other: both mean
+    // the user has not moved it.
+    auto position = bounds.getPosition();
+    if (placesAroundZoom.has_value()
+        && (position == placesAroundZoom->beforeZoom || position == placesAroundZoom->zoomed))
+        position = placesAroundZoom->beforeZoom;
 
-    if (const auto placed = placeInside (bounds, *area); placed.has_value() && *placed != bounds)
-    {
-        positionsBeforeAndAfterZoom = std::make_pair (bounds.getPosition(), placed->getPosition());
-        window->setTopLeftPosition (placed->getPosition());
-    }
+    placesAroundZoom.reset();
+    window->setBounds (resized.withPosition (position));
 }
 
 void DrovaSynthLiteAudioProcessorEditor::resized()

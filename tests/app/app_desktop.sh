@@ -24,7 +24,9 @@
 #   zoom     "1.5x" on and off twenty times (zooming in moves the window up to fit the display,
 #            zooming out puts it back at its normal size and place), then a move while zoomed,
 #            which zooming out keeps.
-# The fourth argument is the number of starts (default 12; the zoom group's pairs, default 20).
+# The fourth argument is the number of starts (default 12; the zoom group's pairs, default 20),
+# the fifth the number of the first start (default 1): the cases turn with the start's number,
+# so that starts 1 to 6 and 7 to 12 are two halves of the dialogs group.
 # With KEEP_GOING=1 every start is tried and the failures are counted, to see how often each
 # fault shows.
 set -u
@@ -36,6 +38,7 @@ case "$group" in
     zoom) starts=1; zoom_pairs="${4:-20}" ;;
     *) echo "unknown group $group"; exit 2 ;;
 esac
+first_start="${5:-1}"
 screen_w=1920; screen_h=1080
 if [ "$group" = small ]; then screen_w=800; screen_h=600; fi
 
@@ -53,7 +56,7 @@ cleanup() {
 trap cleanup EXIT
 start_number=0
 fail() {
-    echo "FAILED ($group, start $start_number of $starts, window manager: $wm): $*"
+    echo "FAILED ($group, start $start_number of $first_start to $(( first_start + starts - 1 )), window manager: $wm): $*"
     if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""; fi
     if [ -f "$home/app.log" ]; then echo "-- application output:"; grep -v "^ALSA lib\|[Jj]ack\|^Cannot" "$home/app.log" | tail -20; fi
     exit 1
@@ -451,7 +454,7 @@ zoom_session() {
 }
 
 failures=0
-for start_number in $(seq 1 "$starts"); do
+for start_number in $(seq "$first_start" $(( first_start + starts - 1 ))); do
     # In a subshell, so that a failing start ends only itself (its fail takes the application).
     if ! ( one_start ); then
         failures=$((failures + 1))

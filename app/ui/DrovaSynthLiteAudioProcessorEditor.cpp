@@ -102,11 +102,17 @@ void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
     viewport.setBounds (0, barShown, getWidth(), getHeight() - barShown);
     mainComponent.setBounds (0, barHeight, stripWidthFor (width), height);
 
-    // The window takes its new place and size in one request before the editor resizes, so
-    // that the size it then follows is the one it already has.
-    placeWindowForZoom (zoomed, windowWidth, height);
-    setResizeLimits (width, height, maximumWidth, height);
+    // The window grows only where it fits (moved there first) and shrinks where it was. The
+    // editor is sized before it is limited: limits set first would squeeze the old size into
+    // the new ones and ask the window for a size that is neither zoom's.
+    if (zoomed)
+        moveWindowForZoomIn (windowWidth, height);
+
     setSize (windowWidth, height);
+    setResizeLimits (width, height, maximumWidth, height);
+
+    if (! zoomed)
+        moveWindowBackAfterZoom();
 }
 
 juce::Component* DrovaSynthLiteAudioProcessorEditor::getWindowOnScreen() const
@@ -130,49 +136,53 @@ std::optional<juce::Rectangle<int>> DrovaSynthLiteAudioProcessorEditor::placeIns
     return window.constrainedWithin (userArea);
 }
 
+juce::Rectangle<int> DrovaSynthLiteAudioProcessorEditor::windowBoundsAtSize (juce::Component& window, int width, int height) const
+{
+    const auto bounds = window.getScreenBounds();
+    return bounds.withSize (bounds.getWidth() + width - getWidth(), bounds.getHeight() + height - getHeight());
+}
+
 bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen (int widenedWidth) const
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return true; // not on screen yet: nothing to keep inside a display
 
-    const auto bounds = window->getScreenBounds();
-    const auto zoomedBounds = bounds.withSize (bounds.getWidth() + juce::jmax (zoomedWidth, widenedWidth) - getWidth(),
-                                               bounds.getHeight() + zoomedHeight - getHeight());
-    const auto area = userAreaAround (bounds);
+    const auto zoomedBounds = windowBoundsAtSize (*window, juce::jmax (zoomedWidth, widenedWidth), zoomedHeight);
+    const auto area = userAreaAround (window->getScreenBounds());
     return ! area.has_value() || placeInside (zoomedBounds, *area).has_value();
 }
 
-void DrovaSynthLiteAudioProcessorEditor::placeWindowForZoom (bool zoomed, int newWidth, int newHeight)
+void DrovaSynthLiteAudioProcessorEditor::moveWindowForZoomIn (int newWidth, int newHeight)
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return;
 
-    const auto bounds = window->getScreenBounds();
-    const auto resized = bounds.withSize (bounds.getWidth() + newWidth - getWidth(),
-                                          bounds.getHeight() + newHeight - getHeight());
+    // Moved as little as needed to keep the whole zoomed window on its display.
+    const auto zoomedBounds = windowBoundsAtSize (*window, newWidth, newHeight);
+    const auto area = userAreaAround (window->getScreenBounds());
+    const auto placed = area.has_value() ? placeInside (zoomedBounds, *area).value_or (zoomedBounds) : zoomedBounds;
 
-    if (zoomed)
-    {
-        // Moved as little as needed to keep the whole zoomed window on its display.
-        const auto area = userAreaAround (bounds);
-        const auto placed = area.has_value() ? placeInside (resized, *area).value_or (resized) : resized;
-        placesAroundZoom = ZoomPlaces { bounds.getPosition(), placed.getPosition() };
-        window->setBounds (placed);
+    placesAroundZoom = ZoomPlaces { zoomedBounds.getPosition(), placed.getPosition() };
+    window->setTopLeftPosition (placed.getPosition());
+}
+
+void DrovaSynthLiteAudioProcessorEditor::moveWindowBackAfterZoom()
+{
+    auto* window = getWindowOnScreen();
+    if (window == nullptr || ! placesAroundZoom.has_value())
         return;
-    }
 
     // Back where it was before the zoom, unless the user has moved it since. Under a window
     // manager the window can hear of either place late, after asking for the other: both mean
     // the user has not moved it.
-    auto position = bounds.getPosition();
-    if (placesAroundZoom.has_value()
-        && (position == placesAroundZoom->beforeZoom || position == placesAroundZoom->zoomed))
-        position = placesAroundZoom->beforeZoom;
-
+    const auto position = window->getScreenPosition();
+    const auto places = *placesAroundZoom;
     placesAroundZoom.reset();
-    window->setBounds (resized.withPosition (position));
+
+    if (position == places.beforeZoom || position == places.zoomed)
+        window->setTopLeftPosition (places.beforeZoom);
 }
 
 void DrovaSynthLiteAudioProcessorEditor::resized()

@@ -101,7 +101,9 @@ private:
     juce::Component* getWindowOnScreen() const;
     static std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> bounds);
     bool zoomedWindowFitsOnScreen (int widenedWidth) const;
-    void placeWindowForZoom (bool zoomed, int newWidth, int newHeight);
+    juce::Rectangle<int> windowBoundsAtSize (juce::Component& window, int width, int height) const;
+    void moveWindowForZoomIn (int newWidth, int newHeight);
+    void moveWindowBackAfterZoom();
 
     DrovaLookAndFeel lookAndFeel;
     MainComponent mainComponent;

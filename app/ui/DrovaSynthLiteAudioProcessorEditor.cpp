@@ -159,30 +159,38 @@ void DrovaSynthLiteAudioProcessorEditor::moveWindowForZoomIn (int newWidth, int 
     if (window == nullptr)
         return;
 
+    // A late report of the last zoom can still tell either of its places: the window is where
+    // the last zoom-out put it.
+    auto zoomedBounds = windowBoundsAtSize (*window, newWidth, newHeight);
+    if (placesAroundZoom.has_value()
+        && (zoomedBounds.getPosition() == placesAroundZoom->zoomed || zoomedBounds.getPosition() == placesAroundZoom->beforeZoom))
+        zoomedBounds.setPosition (placesAroundZoom->beforeZoom);
+
     // Moved as little as needed to keep the whole zoomed window on its display.
-    const auto zoomedBounds = windowBoundsAtSize (*window, newWidth, newHeight);
     const auto area = userAreaAround (window->getScreenBounds());
     const auto placed = area.has_value() ? placeInside (zoomedBounds, *area).value_or (zoomedBounds) : zoomedBounds;
 
     placesAroundZoom = ZoomPlaces { zoomedBounds.getPosition(), placed.getPosition() };
+    windowIsZoomed = true;
     window->setTopLeftPosition (placed.getPosition());
 }
 
 void DrovaSynthLiteAudioProcessorEditor::moveWindowBackAfterZoom()
 {
     auto* window = getWindowOnScreen();
-    if (window == nullptr || ! placesAroundZoom.has_value())
+    if (window == nullptr || ! windowIsZoomed || ! placesAroundZoom.has_value())
         return;
+
+    windowIsZoomed = false;
 
     // Back where it was before the zoom, unless the user has moved it since. Under a window
     // manager the window can hear of either place late, after asking for the other: both mean
-    // the user has not moved it.
+    // the user has not moved it. A place the user chose stays for the next zoom.
     const auto position = window->getScreenPosition();
-    const auto places = *placesAroundZoom;
-    placesAroundZoom.reset();
-
-    if (position == places.beforeZoom || position == places.zoomed)
-        window->setTopLeftPosition (places.beforeZoom);
+    if (position == placesAroundZoom->beforeZoom || position == placesAroundZoom->zoomed)
+        window->setTopLeftPosition (placesAroundZoom->beforeZoom);
+    else
+        placesAroundZoom.reset();
 }
 
 void DrovaSynthLiteAudioProcessorEditor::resized()

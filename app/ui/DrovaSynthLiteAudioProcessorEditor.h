@@ -117,6 +117,7 @@ private:
         juce::Point<int> beforeZoom, zoomed;
     };
     std::optional<ZoomPlaces> placesAroundZoom;
+    bool windowIsZoomed = false;
 
     WindowKeys windowKeys { *this };
     juce::Component::SafePointer<juce::Component> keyWindow;

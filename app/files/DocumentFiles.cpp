@@ -73,25 +73,25 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
 
 namespace
 {
-juce::ValueTree readDocumentText (const juce::String& text)
+juce::ValueTree readDocumentText (const juce::String& text, const DocumentVocabulary& vocabulary)
 {
-    const auto xml = readDocumentXml (text, libraryDocumentVocabulary());
+    const auto xml = readDocumentXml (text, vocabulary);
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 } // namespace
 
-bool readsBackEqual (const juce::ValueTree& document)
+bool readsBackEqual (const juce::ValueTree& document, const DocumentVocabulary& vocabulary)
 {
-    return document.isValid() && readDocumentText (document.toXmlString()).isEquivalentTo (document);
+    return document.isValid() && readDocumentText (document.toXmlString(), vocabulary).isEquivalentTo (document);
 }
 
-bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target)
+bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target, const DocumentVocabulary& vocabulary)
 {
     if (! document.isValid())
         return false;
 
     const auto text = document.toXmlString();
-    if (! readDocumentText (text).isEquivalentTo (document))
+    if (! readDocumentText (text, vocabulary).isEquivalentTo (document))
         return false;
 
     return replaceFileWithText (target, text);
@@ -118,14 +118,14 @@ juce::File setFileAside (const juce::File& file)
     return kept;
 }
 
-juce::ValueTree readDocumentFile (const juce::File& file)
+juce::ValueTree readDocumentFile (const juce::File& file, const DocumentVocabulary& vocabulary)
 {
     const auto bytes = readRegularFile (file);
 
     if (! bytes.has_value())
         return {};
 
-    const auto xml = readDocumentXml (*bytes, libraryDocumentVocabulary());
+    const auto xml = readDocumentXml (*bytes, vocabulary);
 
     if (xml == nullptr)
         return {};

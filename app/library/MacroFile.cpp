@@ -35,7 +35,7 @@ struct ChildOrder
 
 ChildOrder childOrderOf (const juce::File& currentMacroFile)
 {
-    const auto previous = readDocumentFile (currentMacroFile);
+    const auto previous = readDocumentFile (currentMacroFile, libraryDocumentVocabulary());
     return { previous.indexOf (previous.getChildWithName (soundPresetType)),
              previous.indexOf (previous.getChildWithName (macroParamsType)) };
 }
@@ -140,7 +140,7 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     if (! macroFolder.createDirectory())
         return MacroSaveResult::failed;
 
-    if (! readsBackEqual (document))
+    if (! readsBackEqual (document, libraryDocumentVocabulary()))
         return MacroSaveResult::unreadableText;
 
     // Only the set's own earlier file may be replaced; one that cannot be read is kept aside.
@@ -160,12 +160,13 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     }
 
     removeLeftoverTemporaryFiles (target);
-    return writeDocumentFile (document, target) ? MacroSaveResult::saved : MacroSaveResult::failed;
+    return writeDocumentFile (document, target, libraryDocumentVocabulary()) ? MacroSaveResult::saved
+                                                                             : MacroSaveResult::failed;
 }
 
 juce::ValueTree readMacroDocument (const juce::File& file)
 {
-    const auto document = readDocumentFile (file);
+    const auto document = readDocumentFile (file, libraryDocumentVocabulary());
     return document.hasType (patchMacroType) ? document : juce::ValueTree();
 }
 

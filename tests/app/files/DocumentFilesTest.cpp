@@ -1,6 +1,7 @@
 // Writing and reading the library's documents.
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,17 @@ TEST (DocumentFiles, ReadsLibraryDocumentsFromRegularFiles)
     juce::ValueTree document ("PatchMacro");
     document.setProperty ("name", "a & b", nullptr);
     document.appendChild (juce::ValueTree ("MacroParams"), nullptr);
-    ASSERT_TRUE (vemto::writeDocumentFile (document, file));
-    EXPECT_TRUE (vemto::readDocumentFile (file).isEquivalentTo (document));
+    ASSERT_TRUE (vemto::writeDocumentFile (document, file, vemto::libraryDocumentVocabulary()));
+    EXPECT_TRUE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isEquivalentTo (document));
 
     ASSERT_TRUE (file.replaceWithText ("<PatchMacro>" + juce::String::repeatedString (" ", 4 * 1024 * 1024) + "</PatchMacro>"));
-    EXPECT_FALSE (vemto::readDocumentFile (file).isValid()) << "over the limit";
+    EXPECT_FALSE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isValid()) << "over the limit";
     ASSERT_TRUE (file.replaceWithText ("<Other/>"));
-    EXPECT_FALSE (vemto::readDocumentFile (file).isValid()) << "no library document";
+    EXPECT_FALSE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isValid()) << "no library document";
 
     const auto fifo = folder.getChildFile ("fifo.macro");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_FALSE (vemto::readDocumentFile (fifo).isValid());
-    EXPECT_FALSE (vemto::readDocumentFile (folder).isValid());
+    EXPECT_FALSE (vemto::readDocumentFile (fifo, vemto::libraryDocumentVocabulary()).isValid());
+    EXPECT_FALSE (vemto::readDocumentFile (folder, vemto::libraryDocumentVocabulary()).isValid());
 }
 } // namespace

@@ -40,7 +40,11 @@ run_fuzz_target_briefly() { # target seconds build-dir
         "$work" "$seeds") \
         >"$work/run.log" 2>&1 \
         || { tail -60 "$work/run.log"; echo "FAILED: $target (input in $work)"; return 1; }
-    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/run.log" | awk '{print $2}') runs" \
+    # The run counts the inputs it loaded at the start among those it executed.
+    local executed loaded
+    executed=$(grep -E '^stat::number_of_executed_units' "$work/run.log" | awk '{print $2}')
+    loaded=$(grep -oE '^#[0-9]+[[:space:]]+INITED' "$work/run.log" | grep -oE '[0-9]+' | head -1)
+    echo "$target: $((executed - ${loaded:-0})) new inputs in the short run" \
          "($(ls "$seeds" | wc -l) seeds, replayed in ${replay_seconds} s)," \
          "$(grep -oE 'cov: [0-9]+' "$work/run.log" | tail -1)"
     rm -rf "$work"

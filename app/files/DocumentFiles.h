@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFileReader.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /*  Reading and writing the library's XML documents (preset and macro files).
@@ -9,19 +11,25 @@
 
 namespace vemto
 {
-/** Writes `text` (UTF-8, no byte-order mark, "\r\n" line ends) to `target` through a hidden
-    temporary file in the same folder, which then replaces the target. The target is only
-    replaced when the whole text was written, so a failed write (missing folder, no
-    permission, full disk) leaves any previous file as it was. True when the target now holds
-    the text. */
-bool replaceFileWithText (const juce::File& target, const juce::String& text);
+/** The bytes replaceFileWithText writes for `text`: UTF-8 without a byte-order mark, every
+    line feed not after a carriage return made "\r\n". */
+juce::MemoryBlock fileBytesOfText (const juce::String& text);
 
-/** Whether the XML text JUCE writes of `document` reads back (readDocumentXml with the
+/** Writes `text` (as fileBytesOfText) to `target` through a hidden temporary file in the same
+    folder, which then replaces the target. The target is only replaced when the whole text
+    was written, so a failed write (missing folder, no permission, full disk) leaves any
+    previous file as it was; so does a text of more than `maxBytes` bytes, the most the file's
+    reader takes, which is not written at all. True when the target now holds the text. */
+bool replaceFileWithText (const juce::File& target, const juce::String& text,
+                          std::size_t maxBytes = maxReadableDocumentBytes);
+
+/** Whether the file of `document` (the XML text JUCE writes of it, as replaceFileWithText
+    writes it) is within maxReadableDocumentBytes and reads back (readDocumentXml with the
     library vocabulary) as a tree equal to it: what is saved must load again. */
 bool readsBackEqual (const juce::ValueTree& document);
 
 /** Writes `document` as XML text to `target`, replacing it safely as above. False, and
-    nothing written, when the text would not read back equal. */
+    nothing written, when the file would not read back equal (readsBackEqual). */
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
 
 /** Whether anything at all (a dangling link too) is at `file`'s path. */

@@ -578,8 +578,13 @@ private:
 
 std::unique_ptr<juce::XmlElement> readDocumentXml (std::string_view text, const DocumentVocabulary& vocabulary)
 {
-    if (text.starts_with ("\xef\xbb\xbf"))
-        text.remove_prefix (3);
+    // One byte-order mark may start the text; expat would pass over a second one as well,
+    // which XML does not allow.
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (text.starts_with (byteOrderMark))
+        text.remove_prefix (byteOrderMark.size());
+    if (text.starts_with (byteOrderMark))
+        return nullptr;
 
     std::string storage;
     const auto prepared = prepareStandIns (text, storage);

@@ -85,10 +85,6 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, st
     return true;
 }
 
-namespace
-{
-/** The text of `document` when its file would read back as a tree equal to it: within the
-    reader's size limit, and refused by nothing in the reader. */
 std::optional<juce::String> readableDocumentText (const juce::ValueTree& document)
 {
     if (! document.isValid())
@@ -106,7 +102,6 @@ std::optional<juce::String> readableDocumentText (const juce::ValueTree& documen
 
     return text;
 }
-} // namespace
 
 bool readsBackEqual (const juce::ValueTree& document)
 {

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 /*  Reading and writing the library's XML documents (preset and macro files).
 
     Documents are written in JUCE's default XML text form (declaration line, empty line,
@@ -23,9 +25,12 @@ juce::MemoryBlock fileBytesOfText (const juce::String& text);
 bool replaceFileWithText (const juce::File& target, const juce::String& text,
                           std::size_t maxBytes = maxReadableDocumentBytes);
 
-/** Whether the file of `document` (the XML text JUCE writes of it, as replaceFileWithText
-    writes it) is within maxReadableDocumentBytes and reads back (readDocumentXml with the
-    library vocabulary) as a tree equal to it: what is saved must load again. */
+/** The XML text JUCE writes of `document` when its file (as replaceFileWithText writes it) is
+    within maxReadableDocumentBytes and reads back (readDocumentXml with the library
+    vocabulary) as a tree equal to it, else nothing: what is saved must load again. */
+std::optional<juce::String> readableDocumentText (const juce::ValueTree& document);
+
+/** Whether readableDocumentText gives a text. */
 bool readsBackEqual (const juce::ValueTree& document);
 
 /** Writes `document` as XML text to `target`, replacing it safely as above. False, and

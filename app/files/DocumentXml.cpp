@@ -243,7 +243,7 @@ public:
 
     PreparedText run()
     {
-        for (std::size_t i = 0; i < in.size();)
+        for (std::size_t i = nextCandidate (0); i < in.size(); i = nextCandidate (i))
         {
             const auto rest = in.substr (i);
 
@@ -293,6 +293,18 @@ private:
     std::string& storage;
     std::size_t copiedUpTo = 0;
     bool rewritten = false;
+
+    /** The first byte from `from` on that can start a comment, a CDATA section, a reference or
+        a character of the block; most of a document is passed over here, byte by byte with
+        nothing else asked of it. */
+    std::size_t nextCandidate (std::size_t from) const
+    {
+        const auto* bytes = in.data();
+        auto i = from;
+        while (i < in.size() && bytes[i] != '<' && bytes[i] != '&' && bytes[i] != standInPrefix[0])
+            ++i;
+        return i;
+    }
 
     /** Puts the escape before the character of the block at `at`, as a character (not a
         reference) so that it stands in CDATA sections too. */

@@ -85,7 +85,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, st
     return true;
 }
 
-std::optional<juce::String> readableDocumentText (const juce::ValueTree& document)
+std::optional<juce::String> readableDocumentText (const juce::ValueTree& document, const DocumentVocabulary& vocabulary)
 {
     if (! document.isValid())
         return std::nullopt;
@@ -96,21 +96,21 @@ std::optional<juce::String> readableDocumentText (const juce::ValueTree& documen
     if (bytes.getSize() > maxReadableDocumentBytes)
         return std::nullopt;
 
-    const auto xml = readDocumentXml (bytes, libraryDocumentVocabulary());
+    const auto xml = readDocumentXml (bytes, vocabulary);
     if (xml == nullptr || ! juce::ValueTree::fromXml (*xml).isEquivalentTo (document))
         return std::nullopt;
 
     return text;
 }
 
-bool readsBackEqual (const juce::ValueTree& document)
+bool readsBackEqual (const juce::ValueTree& document, const DocumentVocabulary& vocabulary)
 {
-    return readableDocumentText (document).has_value();
+    return readableDocumentText (document, vocabulary).has_value();
 }
 
-bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target)
+bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target, const DocumentVocabulary& vocabulary)
 {
-    const auto text = readableDocumentText (document);
+    const auto text = readableDocumentText (document, vocabulary);
     return text.has_value() && replaceFileWithText (target, *text);
 }
 
@@ -135,14 +135,14 @@ juce::File setFileAside (const juce::File& file)
     return kept;
 }
 
-juce::ValueTree readDocumentFile (const juce::File& file)
+juce::ValueTree readDocumentFile (const juce::File& file, const DocumentVocabulary& vocabulary)
 {
     const auto bytes = readRegularFile (file);
 
     if (! bytes.has_value())
         return {};
 
-    const auto xml = readDocumentXml (*bytes, libraryDocumentVocabulary());
+    const auto xml = readDocumentXml (*bytes, vocabulary);
 
     if (xml == nullptr)
         return {};

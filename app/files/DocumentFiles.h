@@ -1,12 +1,14 @@
 #pragma once
 
+#include "DocumentXml.h"
 #include "RegularFileReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 
-/*  Reading and writing the library's XML documents (preset and macro files).
+/*  Reading and writing XML documents (the library's preset and macro files), each against
+    the vocabulary of its kind.
 
     Documents are written in JUCE's default XML text form (declaration line, empty line,
     attributes wrapped past 60 characters, "\r\n" line ends, UTF-8 without a byte-order mark). */
@@ -26,16 +28,16 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text,
                           std::size_t maxBytes = maxReadableDocumentBytes);
 
 /** The XML text JUCE writes of `document` when its file (as replaceFileWithText writes it) is
-    within maxReadableDocumentBytes and reads back (readDocumentXml with the library
-    vocabulary) as a tree equal to it, else nothing: what is saved must load again. */
-std::optional<juce::String> readableDocumentText (const juce::ValueTree& document);
+    within maxReadableDocumentBytes and reads back (readDocumentXml with `vocabulary`) as a
+    tree equal to it, else nothing: what is saved must load again. */
+std::optional<juce::String> readableDocumentText (const juce::ValueTree& document, const DocumentVocabulary& vocabulary);
 
 /** Whether readableDocumentText gives a text. */
-bool readsBackEqual (const juce::ValueTree& document);
+bool readsBackEqual (const juce::ValueTree& document, const DocumentVocabulary& vocabulary);
 
 /** Writes `document` as XML text to `target`, replacing it safely as above. False, and
     nothing written, when the file would not read back equal (readsBackEqual). */
-bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target);
+bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target, const DocumentVocabulary& vocabulary);
 
 /** Whether anything at all (a dangling link too) is at `file`'s path. */
 bool pathIsTaken (const juce::File& file);
@@ -48,7 +50,7 @@ juce::File setFileAside (const juce::File& file);
 
 /** The document in `file`, or an invalid tree when the file is missing, is not a regular
     file, is larger than maxReadableDocumentBytes, cannot be read or is refused by
-    readDocumentXml with the library vocabulary (malformed, nested too deep, holding a DOCTYPE,
-    a processing instruction or a name no library document uses). */
-juce::ValueTree readDocumentFile (const juce::File& file);
+    readDocumentXml with `vocabulary` (malformed, nested too deep, holding a DOCTYPE, a
+    processing instruction or a name the vocabulary does not hold). */
+juce::ValueTree readDocumentFile (const juce::File& file, const DocumentVocabulary& vocabulary);
 } // namespace vemto

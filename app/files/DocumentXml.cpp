@@ -1,7 +1,5 @@
 #include "DocumentXml.h"
 
-#include "SynthPatch.h"
-
 #include <expat.h>
 
 #include <algorithm>
@@ -69,71 +67,6 @@ const juce::Identifier* DocumentVocabulary::findElement (std::string_view name) 
 const juce::Identifier* DocumentVocabulary::findAttribute (std::string_view name) const
 {
     return find (attributes, name);
-}
-
-const DocumentVocabulary& libraryDocumentVocabulary()
-{
-    static const DocumentVocabulary vocabulary = [] {
-        DocumentVocabulary v (
-            { // preset entries and their template parts
-              "PresetEntry", "ModifierList", "ModifierEntry", "SeekerList", "SeekerEntry", "BezierCurvesEntry",
-              "GestureCurveAssignmentsEntry", "EventCurveAssignmentsEntry", "PatternList", "PatternEntry", "TuningEntry",
-              // the sound
-              "SoundPreset", "SynthPatch", "KitPatch", "Compatibility",
-              // macro sets
-              "PatchMacro", "MacroParams", "Parameter", "Destination" },
-            { "name", "description", "tagList", "coverImage", "coverImageHash", "mode", "readOnly", "uuid", "chainIndex",
-              "gestureUuid", "modifierData", "modifierUuid", "prioIndex", "seekerData", "seekerUuid", "bezierCurvesData",
-              "curveAssignmentsData", "patternData", "patternDuration", "intervals", "key", "midiOctave",
-              "transpositionType", "tuning", "type", "audioEngineMajor", "audioEngineMinor", "samplePlayback", "numDrums",
-              "numCymbals", "numShakers", "VFXStyle", "vfx", "index", "defaultValue", "param", "weight" },
-            maxDocumentDepth);
-
-        for (const auto& row : synthPatchDescriptors)
-            if (row.attributeName != nullptr && row.attributeName[0] != '\0')
-                v.addAttributeName (row.attributeName);
-
-        return v;
-    }();
-
-    return vocabulary;
-}
-
-namespace
-{
-// What the audio device manager writes and reads as its state.
-constexpr const char* deviceSetupAttributes[] = { "deviceType", "audioOutputDeviceName", "audioInputDeviceName",
-                                                  "audioDeviceName", "audioDeviceRate", "audioDeviceBufferSize",
-                                                  "audioDeviceInChans", "audioDeviceOutChans", "defaultMidiOutput",
-                                                  "defaultMidiOutputDevice", "name", "identifier" };
-} // namespace
-
-const DocumentVocabulary& settingsFileVocabulary()
-{
-    // PROPERTIES > VALUE > DEVICESETUP > MIDIINPUT
-    static const DocumentVocabulary vocabulary = [] {
-        DocumentVocabulary v ({ "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" }, { "name", "val" }, 4);
-        for (auto* name : deviceSetupAttributes)
-            v.addAttributeName (name);
-        v.addDroppableDepth (2); // VALUE
-        v.addDroppableDepth (4); // MIDIINPUT
-        return v;
-    }();
-
-    return vocabulary;
-}
-
-const DocumentVocabulary& deviceSetupVocabulary()
-{
-    static const DocumentVocabulary vocabulary = [] {
-        DocumentVocabulary v ({ "DEVICESETUP", "MIDIINPUT" }, {}, 2);
-        for (auto* name : deviceSetupAttributes)
-            v.addAttributeName (name);
-        v.addDroppableDepth (2); // MIDIINPUT
-        return v;
-    }();
-
-    return vocabulary;
 }
 
 namespace

@@ -28,9 +28,6 @@
 
 namespace vemto
 {
-/** Library documents nest a handful of levels deep. */
-constexpr int maxDocumentDepth = 64;
-
 /** The element and attribute names a kind of document may hold and how deep it may nest. */
 class DocumentVocabulary
 {
@@ -66,17 +63,6 @@ private:
     int maxDepth;
     std::vector<int> droppableDepths;
 };
-
-/** Preset and macro files, and the compiled-in templates. */
-const DocumentVocabulary& libraryDocumentVocabulary();
-
-/** The settings file as JUCE's PropertiesFile writes it, with the device set-up as the one
-    XML value. A VALUE, or a MIDIINPUT of the device set-up, that holds what the vocabulary
-    does not is left out alone. */
-const DocumentVocabulary& settingsFileVocabulary();
-
-/** The device set-up that the audio device manager writes (a DEVICESETUP element). */
-const DocumentVocabulary& deviceSetupVocabulary();
 
 /** The root element of `text` (UTF-8; one leading byte-order mark is skipped, a second
     refused), or null when it is refused (see above). */

@@ -3,6 +3,7 @@
 #include "DocumentXml.h"
 #include "NumberText.h"
 #include "SettingsFile.h"
+#include "SettingsVocabulary.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "DocumentXml.h"
 #include "RegularFileReader.h"
 #include "SavedSettings.h"
+#include "SettingsVocabulary.h"
 
 #include <vector>
 

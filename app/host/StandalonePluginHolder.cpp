@@ -1,7 +1,7 @@
 #include "StandalonePluginHolder.h"
 
+#include "DialogWindows.h"
 #include "MidiInputPoll.h"
-#include "PresetDialogParts.h"
 #include "SavedSettings.h"
 #include "SettingsComponent.h"
 
@@ -185,7 +185,7 @@ void StandalonePluginHolder::showAudioSettingsDialog()
 
     // Centred on the active window, reaching the system only at its place (as every dialog of
     // the application), and the keyboard goes back where it was when it closes.
-    settingsDialogs.emplace_back (presetDialog::launchDialog (options, nullptr, settingsDialogWidth, settingsDialogHeight));
+    settingsDialogs.emplace_back (dialogWindows::launchDialog (options, nullptr, settingsDialogWidth, settingsDialogHeight));
 }
 
 //==============================================================================

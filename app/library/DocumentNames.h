@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DocumentXml.h"
+
 #include <juce_core/juce_core.h>
 
-/*  The element and attribute names of the library's documents that the preset and macro files
-    read and write (the vocabulary the reader accepts is in DocumentXml.cpp). */
+/*  The element and attribute names of the library's documents: those the preset and macro
+    files read and write by name, and the vocabulary the reader accepts in them (these names,
+    the rest of what the instrument's documents hold, and the patch byte attributes). */
 
 namespace vemto::documentNames
 {
@@ -26,3 +29,12 @@ inline const juce::Identifier defaultValueAttribute ("defaultValue");
 inline const juce::Identifier paramAttribute ("param");
 inline const juce::Identifier weightAttribute ("weight");
 } // namespace vemto::documentNames
+
+namespace vemto
+{
+/** Library documents nest a handful of levels deep. */
+constexpr int maxDocumentDepth = 64;
+
+/** Preset and macro files, and the compiled-in templates. */
+const DocumentVocabulary& libraryDocumentVocabulary();
+} // namespace vemto

@@ -35,7 +35,7 @@ struct ChildOrder
 
 ChildOrder childOrderOf (const juce::File& currentMacroFile)
 {
-    const auto previous = readDocumentFile (currentMacroFile);
+    const auto previous = readDocumentFile (currentMacroFile, libraryDocumentVocabulary());
     return { previous.indexOf (previous.getChildWithName (soundPresetType)),
              previous.indexOf (previous.getChildWithName (macroParamsType)) };
 }
@@ -140,7 +140,7 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     if (! macroFolder.createDirectory())
         return MacroSaveResult::failed;
 
-    const auto text = readableDocumentText (document);
+    const auto text = readableDocumentText (document, libraryDocumentVocabulary());
     if (! text.has_value())
         return MacroSaveResult::unreadableText;
 
@@ -166,7 +166,7 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
 
 juce::ValueTree readMacroDocument (const juce::File& file)
 {
-    const auto document = readDocumentFile (file);
+    const auto document = readDocumentFile (file, libraryDocumentVocabulary());
     return document.hasType (patchMacroType) ? document : juce::ValueTree();
 }
 

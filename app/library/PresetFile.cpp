@@ -82,7 +82,7 @@ juce::ValueTree makePresetDocument (int category, const juce::ValueTree& soundPr
 
 juce::ValueTree readPresetDocument (const juce::File& file)
 {
-    const auto document = readDocumentFile (file);
+    const auto document = readDocumentFile (file, libraryDocumentVocabulary());
     return document.hasType (presetEntryType) ? document : juce::ValueTree();
 }
 
@@ -114,7 +114,8 @@ bool savePresetFile (EngineAudioSource& wrapper, int category, const juce::File&
         return false;
 
     removeLeftoverTemporaryFiles (target);
-    return writeDocumentFile (makePresetDocument (category, wrapper.writePatchValueTree (0), target.getFileName()), target);
+    return writeDocumentFile (makePresetDocument (category, wrapper.writePatchValueTree (0), target.getFileName()), target,
+                              libraryDocumentVocabulary());
 }
 
 bool loadPresetFile (EngineAudioSource& wrapper, const BassModeSetter& setBassMode, const juce::File& file)

@@ -3,7 +3,6 @@
 #include "LoadWindow.h"
 #include "MacroTypefaces.h"
 #include "ModeWarningWindow.h"
-#include "PresetDialogParts.h"
 #include "SaveWindow.h"
 
 #include <BinaryData.h>
@@ -162,7 +161,7 @@ void DrovaToolBarComponent::modeDialogClosed()
 
 juce::DialogWindow* DrovaToolBarComponent::launchDialog (std::unique_ptr<juce::Component> content,
                                                          const juce::String& name, const juce::String& title,
-                                                         int width, int height, presetDialog::DialogFocus focus)
+                                                         int width, int height, dialogWindows::DialogFocus focus)
 {
     content->setOpaque (false);
     content->setName (name);
@@ -176,7 +175,7 @@ juce::DialogWindow* DrovaToolBarComponent::launchDialog (std::unique_ptr<juce::C
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
 
-    currentDialog = presetDialog::launchDialog (options, getParentComponent(), width, height, focus);
+    currentDialog = dialogWindows::launchDialog (options, getParentComponent(), width, height, focus);
 
     if (auto* dialog = currentDialog.getComponent())
     {
@@ -196,7 +195,7 @@ void DrovaToolBarComponent::showLoadWindow()
 void DrovaToolBarComponent::showSaveWindow()
 {
     launchDialog (std::make_unique<SaveWindow> (processor), "saveWindow", "SAVE PRESET",
-                  saveDialogWidth, saveDialogHeight, presetDialog::DialogFocus::firstControl);
+                  saveDialogWidth, saveDialogHeight, dialogWindows::DialogFocus::firstControl);
 }
 
 void DrovaToolBarComponent::showModeWindow()
@@ -205,7 +204,7 @@ void DrovaToolBarComponent::showModeWindow()
     auto& warning = *content;
 
     modeDialog = launchDialog (std::move (content), "modeWindow", {}, modeDialogWidth, modeDialogHeight,
-                               presetDialog::DialogFocus::firstControl);
+                               dialogWindows::DialogFocus::firstControl);
 
     if (modeDialog == nullptr)
     {

@@ -2,8 +2,8 @@
 
 #include "DrovaLookAndFeel.h"
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "DialogWindows.h"
 #include "NamedButton.h"
-#include "PresetDialogParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,7 +91,7 @@ private:
         size, centred on the editor and created at that size. */
     juce::DialogWindow* launchDialog (std::unique_ptr<juce::Component> content, const juce::String& name,
                                       const juce::String& title, int width, int height,
-                                      presetDialog::DialogFocus focus = presetDialog::DialogFocus::window);
+                                      dialogWindows::DialogFocus focus = dialogWindows::DialogFocus::window);
 
     /** Sets viewChangeRequested and has the editor repaint, so the switch is not left waiting. */
     void requestViewChange();

@@ -3,6 +3,7 @@
 // and the documents the project writes read back equal.
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "DocumentTestSupport.h"
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "LibraryTestSupport.h"
@@ -241,7 +242,7 @@ TEST (DocumentEntryPoints, WhatTheProjectWritesLoadsBackEqual)
         const auto presetFile = scratch.get().getChildFile ("x_" + uuidDigits + ".vemtopreset");
         auto preset = makePresetDocument (2, soundPresetOf (distinctPatch()), presetFile.getFileName());
         preset.setProperty ("description", name, nullptr);
-        ASSERT_TRUE (writeDocumentFile (preset, presetFile));
+        ASSERT_TRUE (writeDocumentFile (preset, presetFile, libraryDocumentVocabulary()));
         EXPECT_EQ (readPresetDocument (presetFile).toXmlString(), preset.toXmlString()) << name.substring (0, 20);
         EXPECT_TRUE (loaded.loadPresetFile (0, presetFile));
     }

@@ -6,8 +6,10 @@
 
 #include "FuzzSupport.h"
 
+#include "DocumentNames.h"
 #include "DocumentXml.h"
 #include "ReferenceXmlReader.h"
+#include "SettingsVocabulary.h"
 
 #include <string_view>
 #include <vector>

@@ -1,12 +1,15 @@
 #include "LoadWindow.h"
 
+#include "DialogWindows.h"
 #include "MacroTypefaces.h"
 #include "PresetDialogParts.h"
 #include "PresetLibrary.h"
+#include "ProcessorPresetLibrary.h"
 
 namespace vemto
 {
 using namespace presetDialog;
+using dialogWindows::closeDialogOf;
 
 //==============================================================================================
 

@@ -1,5 +1,6 @@
 #include "ModeWarningWindow.h"
 
+#include "DialogWindows.h"
 #include "PresetDialogParts.h"
 
 #include <utility>
@@ -102,7 +103,7 @@ void ModeWarningWindow::buttonClicked (juce::Button* button)
     if (button == &saveButton && std::exchange (keepOpenAfterSave, false))
         return;
 
-    presetDialog::closeDialogOf (*this);
+    dialogWindows::closeDialogOf (*this);
 }
 
 void ModeWarningWindow::resized()

@@ -6,6 +6,7 @@
 
 namespace vemto
 {
+using namespace dialogWindows;
 using namespace presetDialog;
 
 SaveWindow::SaveWindow (DrovaSynthLiteAudioProcessor* processorToUse)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "DrovaSynthLiteAudioProcessor.h"
+#include "DialogWindows.h"
 #include "NamedButton.h"
 #include "PresetDialogParts.h"
-#include "PresetLibrary.h"
+#include "ProcessorPresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +95,7 @@ private:
     juce::Font nameFont;
     DrovaSynthLiteAudioProcessor* processor;
     std::optional<PresetSaveResult> lastSaveResult;
-    std::unique_ptr<presetDialog::DialogKeys> keys;   // Return saves, Escape cancels
+    std::unique_ptr<dialogWindows::DialogKeys> keys;   // Return saves, Escape cancels
     std::unique_ptr<juce::FileChooser> exportChooser;
     bool choosingExportFolder = false;
 

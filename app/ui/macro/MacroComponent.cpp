@@ -3,8 +3,8 @@
 #include "MacroArrowImages.h"
 #include "MacroEditWindow.h"
 #include "MacroTypefaces.h"
-#include "PresetDialogParts.h"
-#include "PresetLibrary.h"
+#include "DialogWindows.h"
+#include "ProcessorPresetLibrary.h"
 
 #include "SynthPatch.h"
 
@@ -308,7 +308,7 @@ void MacroComponent::showMacroEditWindow()
 
     // Created at its final size, centred on the editor.
     auto* parent = getParentComponent();
-    macroEditDialog = presetDialog::launchDialog (options, parent != nullptr ? parent->getParentComponent() : nullptr,
+    macroEditDialog = dialogWindows::launchDialog (options, parent != nullptr ? parent->getParentComponent() : nullptr,
                                                   dialogWidth, dialogHeight);
 }
 

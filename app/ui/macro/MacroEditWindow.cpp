@@ -104,7 +104,7 @@ MacroEditWindow::MacroEditWindow (DrovaSynthLiteAudioProcessor* p, const PatchPa
     addAndMakeVisible (*macroNameEditor);
 
     // Escape closes the window wherever the focus is: a text field would otherwise take it.
-    keys = std::make_unique<presetDialog::DialogKeys> (*this, nullptr, [this] { closeDialog(); });
+    keys = std::make_unique<dialogWindows::DialogKeys> (*this, nullptr, [this] { closeDialog(); });
 }
 
 MacroEditWindow::~MacroEditWindow()

@@ -2,7 +2,7 @@
 
 #include "DrovaSynthLiteAudioProcessor.h"
 #include "NamedButton.h"
-#include "PresetDialogParts.h"
+#include "DialogWindows.h"
 
 #include "PatchParamDescriptor.h"
 
@@ -128,7 +128,7 @@ private:
     std::array<ShownRow, numRows> shownRows;
     int shownVfxId = 0;
 
-    std::unique_ptr<presetDialog::DialogKeys> keys;   // Escape closes
+    std::unique_ptr<dialogWindows::DialogKeys> keys;   // Escape closes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroEditWindow)
 };

@@ -1,6 +1,7 @@
 // Writing and reading the library's documents.
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ TEST (DocumentFiles, WritesNothingTheReaderWouldRefuseForItsSize)
 {
     const library_test::ScratchFolder scratch;
     const auto file = scratch.get().getChildFile ("a.vemtopreset");
+    const auto& library = vemto::libraryDocumentVocabulary();
 
     juce::ValueTree document ("PresetEntry");
     document.setProperty ("name", "Pad", nullptr);
@@ -51,16 +53,16 @@ TEST (DocumentFiles, WritesNothingTheReaderWouldRefuseForItsSize)
         document.setProperty ("tagList", document["tagList"].toString() + juce::String::repeatedString ("t", (int) (vemto::maxReadableDocumentBytes - size())), nullptr);
     ASSERT_EQ (size(), vemto::maxReadableDocumentBytes);
 
-    ASSERT_TRUE (vemto::writeDocumentFile (document, file));
+    ASSERT_TRUE (vemto::writeDocumentFile (document, file, library));
     EXPECT_EQ ((std::size_t) file.getSize(), vemto::maxReadableDocumentBytes);
-    EXPECT_TRUE (vemto::readDocumentFile (file).isEquivalentTo (document));
-    EXPECT_TRUE (vemto::readsBackEqual (document));
+    EXPECT_TRUE (vemto::readDocumentFile (file, library).isEquivalentTo (document));
+    EXPECT_TRUE (vemto::readsBackEqual (document, library));
 
     const auto written = document.createCopy();
     document.setProperty ("tagList", document["tagList"].toString() + "t", nullptr);
-    EXPECT_FALSE (vemto::readsBackEqual (document));
-    EXPECT_FALSE (vemto::writeDocumentFile (document, file));
-    EXPECT_TRUE (vemto::readDocumentFile (file).isEquivalentTo (written));
+    EXPECT_FALSE (vemto::readsBackEqual (document, library));
+    EXPECT_FALSE (vemto::writeDocumentFile (document, file, library));
+    EXPECT_TRUE (vemto::readDocumentFile (file, library).isEquivalentTo (written));
 }
 
 // The reader's refusals are tested with it; here, that documents reach it only from regular
@@ -74,17 +76,17 @@ TEST (DocumentFiles, ReadsLibraryDocumentsFromRegularFiles)
     juce::ValueTree document ("PatchMacro");
     document.setProperty ("name", "a & b", nullptr);
     document.appendChild (juce::ValueTree ("MacroParams"), nullptr);
-    ASSERT_TRUE (vemto::writeDocumentFile (document, file));
-    EXPECT_TRUE (vemto::readDocumentFile (file).isEquivalentTo (document));
+    ASSERT_TRUE (vemto::writeDocumentFile (document, file, vemto::libraryDocumentVocabulary()));
+    EXPECT_TRUE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isEquivalentTo (document));
 
     ASSERT_TRUE (file.replaceWithText ("<PatchMacro>" + juce::String::repeatedString (" ", 4 * 1024 * 1024) + "</PatchMacro>"));
-    EXPECT_FALSE (vemto::readDocumentFile (file).isValid()) << "over the limit";
+    EXPECT_FALSE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isValid()) << "over the limit";
     ASSERT_TRUE (file.replaceWithText ("<Other/>"));
-    EXPECT_FALSE (vemto::readDocumentFile (file).isValid()) << "no library document";
+    EXPECT_FALSE (vemto::readDocumentFile (file, vemto::libraryDocumentVocabulary()).isValid()) << "no library document";
 
     const auto fifo = folder.getChildFile ("fifo.macro");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_FALSE (vemto::readDocumentFile (fifo).isValid());
-    EXPECT_FALSE (vemto::readDocumentFile (folder).isValid());
+    EXPECT_FALSE (vemto::readDocumentFile (fifo, vemto::libraryDocumentVocabulary()).isValid());
+    EXPECT_FALSE (vemto::readDocumentFile (folder, vemto::libraryDocumentVocabulary()).isValid());
 }
 } // namespace

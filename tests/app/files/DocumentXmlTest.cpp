@@ -1,8 +1,10 @@
 // The XML reader of documents from files: what it refuses, what it keeps, and how long it takes.
 
+#include "DocumentNames.h"
 #include "DocumentXml.h"
 #include "DocumentTestSupport.h"
 #include "PresetTemplates.h"
+#include "SettingsVocabulary.h"
 
 #include <gtest/gtest.h>
 

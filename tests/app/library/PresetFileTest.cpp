@@ -1,6 +1,7 @@
 // Preset documents: written through the category's template, read back by their SoundPreset.
 
 #include "DocumentFiles.h"
+#include "DocumentNames.h"
 #include "LibraryTestSupport.h"
 #include "PresetFile.h"
 #include "PresetTemplates.h"
@@ -82,7 +83,7 @@ TEST (PresetFile, WrittenFilesAreCrlfXmlAndReadBack)
     ScratchFolder scratch;
     const auto target = scratch.get().getChildFile (padFileName);
     const auto document = makePresetDocument (1, soundPresetOf (distinctPatch()), padFileName);
-    ASSERT_TRUE (writeDocumentFile (document, target));
+    ASSERT_TRUE (writeDocumentFile (document, target, libraryDocumentVocabulary()));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (target.loadFileAsData (bytes));

@@ -4,6 +4,7 @@
 #include "LibraryTestSupport.h"
 #include "PresetFileNames.h"
 #include "PresetLibrary.h"
+#include "ProcessorPresetLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "LookAndFeelTestSupport.h"
-#include "PresetDialogParts.h"
+#include "DialogWindows.h"
 #include "ShowingWatcher.h"
 
 using vemto::DrovaToolBarComponent;
@@ -171,7 +171,7 @@ TEST_F (ToolBarOnScreenTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
-    for (auto focus : { vemto::presetDialog::DialogFocus::window, vemto::presetDialog::DialogFocus::firstControl })
+    for (auto focus : { vemto::dialogWindows::DialogFocus::window, vemto::dialogWindows::DialogFocus::firstControl })
     {
         auto probe = std::make_unique<juce::Component>();
         probe->setSize (400, 300);
@@ -184,7 +184,7 @@ TEST_F (ToolBarOnScreenTest, ADialogWindowIsFirstShownAtItsFinalSizeAndPlace)
         juce::DialogWindow::LaunchOptions options;
         options.content.setNonOwned (probe.get());
         options.useNativeTitleBar = false;
-        juce::Component::SafePointer<juce::DialogWindow> dialog (vemto::presetDialog::launchDialog (options, &editor, 350, 260, focus));
+        juce::Component::SafePointer<juce::DialogWindow> dialog (vemto::dialogWindows::launchDialog (options, &editor, 350, 260, focus));
         ASSERT_NE (dialog.getComponent(), nullptr);
 
         const auto expected = juce::Rectangle<int> (350, 260).withCentre (editor.getScreenBounds().getCentre());

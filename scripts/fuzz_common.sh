@@ -25,22 +25,18 @@ fuzz_options() { # target
 }
 
 # The inputs a short run starts from, copied into start-dir: every seed when their replay took
-# no more than a quarter of the run, else the named seeds (the project's own files and every
-# input that once failed) and an even spread of the others (named by their hash), as many as
-# load in that quarter. The seed stage has just run them all; loading them all again took an
-# unoptimised build's whole short run, which then fuzzed nothing.
+# no more than a quarter of the run, else an even spread of them, as many as load in that
+# quarter. The seed stage has just run them all (the project's own files and every input that
+# once failed among them); loading them all again took an unoptimised build's whole short run,
+# which then fuzzed nothing.
 copy_start_inputs() { # seeds-dir start-dir seconds replay-seconds
-    local seeds="$1" start="$2" seconds="$3" replay="$4" total wanted hashed step
+    local seeds="$1" start="$2" seconds="$3" replay="$4" total wanted
     mkdir -p "$start" && start=$(cd "$start" && pwd)
     total=$(ls "$seeds" | wc -l)
     wanted=$(( total * seconds / (4 * replay) ))
-    if [ "$wanted" -ge "$total" ]; then
-        cp "$seeds"/* "$start"/
-        return
-    fi
-    hashed=$(ls "$seeds" | grep -cE '^[0-9a-f]{40}$' || true)
-    step=$(( hashed / (wanted > 0 ? wanted : 1) + 1 ))
-    (cd "$seeds" && ls | awk -v step="$step" '!(length($0) == 40 && /^[0-9a-f]+$/) || ++n % step == 1' | xargs -r cp -t "$start")
+    [ "$wanted" -ge 1 ] || wanted=1
+    (cd "$seeds" && ls | awk -v step="$(( (total + wanted - 1) / wanted ))" 'NR % step == 1 || step == 1' \
+        | xargs -r cp -t "$start")
 }
 
 # Replays every seed of a target (the files the project writes and every input that ever

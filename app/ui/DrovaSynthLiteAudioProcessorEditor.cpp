@@ -78,6 +78,9 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
 void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
 {
     auto& button = toolBar.getZoomToggle();
+    zoomPlaceKeeper.stop(); // the last zoom's bounds are no longer the ones to keep
+    auto* windowOnScreen = getWindowOnScreen();
+    const auto windowBoundsBefore = windowOnScreen != nullptr ? windowOnScreen->getBounds() : juce::Rectangle<int>();
 
     // A width the user widened the window to stays across the zoom (when the other zoom's
     // own width is not larger still).
@@ -113,6 +116,9 @@ void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
 
     if (! zoomed)
         moveWindowBackAfterZoom();
+
+    if (windowOnScreen != nullptr && windowOnScreen == getWindowOnScreen())
+        zoomPlaceKeeper.keep (*windowOnScreen, windowBoundsBefore, windowOnScreen->getBounds());
 }
 
 juce::Component* DrovaSynthLiteAudioProcessorEditor::getWindowOnScreen() const

@@ -5,6 +5,7 @@
 #include "DrovaToolBarComponent.h"
 #include "MainComponent.h"
 #include "StripViewport.h"
+#include "ZoomPlaceKeeper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,8 @@ namespace vemto
     dragged larger, up to 5235 px, and a width dragged larger stays when the zoom changes. Once
     the editor's window is on screen, zooming in keeps the whole window inside its display's
     user area (moving it when needed) and zooming out puts the window back where it was before,
-    unless the user moved it while zoomed; where the zoomed window cannot fit at all, the zoom
+    unless the user moved it while zoomed (a window manager's late reports of the bounds before
+    a zoom are answered by asking for the zoom's again); where the zoomed window cannot fit at all, the zoom
     is refused and "1.5x" stays off.
 
     Views: the editor is built in the macro view (the strip's macro panel shown, filling the
@@ -118,6 +120,7 @@ private:
     };
     std::optional<ZoomPlaces> placesAroundZoom;
     bool windowIsZoomed = false;
+    ZoomPlaceKeeper zoomPlaceKeeper;
 
     WindowKeys windowKeys { *this };
     juce::Component::SafePointer<juce::Component> keyWindow;

@@ -5,17 +5,17 @@
 # each build's processor use, their ratio, each build's wake-ups per second of the message
 # thread and the timer thread, and the load average at the pair's start.
 #
-# Usage: bench/idle_side_by_side.sh BEFORE AFTER [pairs] [seconds] [--macro] [--wm]
+# Usage: bench/idle_side_by_side.sh BEFORE AFTER [pairs] [seconds] [--macro] [--wm] [--minimised|--restored]
 #   BEFORE, AFTER  paths to the two Vemtosynth binaries
 #   pairs          number of pairs (default 6)
 #   seconds        length of each count (default 20)
-#   --macro, --wm  passed to bench/idle_wakeups.sh
+#   --macro, --wm, --minimised, --restored  passed to bench/idle_wakeups.sh
 # Not a test: numbers depend on the machine and its load.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-before="${1:?usage: $0 BEFORE AFTER [pairs] [seconds] [--macro] [--wm]}"
-after="${2:?usage: $0 BEFORE AFTER [pairs] [seconds] [--macro] [--wm]}"
+before="${1:?usage: $0 BEFORE AFTER [pairs] [seconds] [--macro] [--wm] [--minimised|--restored]}"
+after="${2:?usage: $0 BEFORE AFTER [pairs] [seconds] [--macro] [--wm] [--minimised|--restored]}"
 shift 2
 pairs=6
 seconds=20
@@ -23,7 +23,7 @@ flags=()
 numbers=0
 for arg in "$@"; do
     case "$arg" in
-        --macro|--wm) flags+=("$arg") ;;
+        --macro|--wm|--minimised|--restored) flags+=("$arg") ;;
         *) if [ "$numbers" = 0 ]; then pairs="$arg"; numbers=1; else seconds="$arg"; fi ;;
     esac
 done

@@ -4,23 +4,29 @@
 # often each thread was switched in (voluntary plus involuntary context switches, which is
 # how often it woke) and how much processor time the whole process took.
 #
-# Usage: bench/idle_wakeups.sh path/to/Vemtosynth [seconds] [--wm] [--macro]
-#   seconds  length of the count (default 10)
-#   --wm     run openbox on the virtual display first
-#   --macro  switch to the macro view (padlock, DON'T SAVE) before counting
+# Usage: bench/idle_wakeups.sh path/to/Vemtosynth [seconds] [--wm] [--macro] [--minimised|--restored]
+#   seconds      length of the count (default 10)
+#   --wm         run openbox on the virtual display first
+#   --macro      switch to the macro view (padlock, DON'T SAVE) before counting
+#   --minimised  minimise the window before counting (under openbox; without a window manager,
+#                which nobody could minimise it with, unmap it as a window manager would)
+#   --restored   minimise it, then restore it, before counting
 # Prints one line per thread (name, wake-ups per second) and the process's processor use in
 # per cent of one core. Not a test: numbers depend on the machine and its load.
 set -euo pipefail
 
-app="$(realpath "${1:?usage: $0 path/to/Vemtosynth [seconds] [--wm] [--macro]}")"
+app="$(realpath "${1:?usage: $0 path/to/Vemtosynth [seconds] [--wm] [--macro] [--minimised|--restored]}")"
 shift
 seconds=10
 use_wm=0
 macro_view=0
+window_state=visible
 for arg in "$@"; do
     case "$arg" in
         --wm) use_wm=1 ;;
         --macro) macro_view=1 ;;
+        --minimised) window_state=minimised ;;
+        --restored) window_state=restored ;;
         *) seconds="$arg" ;;
     esac
 done
@@ -28,7 +34,8 @@ done
 if [ -z "${IDLE_WAKEUPS_INNER:-}" ]; then
     export IDLE_WAKEUPS_INNER=1
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$app" "$seconds" \
-        $([ "$use_wm" = 1 ] && echo --wm) $([ "$macro_view" = 1 ] && echo --macro)
+        $([ "$use_wm" = 1 ] && echo --wm) $([ "$macro_view" = 1 ] && echo --macro) \
+        $([ "$window_state" != visible ] && echo "--$window_state")
 fi
 
 home="$(mktemp -d)"
@@ -74,6 +81,15 @@ if [ "$macro_view" = 1 ]; then
         || { echo "the mode dialog did not close" >&2; exit 1; }
 fi
 
+if [ "$window_state" != visible ]; then
+    if [ "$use_wm" = 1 ]; then xdotool windowminimize "$window"; else xdotool windowunmap "$window"; fi
+    sleep 2
+    if [ "$window_state" = restored ]; then
+        if [ "$use_wm" = 1 ]; then xdotool windowactivate "$window"; else xdotool windowmap "$window"; fi
+        sleep 2
+    fi
+fi
+
 ticks_per_second=$(getconf CLK_TCK)
 
 # Thread id, name and switch count of every thread, one line each.
@@ -102,7 +118,7 @@ end=$(date +%s.%N)
 
 kill -0 "$pid" 2>/dev/null || { echo "the application exited while counting" >&2; exit 1; }
 
-echo "wake-ups per second over ${seconds} s ($( [ "$use_wm" = 1 ] && echo "openbox" || echo "no window manager" )$( [ "$macro_view" = 1 ] && echo ", macro view" || echo ", Deep Edit view" ))"
+echo "wake-ups per second over ${seconds} s ($( [ "$use_wm" = 1 ] && echo "openbox" || echo "no window manager" )$( [ "$macro_view" = 1 ] && echo ", macro view" || echo ", Deep Edit view" ), ${window_state})"
 join <(echo "$before" | sort -k1,1) <(echo "$after" | sort -k1,1) \
     | awk -v t="$(echo "$end - $start" | bc)" '{ rate = ($5 - $3) / t; total += rate; printf "  %-18s %8.1f\n", $2, rate }
                                             END { printf "  %-18s %8.1f\n", "all threads", total }'

@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
-  xvfb xauth xdotool imagemagick jackd2 strace openbox
+  xvfb xauth xdotool imagemagick jackd2 strace openbox x11-utils
   libexpat1-dev patch valgrind
   clang-14 libclang-rt-14-dev
   fonts-open-sans fonts-roboto-unhinted fonts-dejavu-core

@@ -8,7 +8,8 @@
 namespace vemto
 {
 /** Calls a function whenever a component may have started or stopped showing: it or any of
-    its parents was shown or hidden, its parents changed, or its window came or went. A
+    its parents was shown or hidden, its parents changed, its window came or went, or the window
+    was minimised or restored (the window's own visibility change). A
     component hears only of its own visibility, so a timer that should run only while its
     component can be seen needs this.
 

@@ -4,8 +4,7 @@
 // handled), so a window that asked for frames at the display's refresh rate for as long as it
 // existed kept that thread waking over a hundred times a second. The frames now come from a
 // timer file descriptor that the message thread's event loop polls, armed only while the
-// window wants frames. Idle, the timer thread only wakes ten times a second to keep its clock
-// fresh. The wake-ups are counted as the thread's voluntary context switches: the gap between
+// window wants frames. Idle, the timer thread only wakes for the timers that run. The wake-ups are counted as the thread's voluntary context switches: the gap between
 // the rates is wide enough that a loaded machine, which delays wake-ups but does not add them,
 // cannot close it.
 
@@ -128,8 +127,8 @@ TEST_F (IdleWindowFramesTest, AnAnimatedWindowsFramesWakeNoOtherThread)
     const auto frames = window.frames - framesBefore;
     const auto wakeUps = *timerThreadWakeUps() - *wakeUpsBefore;
 
-    // 60 frames a second; the timer thread wakes ten times a second to keep its clock fresh
-    // and twice for the Timer. A frame through the timer thread wakes it twice or more.
+    // 60 frames a second; the timer thread wakes about twice a tick of the Timer. A frame
+    // through the timer thread wakes it twice or more.
     EXPECT_GE (frames, 20) << "the window's frames did not run";
     EXPECT_LT (wakeUps, frames) << "the timer thread woke " << wakeUps << " times for " << frames << " frames";
 }

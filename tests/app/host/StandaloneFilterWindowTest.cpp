@@ -117,24 +117,38 @@ TEST_P (StandaloneFilterWindowPosition, IsRestoredFromSettingsAndSavedOnClose)
 // Once settled, the place saved is where the window is, however it was moved there.
 TEST (StandaloneFilterWindow, SavesWhereItIsOnceSettledAndThePlaceItWasPutAtBefore)
 {
+    // The window counts as settled half a second after it is shown. On a loaded machine a
+    // start can take longer than that by itself: a quit "just after showing" is tried again
+    // until one comes within the half second, and only those are held to the placed position.
+    constexpr juce::uint32 settleMilliseconds = 500;
+
     for (const auto settled : { false, true })
     {
-        TemporarySettings files;
-        auto settings = files.open();
-        settings->setValue ("windowX", 200);
-        settings->setValue ("windowY", 150);
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            TemporarySettings files;
+            auto settings = files.open();
+            settings->setValue ("windowX", 200);
+            settings->setValue ("windowY", 150);
 
-        auto window = openWindow (settings.get());
-        ASSERT_EQ (window->getPosition(), juce::Point<int> (200, 150));
+            const auto openedAt = juce::Time::getMillisecondCounter();
+            auto window = openWindow (settings.get());
+            ASSERT_EQ (window->getPosition(), juce::Point<int> (200, 150));
 
-        if (settled)
-            pumpMessagesUntil ([] { return false; }, 700);
+            if (settled)
+                pumpMessagesUntil ([] { return false; }, 700);
 
-        window->setTopLeftPosition (0, 0);
-        window = nullptr;
-        const auto expected = settled ? juce::Point<int> (0, 0) : juce::Point<int> (200, 150);
-        EXPECT_EQ (juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY")), expected)
-            << (settled ? "settled" : "just shown");
+            window->setTopLeftPosition (0, 0);
+            window = nullptr;
+
+            if (! settled && juce::Time::getMillisecondCounter() - openedAt >= settleMilliseconds)
+                continue; // this quit may have come after the window settled
+
+            const auto expected = settled ? juce::Point<int> (0, 0) : juce::Point<int> (200, 150);
+            EXPECT_EQ (juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY")), expected)
+                << (settled ? "settled" : "just shown");
+            break;
+        }
     }
 }
 

@@ -54,8 +54,9 @@ TEST (TimerThreadSleep, ATimerTwiceASecondWakesTheTimerThreadOnlyForItsTicks)
     const auto wakeUps = *timerThreadWakeUps() - wakeUpsBefore;
     const auto ticked = ticks.count - ticksBefore;
 
-    // A tick wakes the thread when it is due and when its message has been handled, now and then
-    // once more on the timer lock; waking every 100 ms added thirty in these three seconds.
+    // A tick wakes the thread once; the bound allows three, as a round cost before it stopped
+    // waiting for the message thread, so that this sleep is tested on its own. Waking every
+    // 100 ms added thirty in these three seconds.
     EXPECT_GE (ticked, 1);
     EXPECT_LE (wakeUps, 3 * ticked + 6) << wakeUps << " wake-ups for " << ticked << " ticks";
 }

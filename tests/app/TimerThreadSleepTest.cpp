@@ -94,3 +94,31 @@ TEST (TimerThreadSleep, ARoundOfTimersWakesTheTimerThreadOnce)
     EXPECT_GE (restarting.count, 1);
     EXPECT_LE (wakeUps, ticked + ticked / 4 + 4) << wakeUps << " wake-ups for " << ticked << " ticks";
 }
+
+TEST (TimerThreadSleep, ATimerStartedOrRestartedWhileTheThreadSleepsWaitsItsWholePeriod)
+{
+    // The thread counts its timers down from its last reading of the clock, taken before a sleep
+    // as long as its first timer's period (a second with no timer): a timer started or restarted
+    // during that sleep must not be charged for it. A loaded machine only makes ticks later.
+    struct FirstTick : juce::Timer
+    {
+        double at = 0;
+        void timerCallback() override
+        {
+            if (at == 0)
+                at = juce::Time::getMillisecondCounterHiRes();
+        }
+    };
+    for (const bool restarted : { false, true })
+    {
+        FirstTick tick;
+        if (restarted)
+            tick.startTimer (5000);
+        testing_support::pumpMessagesUntil ([] { return false; }, 700);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        tick.startTimer (300);
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return tick.at != 0; }, 5000));
+        EXPECT_GE (tick.at - started, 295.0) << (restarted ? "restarted" : "started");
+    }
+}

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <fcntl.h>
@@ -41,9 +42,22 @@ bool syncToDisk (const juce::File& item)
 }
 } // namespace
 
-bool replaceFileWithText (const juce::File& target, const juce::String& text)
+juce::MemoryBlock fileBytesOfText (const juce::String& text)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+    return bytes.getMemoryBlock();
+}
+
+bool replaceFileWithText (const juce::File& target, const juce::String& text, std::size_t maxBytes)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    const auto bytes = fileBytesOfText (text);
+
+    // A file its reader would refuse is never written: the save fails and the old one stays.
+    if (bytes.getSize() > maxBytes)
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -54,7 +68,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
         if (! out.openedOk())
             return false;
 
-        const auto written = out.writeText (text, false, false, "\r\n");
+        const auto written = out.write (bytes.getData(), bytes.getSize());
         out.flush();
 
         if (! written || out.getStatus().failed())
@@ -71,30 +85,33 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     return true;
 }
 
-namespace
+std::optional<juce::String> readableDocumentText (const juce::ValueTree& document, const DocumentVocabulary& vocabulary)
 {
-juce::ValueTree readDocumentText (const juce::String& text, const DocumentVocabulary& vocabulary)
-{
-    const auto xml = readDocumentXml (text, vocabulary);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    if (! document.isValid())
+        return std::nullopt;
+
+    auto text = document.toXmlString();
+    const auto bytes = fileBytesOfText (text);
+
+    if (bytes.getSize() > maxReadableDocumentBytes)
+        return std::nullopt;
+
+    const auto xml = readDocumentXml (bytes, vocabulary);
+    if (xml == nullptr || ! juce::ValueTree::fromXml (*xml).isEquivalentTo (document))
+        return std::nullopt;
+
+    return text;
 }
-} // namespace
 
 bool readsBackEqual (const juce::ValueTree& document, const DocumentVocabulary& vocabulary)
 {
-    return document.isValid() && readDocumentText (document.toXmlString(), vocabulary).isEquivalentTo (document);
+    return readableDocumentText (document, vocabulary).has_value();
 }
 
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target, const DocumentVocabulary& vocabulary)
 {
-    if (! document.isValid())
-        return false;
-
-    const auto text = document.toXmlString();
-    if (! readDocumentText (text, vocabulary).isEquivalentTo (document))
-        return false;
-
-    return replaceFileWithText (target, text);
+    const auto text = readableDocumentText (document, vocabulary);
+    return text.has_value() && replaceFileWithText (target, *text);
 }
 
 bool pathIsTaken (const juce::File& file)

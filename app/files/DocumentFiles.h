@@ -1,8 +1,11 @@
 #pragma once
 
 #include "DocumentXml.h"
+#include "RegularFileReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
 
 /*  Reading and writing XML documents (the library's preset and macro files), each against
     the vocabulary of its kind.
@@ -12,19 +15,28 @@
 
 namespace vemto
 {
-/** Writes `text` (UTF-8, no byte-order mark, "\r\n" line ends) to `target` through a hidden
-    temporary file in the same folder, which then replaces the target. The target is only
-    replaced when the whole text was written, so a failed write (missing folder, no
-    permission, full disk) leaves any previous file as it was. True when the target now holds
-    the text. */
-bool replaceFileWithText (const juce::File& target, const juce::String& text);
+/** The bytes replaceFileWithText writes for `text`: UTF-8 without a byte-order mark, every
+    line feed not after a carriage return made "\r\n". */
+juce::MemoryBlock fileBytesOfText (const juce::String& text);
 
-/** Whether the XML text JUCE writes of `document` reads back (readDocumentXml with
-    `vocabulary`) as a tree equal to it: what is saved must load again. */
+/** Writes `text` (as fileBytesOfText) to `target` through a hidden temporary file in the same
+    folder, which then replaces the target. The target is only replaced when the whole text
+    was written, so a failed write (missing folder, no permission, full disk) leaves any
+    previous file as it was; so does a text of more than `maxBytes` bytes, the most the file's
+    reader takes, which is not written at all. True when the target now holds the text. */
+bool replaceFileWithText (const juce::File& target, const juce::String& text,
+                          std::size_t maxBytes = maxReadableDocumentBytes);
+
+/** The XML text JUCE writes of `document` when its file (as replaceFileWithText writes it) is
+    within maxReadableDocumentBytes and reads back (readDocumentXml with `vocabulary`) as a
+    tree equal to it, else nothing: what is saved must load again. */
+std::optional<juce::String> readableDocumentText (const juce::ValueTree& document, const DocumentVocabulary& vocabulary);
+
+/** Whether readableDocumentText gives a text. */
 bool readsBackEqual (const juce::ValueTree& document, const DocumentVocabulary& vocabulary);
 
 /** Writes `document` as XML text to `target`, replacing it safely as above. False, and
-    nothing written, when the text would not read back equal. */
+    nothing written, when the file would not read back equal (readsBackEqual). */
 bool writeDocumentFile (const juce::ValueTree& document, const juce::File& target, const DocumentVocabulary& vocabulary);
 
 /** Whether anything at all (a dangling link too) is at `file`'s path. */

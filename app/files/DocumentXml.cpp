@@ -176,7 +176,7 @@ public:
 
     PreparedText run()
     {
-        for (std::size_t i = 0; i < in.size();)
+        for (std::size_t i = nextCandidate (0); i < in.size(); i = nextCandidate (i))
         {
             const auto rest = in.substr (i);
 
@@ -226,6 +226,18 @@ private:
     std::string& storage;
     std::size_t copiedUpTo = 0;
     bool rewritten = false;
+
+    /** The first byte from `from` on that can start a comment, a CDATA section, a reference or
+        a character of the block; most of a document is passed over here, byte by byte with
+        nothing else asked of it. */
+    std::size_t nextCandidate (std::size_t from) const
+    {
+        const auto* bytes = in.data();
+        auto i = from;
+        while (i < in.size() && bytes[i] != '<' && bytes[i] != '&' && bytes[i] != standInPrefix[0])
+            ++i;
+        return i;
+    }
 
     /** Puts the escape before the character of the block at `at`, as a character (not a
         reference) so that it stands in CDATA sections too. */
@@ -511,8 +523,13 @@ private:
 
 std::unique_ptr<juce::XmlElement> readDocumentXml (std::string_view text, const DocumentVocabulary& vocabulary)
 {
-    if (text.starts_with ("\xef\xbb\xbf"))
-        text.remove_prefix (3);
+    // One byte-order mark may start the text; expat would pass over a second one as well,
+    // which XML does not allow.
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (text.starts_with (byteOrderMark))
+        text.remove_prefix (byteOrderMark.size());
+    if (text.starts_with (byteOrderMark))
+        return nullptr;
 
     std::string storage;
     const auto prepared = prepareStandIns (text, storage);

@@ -64,8 +64,8 @@ private:
     std::vector<int> droppableDepths;
 };
 
-/** The root element of `text` (UTF-8; a leading byte-order mark is skipped), or null when it
-    is refused (see above). */
+/** The root element of `text` (UTF-8; one leading byte-order mark is skipped, a second
+    refused), or null when it is refused (see above). */
 std::unique_ptr<juce::XmlElement> readDocumentXml (std::string_view text, const DocumentVocabulary& vocabulary);
 
 /** The same for JUCE text (a settings value). */

@@ -6,6 +6,8 @@
 #include "SavedSettings.h"
 #include "SettingsVocabulary.h"
 
+#include <vector>
+
 namespace vemto
 {
 namespace
@@ -19,10 +21,14 @@ juce::String xmlValueText (const juce::XmlElement& element)
 {
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
+
+/** What a MIDI input's line in the file holds besides the element: its indent (three levels)
+    and the line end. */
+constexpr std::size_t midiInputLineExtraBytes = 8;
 } // namespace
 
-SettingsFile::SettingsFile (const juce::File& fileToUse, int saveDelayMs)
-    : juce::PropertySet (false), file (fileToUse), millisecondsBeforeSaving (saveDelayMs)
+SettingsFile::SettingsFile (const juce::File& fileToUse, int saveDelayMs, std::size_t maxFileBytes)
+    : juce::PropertySet (false), file (fileToUse), millisecondsBeforeSaving (saveDelayMs), maxBytes (maxFileBytes)
 {
     read();
 }
@@ -37,7 +43,7 @@ void SettingsFile::read()
     if (file == juce::File() || ! pathIsTaken (file))
         return;
 
-    const auto bytes = readRegularFile (file);
+    const auto bytes = readRegularFile (file, maxBytes);
     const auto xml = bytes.has_value() ? readDocumentXml (*bytes, settingsFileVocabulary()) : nullptr;
 
     if (xml == nullptr || ! xml->hasTagName (propertiesTag))
@@ -109,13 +115,8 @@ std::unique_ptr<juce::XmlElement> SettingsFile::xmlOf (const juce::String& key, 
     return setup;
 }
 
-bool SettingsFile::save()
+juce::XmlElement SettingsFile::makeDocument()
 {
-    const juce::ScopedLock lock (getLock());
-
-    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
-        return false;
-
     juce::XmlElement document (propertiesTag);
     const auto& properties = getAllProperties();
 
@@ -133,7 +134,69 @@ bool SettingsFile::save()
             entry->setAttribute (valueAttribute, value);
     }
 
-    if (! replaceFileWithText (file, document.toString()))
+    return document;
+}
+
+bool SettingsFile::leaveOutMidiInputs (juce::XmlElement& document, std::size_t bytesOver)
+{
+    std::vector<juce::XmlElement*> entries;
+    for (auto* entry : document.getChildIterator())
+        if (auto* setup = entry->getFirstChildElement(); setup != nullptr && setup->hasTagName ("DEVICESETUP"))
+            entries.push_back (entry);
+
+    std::size_t removed = 0;
+
+    for (auto entry = entries.rbegin(); entry != entries.rend() && removed < bytesOver; ++entry)
+    {
+        auto* setup = (*entry)->getFirstChildElement();
+        std::vector<const juce::XmlElement*> inputs;
+        for (auto* input : setup->getChildIterator())
+            inputs.push_back (input);
+
+        auto kept = inputs.size();
+        for (; kept > 0 && removed < bytesOver; --kept)
+            removed += (std::size_t) xmlValueText (*inputs[kept - 1]).getNumBytesAsUTF8() + midiInputLineExtraBytes;
+
+        if (kept == inputs.size())
+            continue;
+
+        // Rebuilt rather than cut from the end: the children are a list, walked for each one.
+        auto shortened = std::make_unique<juce::XmlElement> (setup->getTagName());
+        for (int i = 0; i < setup->getNumAttributes(); ++i)
+            shortened->setAttribute (setup->getAttributeName (i), setup->getAttributeValue (i));
+        for (auto i = kept; i > 0; --i)
+            shortened->prependChildElement (new juce::XmlElement (*inputs[i - 1]));
+
+        // What is written is what the settings hold from now on.
+        const auto key = (*entry)->getStringAttribute (nameAttribute);
+        const auto text = xmlValueText (*shortened);
+        getAllProperties().set (key, text);
+        xmlValues[key] = { text, std::make_unique<juce::XmlElement> (*shortened) };
+        (*entry)->replaceChildElement (setup, shortened.release());
+    }
+
+    return removed > 0;
+}
+
+bool SettingsFile::save()
+{
+    const juce::ScopedLock lock (getLock());
+
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    auto document = makeDocument();
+    auto text = document.toString();
+
+    // The estimate of what an input takes is close; a second pass covers what it missed.
+    for (auto size = fileBytesOfText (text).getSize(); size > maxBytes; size = fileBytesOfText (text).getSize())
+    {
+        if (! leaveOutMidiInputs (document, size - maxBytes))
+            return false;
+        text = document.toString();
+    }
+
+    if (! replaceFileWithText (file, text, maxBytes))
         return false;
 
     needsWriting = false;

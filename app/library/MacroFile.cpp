@@ -140,7 +140,8 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     if (! macroFolder.createDirectory())
         return MacroSaveResult::failed;
 
-    if (! readsBackEqual (document, libraryDocumentVocabulary()))
+    const auto text = readableDocumentText (document, libraryDocumentVocabulary());
+    if (! text.has_value())
         return MacroSaveResult::unreadableText;
 
     // Only the set's own earlier file may be replaced; one that cannot be read is kept aside.
@@ -160,8 +161,7 @@ MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::Fil
     }
 
     removeLeftoverTemporaryFiles (target);
-    return writeDocumentFile (document, target, libraryDocumentVocabulary()) ? MacroSaveResult::saved
-                                                                             : MacroSaveResult::failed;
+    return replaceFileWithText (target, *text) ? MacroSaveResult::saved : MacroSaveResult::failed;
 }
 
 juce::ValueTree readMacroDocument (const juce::File& file)

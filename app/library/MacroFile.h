@@ -44,7 +44,7 @@ enum class MacroSaveResult
     saved,          // the file is written
     unusableName,   // the name cleans to nothing or to a hidden file name; nothing written
     nameTaken,      // the file of the name holds another set; nothing written
-    unreadableText, // the set's text would not read back as it is; nothing written
+    unreadableText, // the set's file would not read back as it is (text or size); nothing written
     failed          // nothing could be written (no folder, write error)
 };
 
@@ -59,8 +59,9 @@ juce::File macroFileFor (const juce::File& macroFolder, const juce::String& macr
     that is already there is replaced (safely) only when it holds a set of exactly this
     name; any other set there is kept and the save refused with nameTaken. A file there that
     cannot be read as a macro set is set aside (setFileAside) and the set written in its
-    place, so it can never block the name. A document whose text would not read back equal
-    is refused with unreadableText. */
+    place, so it can never block the name. A document whose file would not read back equal
+    (a text the reader refuses, or a file past its size limit) is refused with unreadableText
+    before anything is written or set aside. */
 MacroSaveResult writeMacroFile (const juce::ValueTree& document, const juce::File& macroFolder, const juce::String& macroName);
 
 /** The PatchMacro document in `file`, or an invalid tree when the file is missing, unreadable,

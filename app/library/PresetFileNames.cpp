@@ -64,17 +64,21 @@ juce::String sanitizePresetFileName (const juce::String& fileName)
             cleaned += c;
     }
 
+    // Every character kept is ASCII, so a length in characters is one in bytes.
     const auto length = cleaned.length();
 
     if (length <= maxPresetFileNameLength)
         return cleaned;
 
-    // Too long: keep the tail ("_identifier.extension", or just ".extension") whole and
-    // shorten what comes before it; a tail longer than the limit is kept alone.
+    // Too long: keep the tail ("_identifier.extension", or ".extension") whole and shorten
+    // what comes before it. A "_" tail that does not fit is no identifier but part of the
+    // name, which is then shortened before its extension as a name without "_" is; only an
+    // extension that alone passes the limit is cut with the rest.
     const auto dot = extensionStart (cleaned);
     const auto underscore = lastUnderscoreBefore (cleaned, dot);
-    const auto tailStart = underscore >= 0 ? underscore : dot;
-    const auto headLength = juce::jmax (0, maxPresetFileNameLength - (length - tailStart));
+    const auto fits = [&] (int start) { return start >= 0 && length - start <= maxPresetFileNameLength; };
+    const auto tailStart = fits (underscore) ? underscore : fits (dot) ? dot : length;
+    const auto headLength = maxPresetFileNameLength - (length - tailStart);
     return cleaned.substring (0, headLength) + cleaned.substring (tailStart);
 }
 

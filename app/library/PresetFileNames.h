@@ -11,14 +11,26 @@
 
 namespace vemto
 {
-/** The longest file name the library writes. */
+/** The longest file name the library writes, in bytes (every allowed character is one). */
 constexpr int maxPresetFileNameLength = 63;
+
+/** What a save's hidden temporary file adds to the name of the file it replaces: ".",
+    "_temp" and up to eight hexadecimal digits (DocumentFiles' replaceFileWithText). */
+constexpr int temporaryFileNameExtraBytes = 14;
+
+/** The longest file name the file systems the library lives on take. */
+constexpr int maxFileSystemNameBytes = 255;
+
+static_assert (maxPresetFileNameLength + temporaryFileNameExtraBytes <= maxFileSystemNameBytes,
+               "a library file must leave room for the temporary file its save writes first");
 
 /** Index of the first character of `text` that a preset file name may not hold, or -1. */
 int findInvalidFileNameChar (const juce::String& text);
 
-/** `fileName` with every invalid character removed, cut to 63 characters by shortening what
-    comes before the "_identifier" tail (or before the extension when there is no "_"). */
+/** `fileName` with every invalid character removed, cut to 63 bytes by shortening what comes
+    before the "_identifier.extension" tail when that fits the limit, else what comes before the
+    extension (a "_" that is not followed by an identifier is part of the name), else the
+    whole. */
 juce::String sanitizePresetFileName (const juce::String& fileName);
 
 /** `name` (cut so the result fits the library's limits) + "_" + 32 hex digits + `extension`.

@@ -74,8 +74,10 @@ void loadAnyFile (EngineAudioSource& wrapper, const std::uint8_t* data, std::siz
 
     const auto folder = juce::File (fuzz::scratchFolder()).getChildFile ("saved");
     const auto result = vemto::saveMacroFile (wrapper, first.slots, first.macroName, first.currentMacroFile, folder);
-    if (result != vemto::MacroSaveResult::saved)
+    if (result == vemto::MacroSaveResult::unusableName && vemto::macroFileFor (folder, first.macroName) == juce::File())
         return; // a name that cannot name a file
+    if (result != vemto::MacroSaveResult::saved)
+        __builtin_trap(); // a set that loaded, of any name, saves
 
     const LoadedSet again (wrapper, vemto::macroFileFor (folder, first.macroName));
     if (! again.accepted || again.macroName != first.macroName)

@@ -53,6 +53,14 @@ write("fuzz_macro_file", "fault_huge_numbers",
       '<?xml version="1.0" encoding="UTF-8"?>\n<PatchMacro name="n"><SoundPreset name=""><SynthPatch mode="Lead"/></SoundPreset>'
       '<MacroParams><Parameter name="k" vfx="99999999999999999999" index="-99999999999999999999" defaultValue="1e99999999999">'
       '<Destination param="3" weight="-1e99999999999"/></Parameter></MacroParams></PatchMacro>')
+# Sets whose names kept a long "_" tail whole in their file name, which with the save's
+# temporary file passed the file system's 255 bytes: the save failed. And a set behind two
+# byte-order marks, which XML does not allow and which loaded.
+with open(os.path.join(CORPUS, "fuzz_macro_file", "saved.macro"), "rb") as saved:
+    SAVED_SET = saved.read()
+write("fuzz_macro_file", "fault_long_name_with_underscore", SAVED_SET.replace(b'name="saved"', b'name="My_' + b"a" * 248 + b'"', 1))
+write("fuzz_macro_file", "fault_long_name_after_underscore", SAVED_SET.replace(b'name="saved"', b'name="_' + b"a" * 300 + b'"', 1))
+write("fuzz_macro_file", "fault_two_byte_order_marks", b"\xef\xbb\xbf\xef\xbb\xbf" + SAVED_SET)
 write("fuzz_settings", "fault_huge_numbers",
       '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="windowX" val="-2147483648"/>'
       '<VALUE name="windowY" val="99999999999999999999"/><VALUE name="shouldMuteInput" val="1e99999999999"/>'

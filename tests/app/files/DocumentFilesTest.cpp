@@ -29,6 +29,40 @@ TEST (DocumentFiles, ReplacesWholeFilesAndLeavesThemOnFailure)
     EXPECT_FALSE (vemto::replaceFileWithText (folder, "x"));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_FALSE (vemto::replaceFileWithText (juce::File(), "x"));
+
+    // Never more than the file's reader takes: the old file stays.
+    EXPECT_TRUE (vemto::replaceFileWithText (target, "12345\n", 7));
+    EXPECT_FALSE (vemto::replaceFileWithText (target, "123456\n", 7));
+    EXPECT_EQ (target.loadFileAsString(), "12345\r\n");
+}
+
+// A document whose file would pass the reader's limit is not written (a preset's template
+// part or a macro set's names are what could grow); one at the limit is, and reads back.
+TEST (DocumentFiles, WritesNothingTheReaderWouldRefuseForItsSize)
+{
+    const library_test::ScratchFolder scratch;
+    const auto file = scratch.get().getChildFile ("a.vemtopreset");
+    const auto& library = vemto::libraryDocumentVocabulary();
+
+    juce::ValueTree document ("PresetEntry");
+    document.setProperty ("name", "Pad", nullptr);
+    document.setProperty ("description", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 500000), nullptr);
+    document.setProperty ("tagList", "#", nullptr);
+    const auto size = [&] { return vemto::fileBytesOfText (document.toXmlString()).getSize(); };
+    for (int tries = 0; tries < 4 && size() < vemto::maxReadableDocumentBytes; ++tries) // lines wrap as it grows
+        document.setProperty ("tagList", document["tagList"].toString() + juce::String::repeatedString ("t", (int) (vemto::maxReadableDocumentBytes - size())), nullptr);
+    ASSERT_EQ (size(), vemto::maxReadableDocumentBytes);
+
+    ASSERT_TRUE (vemto::writeDocumentFile (document, file, library));
+    EXPECT_EQ ((std::size_t) file.getSize(), vemto::maxReadableDocumentBytes);
+    EXPECT_TRUE (vemto::readDocumentFile (file, library).isEquivalentTo (document));
+    EXPECT_TRUE (vemto::readsBackEqual (document, library));
+
+    const auto written = document.createCopy();
+    document.setProperty ("tagList", document["tagList"].toString() + "t", nullptr);
+    EXPECT_FALSE (vemto::readsBackEqual (document, library));
+    EXPECT_FALSE (vemto::writeDocumentFile (document, file, library));
+    EXPECT_TRUE (vemto::readDocumentFile (file, library).isEquivalentTo (written));
 }
 
 // The reader's refusals are tested with it; here, that documents reach it only from regular

@@ -56,6 +56,8 @@ TEST (DocumentXml, RefusesWhatNoLibraryDocumentHolds)
         { "written form", declaration + "<PresetEntry name=\"a &amp; b\" mode='Lead'>\r\n  <SoundPreset/>\r\n</PresetEntry>\r\n", true },
         { "comments, CDATA, references", "<!-- x --><PresetEntry><!-- <b> --><![CDATA[<c>]]>t&#65;&#x42;&lt;<SoundPreset /></PresetEntry><!-- y -->", true },
         { "byte-order mark", "\xef\xbb\xbf<PatchMacro/>", true },
+        { "two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf<PatchMacro/>", false },
+        { "byte-order mark after the declaration", declaration + "\xef\xbb\xbf<PatchMacro/>", false },
         { "nested 64 deep", repeated ("<Parameter>", 64) + repeated ("</Parameter>", 64), true },
         { "nested 65 deep", repeated ("<Parameter>", 65) + repeated ("</Parameter>", 65), false },
         // A hidden processing instruction behind an entity that is no entity.

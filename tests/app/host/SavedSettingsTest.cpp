@@ -198,6 +198,92 @@ TEST (SavedSettings, ALargeFileIsReadOnce)
     EXPECT_EQ (readValues.getValue ("k99999"), "99999");
 }
 
+/** JUCE's PropertiesFile form of a device set-up with `inputs` MIDI inputs and a window place. */
+juce::StringPairArray writeWithJuce (const juce::File& file, int inputs)
+{
+    juce::PropertiesFile juceFile (file, juceOptions());
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "ALSA");
+    for (int i = inputs; --i >= 0;) // put in front, last first: appending walks the list
+    {
+        auto* input = new juce::XmlElement ("MIDIINPUT");
+        input->setAttribute ("name", "Keyboard " + juce::String (i));
+        input->setAttribute ("identifier", "hw:" + juce::String (i));
+        setup.prependChildElement (input);
+    }
+    juceFile.setValue ("audioSetup", &setup);
+    juceFile.setValue ("windowX", 10);
+    juceFile.save();
+    return juceFile.getAllProperties();
+}
+
+// The device manager keeps every MIDI input it ever enabled, so the file grows with them: a
+// file of 120,000 inputs (5.5 MB) is read whole, and what is saved of it reads back whole.
+TEST (SavedSettings, TensOfThousandsOfMidiInputsReadBackWhole)
+{
+    const library_test::ScratchFolder scratch;
+    const auto file = scratch.get().getChildFile ("Vemtosynth.settings");
+    auto written = writeWithJuce (file, 120000);
+    ASSERT_GT (file.getSize(), 5000000);
+
+    {
+        SettingsFile read (file, -1);
+        EXPECT_EQ (read.getFile(), file);
+        EXPECT_EQ (read.getAllProperties(), written);
+        const auto setup = readSettingsAudioSetup (read, "audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getNumChildElements(), 120000);
+
+        read.setValue ("windowY", 20);
+        ASSERT_TRUE (read.saveIfNeeded());
+        written.set ("windowY", "20");
+    }
+
+    EXPECT_EQ (SettingsFile (file, -1).getAllProperties(), written);
+    EXPECT_EQ (juce::PropertiesFile (file, juceOptions()).getAllProperties(), written);
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "nothing set aside";
+}
+
+// A save that would pass the size limit leaves out the inputs listed last (those the device
+// manager remembers but no longer sees) until it fits, and the settings hold what was written;
+// one that cannot fit is not written at all.
+TEST (SavedSettings, SavesStayWithinTheReadersLimit)
+{
+    const library_test::ScratchFolder scratch;
+    const auto juceFile = scratch.get().getChildFile ("Juce.settings");
+    writeWithJuce (juceFile, 30000);
+    const auto juceFileSize = (std::size_t) juceFile.getSize();
+    SettingsFile large (juceFile, -1, juceFileSize);
+    const auto all = readSettingsAudioSetup (large, "audioSetup");
+    ASSERT_NE (all, nullptr);
+
+    const auto limit = juceFileSize / 2;
+    const auto file = scratch.get().getChildFile ("Vemtosynth.settings");
+    SettingsFile settings (file, -1, limit);
+    for (const auto& key : large.getAllProperties().getAllKeys())
+        settings.setValue (key, large.getValue (key));
+    settings.setValue ("windowY", 20);
+    ASSERT_TRUE (settings.saveIfNeeded());
+    EXPECT_LE ((std::size_t) file.getSize(), limit);
+    EXPECT_GT ((std::size_t) file.getSize(), limit - 2000) << "no more inputs left out than needed";
+
+    SettingsFile again (file, -1, limit);
+    EXPECT_EQ (again.getAllProperties(), settings.getAllProperties());
+    EXPECT_EQ (again.getValue ("windowX"), "10");
+    EXPECT_EQ (again.getValue ("windowY"), "20");
+    const auto kept = readSettingsAudioSetup (again, "audioSetup");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_GT (kept->getNumChildElements(), 10000);
+    EXPECT_LT (kept->getNumChildElements(), 20000);
+    for (int i = 0; i < kept->getNumChildElements(); ++i)
+        ASSERT_TRUE (kept->getChildElement (i)->isEquivalentTo (all->getChildElement (i), false)) << i;
+
+    const auto before = file.loadFileAsString();
+    settings.setValue ("huge", juce::String::repeatedString ("x", (int) limit));
+    EXPECT_FALSE (settings.saveIfNeeded());
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+
 // In a folder where nothing can be renamed, a damaged file stays where it is: neither read nor
 // overwritten. A readable one there is read.
 TEST (SavedSettings, AnUnreadableFileThatCannotBeMovedIsNeitherReadNorReplaced)

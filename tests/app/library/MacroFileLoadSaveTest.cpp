@@ -1,9 +1,11 @@
 // Saving the macro table with the wrapper's Lead sound as a macro file and loading it back.
 
+#include "DocumentFiles.h"
 #include "EngineAudioSource.h"
 #include "LibraryListing.h"
 #include "LibraryTestSupport.h"
 #include "MacroFile.h"
+#include "PresetFileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,143 @@ TEST (MacroFileLoadSave, NamesThatCannotNameAFileAreRefused)
     const auto written = scratch.get().findChildFiles (juce::File::findFiles, true, "*");
     ASSERT_EQ (written.size(), 1);
     EXPECT_EQ (written[0].getParentDirectory(), folder);
+}
+
+juce::String repeated (const char* utf8, int times)
+{
+    return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times);
+}
+
+// Every name the edit window takes saves, is listed and loads back, or names no file at all
+// (nothing of it is a file name character). However long the name, with or without "_", its
+// file name stays within 63 bytes, which leaves the hidden temporary file a save writes first
+// within the file system's 255.
+TEST (MacroFileLoadSave, NamesOfAnyLengthSaveListAndLoadBack)
+{
+    const auto letters = [] (int n) { return repeated ("a", n); };
+    const auto twoByte = "\xc3\xa9", threeByte = "\xe2\x82\xac", fourByte = "\xf0\x9f\x8e\xb9";
+    const struct
+    {
+        juce::String name;
+        bool namesAFile;
+    } cases[] = {
+        { letters (57), true }, // 63 bytes with ".macro"
+        { letters (58), true },
+        { letters (250), true },
+        { "My_" + letters (248), true },
+        { "My_" + letters (250), true },
+        { "_" + letters (300), true },
+        { letters (300) + "_", true },
+        { letters (30) + "_" + letters (26), true }, // a "_" tail that fits
+        { letters (30) + "_" + letters (27), true },
+        { repeated (twoByte, 200), false },
+        { repeated (twoByte, 200) + "_" + letters (100), true },
+        { "a_" + repeated (threeByte, 100), true },
+        { repeated (threeByte, 85) + letters (60), true },
+        { repeated (fourByte, 64) + "_", true },
+        { repeated (fourByte, 70) + "_" + letters (250), true },
+        { letters (56) + repeated (fourByte, 10) + "b_c", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        MacroSynth source;
+        source.macroName = c.name;
+        source.slots[0].name = "A";
+        const auto result = saveMacroFile (source.wrapper, source.slots, source.macroName, {}, scratch.get());
+
+        if (! c.namesAFile)
+        {
+            EXPECT_EQ (result, MacroSaveResult::unusableName) << c.name;
+            continue;
+        }
+
+        ASSERT_EQ (result, MacroSaveResult::saved) << c.name;
+        const auto listed = listRegularFiles (scratch.get(), false).files;
+        ASSERT_EQ (listed.size(), 1) << c.name;
+        EXPECT_LE ((int) listed[0].getFileName().getNumBytesAsUTF8(), maxPresetFileNameLength) << c.name;
+
+        MacroSynth loaded;
+        ASSERT_TRUE (loaded.load (listed[0])) << c.name;
+        EXPECT_EQ (loaded.macroName, c.name);
+        EXPECT_TRUE (loaded.save (scratch.get())) << c.name;
+        EXPECT_EQ (listRegularFiles (scratch.get(), false).files.size(), 1) << c.name;
+    }
+}
+
+// A set whose file the reader would refuse for its size is refused before anything is written
+// or set aside, with the answer for text that cannot be saved; up to the limit it saves and
+// loads back.
+TEST (MacroFileLoadSave, TextsUpToTheReadersLimitSaveAndNoFurther)
+{
+    ScratchFolder scratch;
+    MacroSynth synth;
+    synth.macroName = "Big";
+    const auto fileBytes = [&]
+    {
+        const auto document = makeMacroDocument (synth.slots, synth.macroName, synth.leadPatch(), false, {});
+        return fileBytesOfText (document.toXmlString()).getSize();
+    };
+
+    synth.slots[0].name = "Small";
+    ASSERT_TRUE (synth.save (scratch.get()));
+    const auto file = scratch.get().getChildFile ("Big.macro");
+    const auto smallFile = file.loadFileAsString();
+
+    // 4-byte characters most of the way (JUCE writes each as a 9-byte reference), letters for
+    // the last bytes.
+    synth.slots[0].name = repeated ("\xf0\x9f\x8e\xb9", (int) (maxReadableDocumentBytes - 10000) / 9);
+    synth.slots[1].name = "P";
+    synth.slots[1].param[0] = "77" + repeated ("x", 100); // long enough to have its own line
+    synth.slots[1].param[0] += repeated ("x", (int) (maxReadableDocumentBytes - fileBytes()));
+    ASSERT_EQ (fileBytes(), maxReadableDocumentBytes);
+
+    synth.slots[1].param[0] += "x";
+    EXPECT_EQ (saveMacroFile (synth.wrapper, synth.slots, synth.macroName, {}, scratch.get()), MacroSaveResult::unreadableText);
+    EXPECT_EQ (file.loadFileAsString(), smallFile);
+    EXPECT_EQ (listRegularFiles (scratch.get(), false).files.size(), 1) << "nothing set aside";
+
+    synth.slots[1].param[0] = synth.slots[1].param[0].dropLastCharacters (1);
+    ASSERT_TRUE (synth.save (scratch.get()));
+    EXPECT_EQ ((std::size_t) file.getSize(), maxReadableDocumentBytes);
+
+    MacroSynth loaded;
+    ASSERT_TRUE (loaded.load (file));
+    EXPECT_EQ (loaded.slots[0].name, synth.slots[0].name);
+    EXPECT_EQ (loaded.slots[1].param[0], synth.slots[1].param[0]);
+
+    // The reader's limit is the same: a byte more and the file does not load.
+    const auto tooLarge = file.getSiblingFile ("Other.macro");
+    juce::MemoryOutputStream bytes;
+    bytes << file.loadFileAsString() << " ";
+    ASSERT_TRUE (tooLarge.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    EXPECT_FALSE (loaded.load (tooLarge));
+}
+
+// XML takes one byte-order mark at the start of a file, not two.
+TEST (MacroFileLoadSave, OneByteOrderMarkIsReadNotTwo)
+{
+    ScratchFolder scratch;
+    MacroSynth synth;
+    synth.macroName = "Set";
+    ASSERT_TRUE (synth.save (scratch.get()));
+    const auto saved = scratch.get().getChildFile ("Set.macro");
+
+    const auto withMarks = [&] (int marks)
+    {
+        juce::MemoryOutputStream bytes;
+        for (int i = 0; i < marks; ++i)
+            bytes.write ("\xef\xbb\xbf", 3);
+        bytes << saved.loadFileAsString();
+        const auto file = scratch.get().getChildFile ("Marks" + juce::String (marks) + ".macro");
+        file.replaceWithData (bytes.getData(), bytes.getDataSize());
+        return file;
+    };
+
+    EXPECT_TRUE (synth.load (withMarks (1)));
+    EXPECT_FALSE (synth.load (withMarks (2)));
+    EXPECT_FALSE (synth.load (withMarks (3)));
 }
 
 TEST (MacroFileLoadSave, ForeignFilesOnlyBecomeTheCurrentFile)

@@ -60,9 +60,11 @@ TEST (PresetFileNames, LongNamesAreCutBeforeTheirTail)
     EXPECT_EQ (sanitizePresetFileName (seventy + ".macro"), seventy.substring (0, 57) + ".macro");
     EXPECT_EQ (sanitizePresetFileName (seventy + "_tail.x"), seventy.substring (0, 56) + "_tail.x");
 
-    // A tail longer than the limit is kept alone.
-    const auto longTail = "_" + seventy + ".ext";
-    EXPECT_EQ (sanitizePresetFileName ("name" + longTail), longTail);
+    // A "_" tail longer than the limit is no identifier but part of the name, shortened before
+    // the extension; an extension longer than the limit is cut with the rest.
+    EXPECT_EQ (sanitizePresetFileName ("name_" + seventy + ".ext"), ("name_" + seventy).substring (0, 59) + ".ext");
+    EXPECT_EQ (sanitizePresetFileName ("_" + seventy + ".macro"), ("_" + seventy).substring (0, 57) + ".macro");
+    EXPECT_EQ (sanitizePresetFileName ("name." + seventy), ("name." + seventy).substring (0, 63));
 }
 
 TEST (PresetFileNames, ReadsTheIdentifierOnlyFromExactly32Digits)

@@ -3,6 +3,7 @@
 #include "EngineAudioSource.h"
 #include "LibraryTestSupport.h"
 #include "PresetFileNames.h"
+#include "PresetFile.h"
 #include "PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,43 @@ TEST (PresetLibrarySave, ExportsToAChosenExistingFolder)
     EXPECT_FALSE (library.bassModeShown);
     EXPECT_EQ (exportFolder.get().getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (library.filesIn ("Lead").size(), 0);
+}
+
+// Every name the save dialog takes (one whose file would not be listed blank) saves, is listed
+// and loads; its file name stays within 63 bytes however long the name, with or without "_",
+// which leaves the hidden temporary file a save writes first within the file system's 255.
+TEST (PresetLibrarySave, NamesOfAnyLengthSaveListAndLoad)
+{
+    const auto repeated = [] (const char* utf8, int times)
+    {
+        return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times);
+    };
+    const auto letters = [&] (int n) { return repeated ("a", n); };
+    const auto twoByte = "\xc3\xa9", threeByte = "\xe2\x82\xac", fourByte = "\xf0\x9f\x8e\xb9";
+    const juce::String names[] = {
+        letters (18), // 63 bytes with "_", the identifier and ".vemtopreset"
+        letters (19),
+        letters (300),
+        "My_" + letters (248),
+        letters (300) + "_",
+        letters (5) + "_" + letters (300),
+        "x" + repeated (twoByte, 200),
+        "x" + repeated (threeByte, 100) + "_" + letters (100),
+        "ab" + repeated (fourByte, 70) + letters (250),
+        letters (17) + repeated (fourByte, 10) + "b_c",
+    };
+
+    Library library;
+    for (const auto& name : names)
+    {
+        ASSERT_EQ (library.save ("Chords", name), Result::saved) << name;
+        const auto files = library.filesIn ("Chords");
+        ASSERT_EQ (files.size(), 1) << name;
+        EXPECT_LE ((int) files[0].getFileName().getNumBytesAsUTF8(), maxPresetFileNameLength) << name;
+        EXPECT_EQ (listLibraryPresets (library.folders, "chord").size(), 1) << name;
+        EXPECT_TRUE (loadPresetFile (library.wrapper, [] (bool) {}, files[0])) << name;
+        ASSERT_TRUE (files[0].deleteFile());
+    }
 }
 
 TEST (PresetLibrarySave, UnusableCategoriesAndFileNamesWriteNothing)

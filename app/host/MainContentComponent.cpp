@@ -77,14 +77,14 @@ void Content::resized()
     if (shouldShowNotification)
         notification.setBounds (area.removeFromTop (NotificationArea::height));
 
+    // The editor keeps its own size: only the zoom and the editor's resize corner choose it, and
+    // the window follows. A size the system reports for the window can be one it was asked for
+    // earlier (a window manager confirms each request in turn); handed to the editor, it would
+    // become the window's next request and outlast the latest one.
     if (editor != nullptr)
     {
         const auto inverse = editor->getTransform().inverted();
-        const auto topLeft = area.getTopLeft().toFloat().transformedBy (inverse);
-        const auto editorArea = editor->getLocalArea (this, area.toFloat())
-                                    .withPosition (topLeft)
-                                    .toNearestInt();
-        editor->setBoundsConstrained (editorArea);
+        editor->setTopLeftPosition (area.getTopLeft().toFloat().transformedBy (inverse).roundToInt());
     }
 }
 

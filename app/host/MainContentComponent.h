@@ -8,7 +8,7 @@ namespace vemto
 /** The window's content: the processor's editor (JUCE's generic editor for a processor that
     has none), and above it, while the audio input is muted for a processor that could feed
     back, a notice strip with a "Settings..." button. The content follows the editor's size
-    and zoom, and the window follows the content. */
+    and zoom, and the window follows the content; never the other way round. */
 class StandaloneFilterWindow::MainContentComponent final : public juce::Component,
                                                           private juce::Value::Listener,
                                                           private juce::Button::Listener,

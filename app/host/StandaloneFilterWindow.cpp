@@ -2,6 +2,7 @@
 
 #include "MainContentComponent.h"
 #include "SavedSettings.h"
+#include "WindowPlacement.h"
 
 #include <BinaryData.h>
 
@@ -13,17 +14,24 @@ namespace
 const char* const windowXKey = "windowX";
 const char* const windowYKey = "windowY";
 
-/** True when some of the title bar of a window at `bounds` would lie on a display, so that
-    the user can still reach and drag it. */
-bool titleBarIsOnScreen (juce::Rectangle<int> bounds, int titleBarHeight)
+// A window manager takes a new window into its frame and places it within moments of its
+// showing; what the window hears of its place meanwhile can be the frame's first corner. Once
+// this long on screen, the window is where its user or the window manager put it.
+constexpr juce::uint32 settleMilliseconds = 500;
+
+juce::Array<juce::Rectangle<int>> displayUserAreas()
 {
-    const auto titleBar = bounds.withHeight (juce::jmax (1, titleBarHeight));
-
+    juce::Array<juce::Rectangle<int>> areas;
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        if (display.userArea.intersects (titleBar))
-            return true;
+        areas.add (display.userArea);
+    return areas;
+}
 
-    return false;
+juce::Rectangle<int> mainUserArea()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return {};
 }
 } // namespace
 
@@ -69,8 +77,9 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     if (auto* settings = pluginHolder->getSettings())
     {
-        settings->setValue (windowXKey, chosenPosition.x);
-        settings->setValue (windowYKey, chosenPosition.y);
+        const auto position = positionToSave();
+        settings->setValue (windowXKey, position.x);
+        settings->setValue (windowYKey, position.y);
     }
 
     pluginHolder->stopPlaying();
@@ -103,15 +112,20 @@ void StandaloneFilterWindow::restoreWindowPosition()
         y = readSettingsInt (*settings, windowYKey, noSavedPosition);
     }
 
-    const juce::Rectangle<int> saved { x, y, getWidth(), getHeight() };
+    const auto size = getLocalBounds();
 
-    // A position saved on a display that is no longer there would hide the window.
-    if (x == noSavedPosition || y == noSavedPosition || ! titleBarIsOnScreen (saved, getTitleBarHeight()))
-        centreWithSize (getWidth(), getHeight());
+    if (x == noSavedPosition || y == noSavedPosition)
+        setBounds (WindowPlacement::centredWithin (size, mainUserArea()));
     else
-        setBoundsConstrained (saved);
+        setBoundsConstrained (WindowPlacement::restoredBounds (size.withPosition (x, y), displayUserAreas(), mainUserArea()));
 
-    chosenPosition = getPosition();
+    placedPosition = getPosition();
+}
+
+juce::Point<int> StandaloneFilterWindow::positionToSave() const
+{
+    const auto settled = shownAt.has_value() && juce::Time::getMillisecondCounter() - *shownAt >= settleMilliseconds;
+    return settled ? getPosition() : placedPosition;
 }
 
 void StandaloneFilterWindow::resized()
@@ -124,28 +138,14 @@ void StandaloneFilterWindow::visibilityChanged()
 {
     DocumentWindow::visibilityChanged();
 
+    if (isVisible() && isOnDesktop() && ! shownAt.has_value())
+        shownAt = juce::Time::getMillisecondCounter();
+
     // JUCE places a window again when it makes its first picture, at the place it believes the
     // window is in then; made later, a window manager's notice read meanwhile (the window
     // taken into its frame, before the frame has moved) can have it believe the screen's corner.
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
         peer->performAnyPendingRepaintsNow();
-}
-
-void StandaloneFilterWindow::mouseDrag (const juce::MouseEvent& event)
-{
-    // Dragging the title bar moves the window: the user's choice.
-    DocumentWindow::mouseDrag (event);
-    chosenPosition = getPosition();
-}
-
-void StandaloneFilterWindow::moved()
-{
-    DocumentWindow::moved();
-
-    // The window manager's own means of moving the window hold a mouse button too, while
-    // keeping the presses from the window: the system's button state tells.
-    if (isOnDesktop() && juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
-        chosenPosition = getPosition();
 }
 
 void StandaloneFilterWindow::closeButtonPressed()

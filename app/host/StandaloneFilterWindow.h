@@ -2,13 +2,19 @@
 
 #include "StandalonePluginHolder.h"
 
+#include <optional>
+
 namespace vemto
 {
 
 /** The application's only window: shows the processor's editor below a title bar with no
     title text, whose small gear button opens the "Audio/MIDI Settings" dialog. It owns the
     plug-in holder and remembers its position in "windowX" and "windowY" (-100: none saved):
-    the place it was opened at, or the one the user last dragged it to.
+    where it is at quit, however it got there (dragged, moved by the window manager's keys or
+    by another program), once it has settled on screen.
+
+    It opens centred, or at the saved place; always with the left end of its title bar (the
+    close, minimise and gear buttons) on a display, and as much of the window as fits.
 
     Where the editor leaves pixels unpainted the desktop shows through, on platforms that can
     show see-through windows; elsewhere the window is drawn opaque. */
@@ -28,8 +34,6 @@ public:
     ~StandaloneFilterWindow() override;
 
     void resized() override;
-    void moved() override;
-    void mouseDrag (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void closeButtonPressed() override;
 
@@ -47,11 +51,11 @@ private:
     void buttonClicked (juce::Button* button) override;
     void setUpOptionsButton();
     void restoreWindowPosition();
+    juce::Point<int> positionToSave() const;
 
-    // The place saved at quit: where the window was put at start, or where the user last
-    // moved it. A window manager or a late notice of the system can move the window elsewhere;
-    // such a place was never chosen and is not remembered.
-    juce::Point<int> chosenPosition;
+    // Where the window was put at start: saved when it quits before it has settled on screen.
+    juce::Point<int> placedPosition;
+    std::optional<juce::uint32> shownAt;
 
     juce::ImageButton optionsButton;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;

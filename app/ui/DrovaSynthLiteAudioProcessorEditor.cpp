@@ -78,6 +78,9 @@ void DrovaSynthLiteAudioProcessorEditor::buttonClicked (juce::Button* button)
 void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
 {
     auto& button = toolBar.getZoomToggle();
+    zoomPlaceKeeper.stop(); // the last zoom's bounds are no longer the ones to keep
+    auto* windowOnScreen = getWindowOnScreen();
+    const auto windowBoundsBefore = windowOnScreen != nullptr ? windowOnScreen->getBounds() : juce::Rectangle<int>();
 
     // A width the user widened the window to stays across the zoom (when the other zoom's
     // own width is not larger still).
@@ -102,9 +105,20 @@ void DrovaSynthLiteAudioProcessorEditor::applyZoom (bool zoomed)
     viewport.setBounds (0, barShown, getWidth(), getHeight() - barShown);
     mainComponent.setBounds (0, barHeight, stripWidthFor (width), height);
 
-    setResizeLimits (width, height, maximumWidth, height);
+    // The window grows only where it fits (moved there first) and shrinks where it was. The
+    // editor is sized before it is limited: limits set first would squeeze the old size into
+    // the new ones and ask the window for a size that is neither zoom's.
+    if (zoomed)
+        moveWindowForZoomIn (windowWidth, height);
+
     setSize (windowWidth, height);
-    keepWindowOnScreen (zoomed);
+    setResizeLimits (width, height, maximumWidth, height);
+
+    if (! zoomed)
+        moveWindowBackAfterZoom();
+
+    if (windowOnScreen != nullptr && windowOnScreen == getWindowOnScreen())
+        zoomPlaceKeeper.keep (*windowOnScreen, windowBoundsBefore, windowOnScreen->getBounds());
 }
 
 juce::Component* DrovaSynthLiteAudioProcessorEditor::getWindowOnScreen() const
@@ -128,45 +142,61 @@ std::optional<juce::Rectangle<int>> DrovaSynthLiteAudioProcessorEditor::placeIns
     return window.constrainedWithin (userArea);
 }
 
+juce::Rectangle<int> DrovaSynthLiteAudioProcessorEditor::windowBoundsAtSize (juce::Component& window, int width, int height) const
+{
+    const auto bounds = window.getScreenBounds();
+    return bounds.withSize (bounds.getWidth() + width - getWidth(), bounds.getHeight() + height - getHeight());
+}
+
 bool DrovaSynthLiteAudioProcessorEditor::zoomedWindowFitsOnScreen (int widenedWidth) const
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return true; // not on screen yet: nothing to keep inside a display
 
-    const auto bounds = window->getScreenBounds();
-    const auto zoomedBounds = bounds.withSize (bounds.getWidth() + juce::jmax (zoomedWidth, widenedWidth) - getWidth(),
-                                               bounds.getHeight() + zoomedHeight - getHeight());
-    const auto area = userAreaAround (bounds);
+    const auto zoomedBounds = windowBoundsAtSize (*window, juce::jmax (zoomedWidth, widenedWidth), zoomedHeight);
+    const auto area = userAreaAround (window->getScreenBounds());
     return ! area.has_value() || placeInside (zoomedBounds, *area).has_value();
 }
 
-void DrovaSynthLiteAudioProcessorEditor::keepWindowOnScreen (bool zoomed)
+void DrovaSynthLiteAudioProcessorEditor::moveWindowForZoomIn (int newWidth, int newHeight)
 {
     auto* window = getWindowOnScreen();
     if (window == nullptr)
         return;
 
-    const auto bounds = window->getScreenBounds();
+    // A late report of the last zoom can still tell either of its places: the window is where
+    // the last zoom-out put it.
+    auto zoomedBounds = windowBoundsAtSize (*window, newWidth, newHeight);
+    if (placesAroundZoom.has_value()
+        && (zoomedBounds.getPosition() == placesAroundZoom->zoomed || zoomedBounds.getPosition() == placesAroundZoom->beforeZoom))
+        zoomedBounds.setPosition (placesAroundZoom->beforeZoom);
 
-    // Zooming out puts back a window that zooming in had to move, unless it was moved since.
-    if (! zoomed)
-    {
-        if (positionsBeforeAndAfterZoom.has_value() && bounds.getPosition() == positionsBeforeAndAfterZoom->second)
-            window->setTopLeftPosition (positionsBeforeAndAfterZoom->first);
-        positionsBeforeAndAfterZoom.reset();
+    // Moved as little as needed to keep the whole zoomed window on its display.
+    const auto area = userAreaAround (window->getScreenBounds());
+    const auto placed = area.has_value() ? placeInside (zoomedBounds, *area).value_or (zoomedBounds) : zoomedBounds;
+
+    placesAroundZoom = ZoomPlaces { zoomedBounds.getPosition(), placed.getPosition() };
+    windowIsZoomed = true;
+    window->setTopLeftPosition (placed.getPosition());
+}
+
+void DrovaSynthLiteAudioProcessorEditor::moveWindowBackAfterZoom()
+{
+    auto* window = getWindowOnScreen();
+    if (window == nullptr || ! windowIsZoomed || ! placesAroundZoom.has_value())
         return;
-    }
 
-    const auto area = userAreaAround (bounds);
-    if (! area.has_value())
-        return;
+    windowIsZoomed = false;
 
-    if (const auto placed = placeInside (bounds, *area); placed.has_value() && *placed != bounds)
-    {
-        positionsBeforeAndAfterZoom = std::make_pair (bounds.getPosition(), placed->getPosition());
-        window->setTopLeftPosition (placed->getPosition());
-    }
+    // Back where it was before the zoom, unless the user has moved it since. Under a window
+    // manager the window can hear of either place late, after asking for the other: both mean
+    // the user has not moved it. A place the user chose stays for the next zoom.
+    const auto position = window->getScreenPosition();
+    if (position == placesAroundZoom->beforeZoom || position == placesAroundZoom->zoomed)
+        window->setTopLeftPosition (placesAroundZoom->beforeZoom);
+    else
+        placesAroundZoom.reset();
 }
 
 void DrovaSynthLiteAudioProcessorEditor::resized()

@@ -5,11 +5,11 @@
 #include "DrovaToolBarComponent.h"
 #include "MainComponent.h"
 #include "StripViewport.h"
+#include "ZoomPlaceKeeper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
-#include <utility>
 
 namespace vemto
 {
@@ -18,9 +18,12 @@ namespace vemto
     every window of the application (dialogs, the stand-alone window) is drawn in its style.
 
     Sizes: 800 x 650, or 1200 x 975 with the tool bar's "1.5x" on; only the width can be
-    dragged larger, up to 5235 px, and a width dragged larger stays when the zoom changes. Once the editor's window is on screen, zooming in keeps the
-    whole window inside its display's user area (moving it when needed, and back when zooming
-    out); where the zoomed window cannot fit at all, the zoom is refused and "1.5x" stays off.
+    dragged larger, up to 5235 px, and a width dragged larger stays when the zoom changes. Once
+    the editor's window is on screen, zooming in keeps the whole window inside its display's
+    user area (moving it when needed) and zooming out puts the window back where it was before,
+    unless the user moved it while zoomed (a window manager's late reports of the bounds before
+    a zoom are answered by asking for the zoom's again); where the zoomed window cannot fit at all, the zoom
+    is refused and "1.5x" stays off.
 
     Views: the editor is built in the macro view (the strip's macro panel shown, filling the
     window) and its first paint switches to the Deep Edit view (the macro panel collapsed,
@@ -100,7 +103,9 @@ private:
     juce::Component* getWindowOnScreen() const;
     static std::optional<juce::Rectangle<int>> userAreaAround (juce::Rectangle<int> bounds);
     bool zoomedWindowFitsOnScreen (int widenedWidth) const;
-    void keepWindowOnScreen (bool zoomed);
+    juce::Rectangle<int> windowBoundsAtSize (juce::Component& window, int width, int height) const;
+    void moveWindowForZoomIn (int newWidth, int newHeight);
+    void moveWindowBackAfterZoom();
 
     DrovaLookAndFeel lookAndFeel;
     MainComponent mainComponent;
@@ -108,8 +113,14 @@ private:
     DrovaToolBarComponent toolBar;
     DrovaSynthLiteAudioProcessor& synthProcessor;
 
-    // The window's position before and after zooming in moved it onto the display.
-    std::optional<std::pair<juce::Point<int>, juce::Point<int>>> positionsBeforeAndAfterZoom;
+    // The window's position before zooming in, and the one zooming in gave it.
+    struct ZoomPlaces
+    {
+        juce::Point<int> beforeZoom, zoomed;
+    };
+    std::optional<ZoomPlaces> placesAroundZoom;
+    bool windowIsZoomed = false;
+    ZoomPlaceKeeper zoomPlaceKeeper;
 
     WindowKeys windowKeys { *this };
     juce::Component::SafePointer<juce::Component> keyWindow;

@@ -22,9 +22,18 @@ MainComponent::MainComponent (juce::AudioProcessorValueTreeState& parametersToUs
 {
     setOpaque (false);
 
+    // A click on the strip's or a panel's background gives the keyboard to what was clicked,
+    // which takes no key itself: Left and Right go on to the viewport and scroll the strip. Not
+    // wanting the keyboard, the click would pass it to the panel's first knob, whose arrow
+    // keys would change the sound unseen.
+    setWantsKeyboardFocus (true);
+
     for (auto* panel : std::initializer_list<juce::Component*> { &gesturePanel, &vcaPanel, &osc1Panel, &osc2Panel, &filterPanel,
                                                                  &mixerPanel, &waveguidePanel, &outputPanel, &macroPanel })
+    {
         addAndMakeVisible (*panel);
+        panel->setWantsKeyboardFocus (true);
+    }
 
     // The proxies get no bounds: they stay 0 x 0 and unseen. Each is attached once it holds
     // its items and its listener, so the attachment's first update already brings the
@@ -33,12 +42,14 @@ MainComponent::MainComponent (juce::AudioProcessorValueTreeState& parametersToUs
     osc1ModeBox->setName ("osc1Mode");
     osc1ModeBox->addItemList ({ "0", "1", "2", "3" }, 1);
     osc1ModeBox->addListener (this);
+    osc1ModeBox->setWantsKeyboardFocus (false); // unseen: never a place for the keyboard
     addAndMakeVisible (*osc1ModeBox);
     osc1ModeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (parameters, "0.0", *osc1ModeBox);
 
     envelopeSelectSlider = std::make_unique<juce::Slider>();
     envelopeSelectAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "0.55", *envelopeSelectSlider);
     envelopeSelectSlider->setName ("envelopeSelect");
+    envelopeSelectSlider->setWantsKeyboardFocus (false);
     addAndMakeVisible (*envelopeSelectSlider);
     envelopeSelectSlider->addListener (this);
 

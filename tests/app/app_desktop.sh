@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
 # The application on a desktop, started again and again, with openbox as window manager or
-# without any (second argument "openbox" or "none"), on a 1920x1080 virtual display of its own
-# (so that it can run beside other display tests). What goes wrong here depends on timing between the application, the X
-# server and the window manager, so every start checks:
-#   - the main window comes up at its place (centred on a first start, the saved place else)
-#     and at its normal size, and stays there;
-#   - a dialog (LOAD, SAVE or the padlock's mode dialog, in turn) opens centred on the editor
-#     and has the keyboard;
-#   - in the save dialog, the keyboard comes back after the refused-name message or after the
-#     EXPORT chooser closes (a second Escape then closes the dialog);
-#   - the place saved at quit is the one the window was opened at, or where it was dragged to;
-#     quitting by the close button, SIGHUP and SIGTERM in turn.
-# The third argument is the number of starts (default 12). With KEEP_GOING=1 every start is
-# tried and the failures are counted, to see how often each fault shows.
+# without any (second argument "openbox" or "none"), on a virtual display of its own (so that
+# it can run beside other display tests). What goes wrong here depends on timing between the
+# application, the X server and the window manager. The third argument picks a group of cases
+# (each a CTest entry of its own, so that each finishes well inside its time on a loaded
+# machine):
+#   dialogs  every start checks that the main window comes up at its place (centred on a first
+#            start, the saved place else) and at its normal size, and stays there; that a
+#            dialog (LOAD, SAVE or the padlock's mode dialog, in turn) opens centred on the
+#            editor and has the keyboard; that in the save dialog the keyboard comes back after
+#            the refused-name message or after the EXPORT chooser closes; that a window dragged
+#            by its title bar saves that place; quitting by the close button, SIGHUP and SIGTERM
+#            in turn, the place saved is where the window is;
+#   moves    the window moved by another program (xdotool windowmove) and, under openbox, by
+#            the window manager's keyboard move (Alt+Space, Move, arrow keys, Return), each
+#            followed by each way of quitting: that place is saved and the next start comes
+#            back there;
+#   places   saved places off each edge of the display, and on no display at all: the window
+#            comes back with its title bar's start (close, minimise, gear) and as much of it as
+#            fits on the display;
+#   small    an 800x600 display: the first start and the starts after it put the title bar at
+#            the top left of the display, and "1.5x" is refused;
+#   zoom     "1.5x" on and off twenty times (zooming in moves the window up to fit the display,
+#            zooming out puts it back at its normal size and place), then a move while zoomed,
+#            which zooming out keeps.
+# The fourth argument is the number of starts (default 12; the zoom group's pairs, default 20),
+# the fifth the number of the first start (default 1): the cases turn with the start's number,
+# so that starts 1 to 6 and 7 to 12 are two halves of the dialogs group.
+# With KEEP_GOING=1 every start is tried and the failures are counted, to see how often each
+# fault shows.
 set -u
 app="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 wm="${2:-none}"
-starts="${3:-12}"
+group="${3:-dialogs}"
+case "$group" in
+    dialogs|moves|places|small) starts="${4:-12}" ;;
+    zoom) starts=1; zoom_pairs="${4:-20}" ;;
+    *) echo "unknown group $group"; exit 2 ;;
+esac
+first_start="${5:-1}"
+screen_w=1920; screen_h=1080
+if [ "$group" = small ]; then screen_w=800; screen_h=600; fi
 
 home=$(mktemp -d)
 settings="$home/.config/Vemtosynth/Vemtosynth.settings"
@@ -32,7 +56,7 @@ cleanup() {
 trap cleanup EXIT
 start_number=0
 fail() {
-    echo "FAILED (start $start_number of $starts, window manager: $wm): $*"
+    echo "FAILED ($group, start $start_number of $first_start to $(( first_start + starts - 1 )), window manager: $wm): $*"
     if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""; fi
     if [ -f "$home/app.log" ]; then echo "-- application output:"; grep -v "^ALSA lib\|[Jj]ack\|^Cannot" "$home/app.log" | tail -20; fi
     exit 1
@@ -41,7 +65,7 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/app_window.sh"
 
 # The server picks a free display number itself and writes it out once it accepts clients.
-Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
+Xvfb -displayfd 9 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
 x_pid=$!
 for _ in $(seq 1 100); do
     grep -q . "$home/display" 2>/dev/null && break
@@ -63,8 +87,18 @@ fi
 # The window's frame and the editor inside it: 800 x 650 below a 26-pixel title bar, with a
 # 1-pixel border.
 window_w=802; window_h=678
-screen_w=1920; screen_h=1080
-centred_x=$(( (screen_w - window_w) / 2 )); centred_y=$(( (screen_h - window_h) / 2 ))
+zoomed_w=1202; zoomed_h=1003
+
+# Where a window of w x h at x,y comes back: moved as little as needed to lie on the display;
+# along a side on which it is larger, at the display's top (or left) edge.
+fit_span() { # start, length, screen length: prints the start
+    if [ "$2" -ge "$3" ]; then echo 0
+    elif [ "$1" -lt 0 ]; then echo 0
+    elif [ $(( $1 + $2 )) -gt "$3" ]; then echo $(( $3 - $2 ))
+    else echo "$1"; fi
+}
+centred_x=$(fit_span $(( screen_w / 2 - window_w / 2 )) $window_w $screen_w)
+centred_y=$(fit_span $(( screen_h / 2 - window_h / 2 )) $window_h $screen_h)
 
 geometry_of() { # window id: prints "x y w h"
     xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -218,8 +252,66 @@ expect_quit() { # what
     [ "$status" -eq 0 ] || fail "exit status $status after $1"
 }
 
+# Quits by the close button (0), SIGHUP (1) or SIGTERM (2).
+quit_by() { # way
+    case $1 in
+        0) # A click that lands while the window is still settling (a loaded machine) is given again.
+           for _ in 1 2; do
+               xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
+               for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+               kill -0 "$pid" 2>/dev/null || break
+           done
+           expect_quit "a click on the close button" ;;
+        1) kill -HUP "$pid"; expect_quit "SIGHUP" ;;
+        2) kill -TERM "$pid"; expect_quit "SIGTERM" ;;
+    esac
+}
+
+expect_saved() { # x, y, what
+    [ "$(saved_value windowX),$(saved_value windowY)" = "$1,$2" ] \
+        || fail "saved place $(saved_value windowX),$(saved_value windowY), not $1,$2 ($3)"
+}
+
+# Starts the application and checks that its window comes up settled at want_x,want_y.
+start_and_expect_place() { # what
+    launch_app_and_wait_for_window
+    settle_window
+    [ "$win_w,$win_h" = "$window_w,$window_h" ] || fail "the window came up ${win_w}x$win_h, not ${window_w}x$window_h ($1)"
+    [ "$win_x,$win_y" = "$want_x,$want_y" ] || fail "the window came up at $win_x,$win_y, not $want_x,$want_y ($1)"
+}
+
+# The window manager's own move from the keyboard: its window menu (Alt+Space), Move, three
+# arrow keys, Return.
+keyboard_move() {
+    xdotool key alt+space
+    local menu="" id
+    for _ in $(seq 1 30); do
+        for id in $(xwininfo -root -children 2>/dev/null | grep "+$win_x+$win_y " | grep -v " ${window_w}x$window_h+" | awk '{print $1}'); do
+            xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && menu=$id
+        done
+        [ -n "$menu" ] && break
+        sleep 0.1
+    done
+    [ -n "$menu" ] || fail "the window menu did not open on Alt+Space"
+    xdotool key m
+    sleep 0.2
+    xdotool key Right Right Down
+    sleep 0.2
+    xdotool key Return
+}
+
 one_start() {
     trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi' EXIT
+    case "$group" in
+        dialogs) dialogs_start ;;
+        moves) moves_start ;;
+        places) places_start ;;
+        small) small_start ;;
+        zoom) zoom_session ;;
+    esac
+}
+
+dialogs_start() {
     # Odd starts are first starts; even ones start from a saved place.
     if [ $((start_number % 2)) -eq 1 ]; then
         write_settings; want_x=$centred_x; want_y=$centred_y
@@ -227,10 +319,7 @@ one_start() {
         write_settings 700 300; want_x=700; want_y=300
     fi
 
-    launch_app_and_wait_for_window
-    settle_window
-    [ "$win_w,$win_h" = "$window_w,$window_h" ] || fail "the window came up ${win_w}x$win_h, not ${window_w}x$window_h"
-    [ "$win_x,$win_y" = "$want_x,$want_y" ] || fail "the window came up at $win_x,$win_y, not $want_x,$want_y"
+    start_and_expect_place "a start"
 
     case $((start_number % 5)) in
         0) open_dialog load 694; expect_escape_closes "LOAD on opening" ;;
@@ -249,28 +338,128 @@ one_start() {
            want_x=$win_x; want_y=$win_y ;;
     esac
 
-    case $((start_number % 3)) in
-        0) # A click that lands while the window is still settling (a loaded machine) is given again.
-           for _ in 1 2; do
-               xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
-               for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-               kill -0 "$pid" 2>/dev/null || break
-           done
-           expect_quit "a click on the close button" ;;
-        1) kill -HUP "$pid"; expect_quit "SIGHUP" ;;
-        2) kill -TERM "$pid"; expect_quit "SIGTERM" ;;
+    quit_by $((start_number % 3))
+    expect_saved "$want_x" "$want_y" "after a start"
+}
+
+# Each start comes back where the last one was moved to, is moved again (the kinds of move in
+# turn) and quits (the ways in turn, so that every kind meets every way).
+moves_start() {
+    local kinds=1 kind way
+    [ "$wm" = openbox ] && kinds=2
+    kind=$(( (start_number - 1) % kinds )); way=$(( (start_number - 1) / kinds % 3 ))
+    if [ "$start_number" -eq 1 ]; then
+        write_settings; want_x=$centred_x; want_y=$centred_y
+    else
+        want_x=$(saved_value windowX); want_y=$(saved_value windowY)
+    fi
+    start_and_expect_place "the place saved by the start before"
+
+    local from_x=$win_x from_y=$win_y what
+    if [ "$kind" -eq 0 ]; then
+        what="moved by another program"
+        local to_x=$(( 100 + (start_number * 137) % 900 )) to_y=$(( 50 + (start_number * 71) % 300 ))
+        [ "$to_x,$to_y" = "$from_x,$from_y" ] && to_x=$(( to_x + 10 ))
+        xdotool windowmove "$window" "$to_x" "$to_y"
+        settle_window
+        [ "$win_x,$win_y" = "$to_x,$to_y" ] || fail "moved to $to_x,$to_y by another program, the window is at $win_x,$win_y"
+    else
+        what="moved by the window manager's keys"
+        keyboard_move
+        settle_window
+        [ "$win_x,$win_y" != "$from_x,$from_y" ] || fail "the window manager's keyboard move did not move the window"
+    fi
+    [ "$win_w,$win_h" = "$window_w,$window_h" ] || fail "$what, the window became ${win_w}x$win_h"
+
+    quit_by "$way"
+    expect_saved "$win_x" "$win_y" "$what"
+}
+
+# Saved places off each edge, and far away on no display at all.
+places_start() {
+    local saved
+    case $(( (start_number - 1) % 6 )) in
+        0) saved="$(( screen_w - 20 )) $(( screen_h - 30 ))" ;; # 20 x 30 pixels showed
+        1) saved="-790 300" ;;                                 # the close button off the left edge
+        2) saved="300 -670" ;;                                 # the title bar above the top
+        3) saved="$(( screen_w - 100 )) 200" ;;
+        4) saved="300 $(( screen_h - 5 ))" ;;
+        5) saved="100000 -80000" ;;                            # on a display that has gone
     esac
-    [ "$(saved_value windowX),$(saved_value windowY)" = "$want_x,$want_y" ] \
-        || fail "saved place $(saved_value windowX),$(saved_value windowY), not $want_x,$want_y"
+    read -r saved_x saved_y <<<"$saved"
+    write_settings "$saved_x" "$saved_y"
+    if [ "$saved_x" -ge "$screen_w" ] || [ "$saved_y" -le "-$window_h" ]; then
+        want_x=$centred_x; want_y=$centred_y
+    else
+        want_x=$(fit_span "$saved_x" $window_w $screen_w); want_y=$(fit_span "$saved_y" $window_h $screen_h)
+    fi
+    start_and_expect_place "saved at $saved_x,$saved_y"
+    quit_by $(( start_number % 3 ))
+    expect_saved "$want_x" "$want_y" "saved at $saved_x,$saved_y before"
+}
+
+# A display smaller than the window: its title bar at the top left, on the first start and on
+# every start after it; "1.5x" is refused.
+small_start() {
+    if [ "$start_number" -eq 1 ]; then write_settings; fi
+    want_x=0; want_y=0
+    start_and_expect_place "on an 800x600 display"
+    if [ $(( start_number % 2 )) -eq 0 ]; then
+        xdotool mousemove $(( win_x + 577 )) $(( win_y + 46 )) click 1
+        sleep 0.5
+        settle_window
+        [ "$win_x,$win_y,$win_w,$win_h" = "0,0,$window_w,$window_h" ] \
+            || fail "\"1.5x\" on an 800x600 display left the window at $win_x,$win_y (${win_w}x$win_h)"
+    fi
+    quit_by $(( start_number % 3 ))
+    expect_saved 0 0 "on an 800x600 display"
+}
+
+# Waits until the window has the given size and has settled (at most 8 s).
+settle_at_size() { # w, h, what
+    for _ in $(seq 1 20); do
+        settle_window
+        [ "$win_w,$win_h" = "$1,$2" ] && return 0
+    done
+    fail "$3: the window is ${win_w}x$win_h at $win_x,$win_y, not $1x$2"
+}
+
+# "1.5x" on and off, again and again, from a place zooming in must move the window from.
+zoom_session() {
+    local home_x=700 home_y=300
+    write_settings $home_x $home_y
+    want_x=$home_x; want_y=$home_y
+    start_and_expect_place "before zooming"
+    local zoomed_y=$(( screen_h - zoomed_h )) pair
+    for pair in $(seq 1 "$zoom_pairs"); do
+        xdotool mousemove $(( win_x + 577 )) $(( win_y + 46 )) click 1
+        settle_at_size $zoomed_w $zoomed_h "zoomed in (pair $pair)"
+        [ "$win_x,$win_y" = "$home_x,$zoomed_y" ] || fail "zoomed in (pair $pair), the window is at $win_x,$win_y, not $home_x,$zoomed_y"
+        xdotool mousemove $(( win_x + 864 )) $(( win_y + 54 )) click 1
+        settle_at_size $window_w $window_h "zoomed out (pair $pair)"
+        [ "$win_x,$win_y" = "$home_x,$home_y" ] || fail "zoomed out (pair $pair), the window is at $win_x,$win_y, not $home_x,$home_y"
+    done
+
+    # A window the user moves while zoomed stays where the user put it.
+    xdotool mousemove $(( win_x + 577 )) $(( win_y + 46 )) click 1
+    settle_at_size $zoomed_w $zoomed_h "zoomed in before a move"
+    xdotool windowmove "$window" 400 50
+    settle_window
+    [ "$win_x,$win_y" = "400,50" ] || fail "moved to 400,50 while zoomed, the window is at $win_x,$win_y"
+    xdotool mousemove $(( win_x + 864 )) $(( win_y + 54 )) click 1
+    settle_at_size $window_w $window_h "zoomed out after a move"
+    [ "$win_x,$win_y" = "400,50" ] || fail "zoomed out after a move to 400,50, the window is at $win_x,$win_y"
+    quit_by 2
+    expect_saved 400 50 "moved while zoomed"
 }
 
 failures=0
-for start_number in $(seq 1 "$starts"); do
+for start_number in $(seq "$first_start" $(( first_start + starts - 1 ))); do
     # In a subshell, so that a failing start ends only itself (its fail takes the application).
     if ! ( one_start ); then
         failures=$((failures + 1))
         [ "${KEEP_GOING:-0}" = 1 ] || exit 1
     fi
 done
-[ "$failures" -eq 0 ] || { echo "FAILED: $failures of $starts starts (window manager: $wm)"; exit 1; }
-echo "passed: $starts starts (window manager: $wm)"
+[ "$failures" -eq 0 ] || { echo "FAILED: $failures of $starts starts ($group, window manager: $wm)"; exit 1; }
+echo "passed: $starts starts ($group, window manager: $wm)"

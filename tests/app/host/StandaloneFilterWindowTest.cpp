@@ -112,24 +112,50 @@ TEST_P (StandaloneFilterWindowPosition, IsRestoredFromSettingsAndSavedOnClose)
     EXPECT_EQ (settings->getIntValue ("windowY"), position.y);
 }
 
-// A window manager, or a late notice of where the window was before it was placed, can move
-// the window without the user: that place is not saved. (A drag by the user is tried with the
-// real application under a window manager and without.)
-TEST (StandaloneFilterWindow, APlaceTheUserDidNotChooseIsNotSaved)
+// While a window manager takes the new window in and places it, the window can hear of a place
+// it never showed at (the frame's first corner): a quit then saves the place it was put at.
+// Once settled, the place saved is where the window is, however it was moved there.
+TEST (StandaloneFilterWindow, SavesWhereItIsOnceSettledAndThePlaceItWasPutAtBefore)
 {
-    TemporarySettings files;
-    auto settings = files.open();
-    settings->setValue ("windowX", 200);
-    settings->setValue ("windowY", 150);
+    for (const auto settled : { false, true })
+    {
+        TemporarySettings files;
+        auto settings = files.open();
+        settings->setValue ("windowX", 200);
+        settings->setValue ("windowY", 150);
 
-    auto window = openWindow (settings.get());
-    ASSERT_EQ (window->getPosition(), juce::Point<int> (200, 150));
-    ASSERT_FALSE (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown());
+        auto window = openWindow (settings.get());
+        ASSERT_EQ (window->getPosition(), juce::Point<int> (200, 150));
 
-    window->setTopLeftPosition (0, 0);
-    window = nullptr;
-    EXPECT_EQ (settings->getIntValue ("windowX"), 200);
-    EXPECT_EQ (settings->getIntValue ("windowY"), 150);
+        if (settled)
+            pumpMessagesUntil ([] { return false; }, 700);
+
+        window->setTopLeftPosition (0, 0);
+        window = nullptr;
+        const auto expected = settled ? juce::Point<int> (0, 0) : juce::Point<int> (200, 150);
+        EXPECT_EQ (juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY")), expected)
+            << (settled ? "settled" : "just shown");
+    }
+}
+
+// Saved places off every edge come back with the start of the title bar (the close, minimise
+// and gear buttons) and as much of the window as fits on the display.
+TEST (StandaloneFilterWindow, ASavedPlaceMostlyOffTheDisplayComesBackOnIt)
+{
+    const auto area = mainUserArea();
+
+    for (const auto saved : { juce::Point<int> (area.getRight() - 20, area.getBottom() - 30),
+                              juce::Point<int> (area.getX() - 790, 300), juce::Point<int> (300, area.getY() - 670),
+                              juce::Point<int> (300, area.getBottom() - 5) })
+    {
+        TemporarySettings files;
+        auto settings = files.open();
+        settings->setValue ("windowX", saved.x);
+        settings->setValue ("windowY", saved.y);
+
+        auto window = openWindow (settings.get());
+        EXPECT_TRUE (area.contains (window->getBounds())) << saved.toString() << " came back at " << window->getBounds().toString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Saved, StandaloneFilterWindowPosition,

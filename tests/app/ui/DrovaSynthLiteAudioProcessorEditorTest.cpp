@@ -7,7 +7,9 @@
 #include "PresetLibrary.h"
 #include "SaveWindow.h"
 
+#include <optional>
 #include <set>
+#include <vector>
 
 using vemto::DrovaSynthLiteAudioProcessorEditor;
 
@@ -476,6 +478,43 @@ protected:
         return nullptr;
     }
 
+    /** A press and release of the left button at a point of the screen, as the mouse gives it. */
+    void click (juce::Point<int> screenPoint)
+    {
+        auto* peer = window.getPeer();
+        const auto local = peer->globalToLocal (screenPoint.toFloat());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local,
+                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
+                                0.0f, 0.0f, juce::Time::currentTimeMillis());
+    }
+
+    /** A point of the screen where the panel itself, none of its children, is under the mouse. */
+    static std::optional<juce::Point<int>> backgroundPointOf (juce::Component& panel, juce::Rectangle<int> visibleArea)
+    {
+        for (int y = 10; y < panel.getHeight(); y += 7)
+            for (int x = 10; x < panel.getWidth(); x += 7)
+            {
+                const auto onScreen = panel.localPointToGlobal (juce::Point<int> (x, y));
+                if (visibleArea.contains (onScreen) && panel.getComponentAt (x, y) == &panel)
+                    return onScreen;
+            }
+        return std::nullopt;
+    }
+
+    static std::vector<double> sliderValuesOf (juce::Component& parent)
+    {
+        std::vector<double> values;
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* slider = dynamic_cast<juce::Slider*> (child))
+                values.push_back (slider->getValue());
+            const auto inner = sliderValuesOf (*child);
+            values.insert (values.end(), inner.begin(), inner.end());
+        }
+        return values;
+    }
+
     Window window;
 };
 } // namespace
@@ -546,22 +585,62 @@ TEST_F (EditorKeyboardTest, AClickedKnobTakesTheKeyboardAndNoOtherControlDoes)
         ASSERT_NE (knob, nullptr);
         ASSERT_TRUE (window.getScreenBounds().contains (knob->getScreenBounds()));
 
-        // A click on the knob, as the mouse gives it.
-        const auto centre = knob->getScreenBounds().getCentre().toFloat();
-        auto* peer = window.getPeer();
-        const auto local = peer->globalToLocal (centre);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local,
-                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, juce::Time::currentTimeMillis());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
-                                0.0f, 0.0f, juce::Time::currentTimeMillis());
+        click (knob->getScreenBounds().getCentre());
 
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         EXPECT_EQ (focused, knob) << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
 
         // Its arrow keys move it, and only it.
         const auto before = knob->getValue();
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+        window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
         EXPECT_GT (knob->getValue(), before);
+    }
+}
+
+// A click between a panel's controls hands the keyboard to nothing the user cannot see: Up and
+// Down change no knob and leave the strip where it is; Left and Right scroll it. A knob of that
+// panel clicked just before gives the keys up as well.
+TEST_F (EditorKeyboardTest, AClickOnAPanelsBackgroundLeavesTheKeysWithTheStrip)
+{
+    auto editor = showEditorInWindow();
+    auto& strip = editor->getMainComponent();
+    auto& viewport = editor->getViewport();
+    strip.createComponentSnapshot ({ 0, 0, 4, 4 });
+    auto* peer = window.getPeer();
+
+    // A first click gives the new window the keyboard; the system's late notice of that would
+    // hand the keys to the window itself, away from what the test clicks next.
+    click (viewport.getScreenBounds().getCentre());
+    testing_support::pumpMessagesUntil ([] { return false; }, 300);
+
+    for (auto* panel : { static_cast<juce::Component*> (&strip.getOsc1Panel()), static_cast<juce::Component*> (&strip.getMixerPanel()),
+                         static_cast<juce::Component*> (&strip.getVcaPanel()), static_cast<juce::Component*> (&strip.getFilterPanel()) })
+    {
+        viewport.setViewPosition (juce::jmin (panel->getX(), strip.getWidth() - viewport.getViewWidth() - 200), 0);
+        const auto background = backgroundPointOf (*panel, viewport.getScreenBounds());
+        ASSERT_TRUE (background.has_value()) << panel->getName();
+        click (firstKnobOf (*panel)->getScreenBounds().getCentre());
+
+        click (*background);
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE (focused == panel) << panel->getName() << ": the keys went to "
+                                       << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
+
+        const auto values = sliderValuesOf (strip);
+        const auto scrolled = viewport.getViewPositionX();
+        for (const auto key : { juce::KeyPress::upKey, juce::KeyPress::downKey })
+            peer->handleKeyPress (juce::KeyPress (key));
+        testing_support::pumpMessagesUntil ([] { return false; }, 50);
+        EXPECT_EQ (sliderValuesOf (strip), values) << panel->getName();
+        EXPECT_EQ (viewport.getViewPositionX(), scrolled) << panel->getName();
+
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+        testing_support::pumpMessagesUntil ([] { return false; }, 50);
+        EXPECT_GT (viewport.getViewPositionX(), scrolled) << panel->getName();
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::leftKey));
+        testing_support::pumpMessagesUntil ([] { return false; }, 50);
+        EXPECT_EQ (viewport.getViewPositionX(), scrolled) << panel->getName();
+        EXPECT_EQ (sliderValuesOf (strip), values) << panel->getName();
     }
 }
 

@@ -9,6 +9,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$top/scripts/setup.sh"
 
+echo "== the READMEs' paths and names"
+bash "$top/scripts/check_readmes.sh"
+
 echo "== build and test: release"
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables_only[@]}"
 (cd "$top/build/release" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")

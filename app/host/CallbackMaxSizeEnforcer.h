@@ -30,9 +30,6 @@ public:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
 
-    /** The longest piece handed on, in samples (at least 1). */
-    int getMaximumSize() const noexcept { return maximumSize; }
-
 private:
     juce::AudioIODeviceCallback& inner;
     int maximumSize = 0;

@@ -125,7 +125,13 @@ void StandaloneFilterWindow::restoreWindowPosition()
 juce::Point<int> StandaloneFilterWindow::positionToSave() const
 {
     const auto settled = shownAt.has_value() && juce::Time::getMillisecondCounter() - *shownAt >= settleMilliseconds;
-    return settled ? getPosition() : placedPosition;
+    return settled || draggedByUser ? getPosition() : placedPosition;
+}
+
+void StandaloneFilterWindow::mouseDrag (const juce::MouseEvent& event)
+{
+    DocumentWindow::mouseDrag (event);
+    draggedByUser = true;
 }
 
 void StandaloneFilterWindow::resized()

@@ -36,6 +36,7 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void closeButtonPressed() override;
+    void mouseDrag (const juce::MouseEvent& event) override;
 
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
 
@@ -56,6 +57,8 @@ private:
     // Where the window was put at start: saved when it quits before it has settled on screen.
     juce::Point<int> placedPosition;
     std::optional<juce::uint32> shownAt;
+    // A drag of the title bar is the user's own move, however soon after the start it comes.
+    bool draggedByUser = false;
 
     juce::ImageButton optionsButton;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;

@@ -54,7 +54,6 @@ public:
 
     int getTriggerIndex() const noexcept            { return scopeTriggerIndex.load (std::memory_order_relaxed); }
     int getWritePosition() const noexcept           { return scopeWritePosition.load (std::memory_order_relaxed); }
-    int getCapacity() const noexcept                { return scopeCapacity; }
 
     //==========================================================================================
     // Audio thread

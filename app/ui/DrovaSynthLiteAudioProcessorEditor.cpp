@@ -1,5 +1,7 @@
 #include "DrovaSynthLiteAudioProcessorEditor.h"
 
+#include "Palette.h"
+
 namespace vemto
 {
 namespace
@@ -269,7 +271,7 @@ bool DrovaSynthLiteAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 void DrovaSynthLiteAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff222a32));
+    g.fillAll (palette::darkGround);
 
     if (toolBar.viewChangeRequested)
     {

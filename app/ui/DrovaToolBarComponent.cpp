@@ -3,6 +3,7 @@
 #include "LoadWindow.h"
 #include "MacroTypefaces.h"
 #include "ModeWarningWindow.h"
+#include "Palette.h"
 #include "SaveWindow.h"
 
 #include <BinaryData.h>
@@ -272,7 +273,7 @@ void DrovaToolBarComponent::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
 
-    g.fillAll (juce::Colour (0xff2b353e));
+    g.fillAll (palette::windowGround);
 
     g.setColour (juce::Colours::white);
     g.setFont (titleFont.withHeight (0.6f * (float) h));

@@ -1,5 +1,7 @@
 #include "MainComponent.h"
 
+#include "Palette.h"
+
 namespace vemto
 {
 const MainComponent::VcaPair MainComponent::envelopePairs[3] {
@@ -124,7 +126,7 @@ void MainComponent::paint (juce::Graphics& g)
 
     macroPanel.setBounds (0, 0, 0, getHeight());
     resized();
-    g.fillAll (juce::Colour (0xff222a32));
+    g.fillAll (palette::darkGround);
 }
 
 //==============================================================================================

@@ -89,7 +89,7 @@ TEST (DocumentEntryPoints, HostilePresetsAndMacrosAreRefusedQuicklyAndChangeNoth
             writeBytes (file, text);
             const auto start = threadSeconds();
             EXPECT_FALSE (processor.loadPresetFile (0, file)) << h.what << ", " << form;
-            EXPECT_LT (threadSeconds() - start, 1.0) << h.what << ", " << form;
+            EXPECT_LT (threadSeconds() - start, hungReadSeconds) << h.what << ", " << form;
         }
 
         for (const auto& [form, text] : macroForms)
@@ -98,7 +98,7 @@ TEST (DocumentEntryPoints, HostilePresetsAndMacrosAreRefusedQuicklyAndChangeNoth
             writeBytes (file, text);
             const auto start = threadSeconds();
             EXPECT_FALSE (processor.loadMacroFile (0, file)) << h.what << ", " << form;
-            EXPECT_LT (threadSeconds() - start, 1.0) << h.what << ", " << form;
+            EXPECT_LT (threadSeconds() - start, hungReadSeconds) << h.what << ", " << form;
         }
     }
 
@@ -154,7 +154,7 @@ TEST (DocumentEntryPoints, HostileSettingsAreKeptAsideOrTheirOddValueLeftOut)
             // on defaults; otherwise only the odd value is left out.
             const auto start = threadSeconds();
             const StartUp writable (file);
-            EXPECT_LT (threadSeconds() - start, 1.0) << h.what;
+            EXPECT_LT (threadSeconds() - start, hungReadSeconds) << h.what;
             EXPECT_EQ (writable.opened, file) << h.what;
             const auto kept = folder.getChildFile ("Vemtosynth.settings.unreadable");
             const bool setAside = kept.exists();

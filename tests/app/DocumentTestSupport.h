@@ -18,6 +18,13 @@ inline std::string repeated (std::string_view piece, int times)
     return text;
 }
 
+/** The processor time past which a read has hung. Reads like those of the tests take well
+    under a second; the faults they guard against (a name pool that grew with every name, a
+    settings file parsed once per value) took 34 to 61 seconds. The limit stays far from
+    either, so that a loaded machine or a sanitized build does not trip it; how fast a read
+    is belongs to bench/. */
+constexpr double hungReadSeconds = 15.0;
+
 inline double threadSeconds()
 {
     timespec now {};

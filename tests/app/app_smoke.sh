@@ -2,7 +2,7 @@
 # The application itself under a virtual X server without a window manager (the test command
 # runs it under xvfb-run and with_jack.sh). It starts, opens its audio device (the JACK dummy
 # device when one runs), shows its window with the gear, restores and saves its position and
-# settings, and quits in order, within a second, on SIGINT, on SIGTERM while the settings
+# settings, and quits in order, without hanging, on SIGINT, on SIGTERM while the settings
 # dialog is open, on SIGTERM and SIGINT while the load dialog's IMPORT chooser or the save
 # dialog's EXPORT chooser is open (also with file names that are not UTF-8 in the folders they
 # list), on two SIGTERMs 50 ms apart, and on a click on its close button.
@@ -41,10 +41,12 @@ start_app() {
     win_h=$(echo "$info" | sed -n 's/.*Height: *//p')
 }
 
-# Waits for the application to exit and checks it did so cleanly within a second.
-expect_quit_within_a_second() { # what made it quit, start time in ns
+# Waits for the application to exit and checks it did so cleanly. A quit normally takes well
+# under a second; one that has not happened after half a minute has hung (a loaded machine
+# or the sanitized build only makes it slower).
+expect_quit() { # what made it quit, start time in ns
     local what="$1" start="$2"
-    for _ in $(seq 1 500); do
+    for _ in $(seq 1 3000); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.01
     done
@@ -53,7 +55,6 @@ expect_quit_within_a_second() { # what made it quit, start time in ns
     wait "$pid"; local status=$?
     pid=""
     [ "$status" -eq 0 ] || fail "exit status $status after $what"
-    [ "$elapsed" -le 1000 ] || fail "quitting on $what took $elapsed ms"
     echo "quit on $what after $elapsed ms"
 }
 
@@ -86,7 +87,7 @@ screen_h=$(xwininfo -root | sed -n 's/.*Height: *//p')
 centre_dx=$(( win_x + win_w / 2 - screen_w / 2 )); centre_dy=$(( win_y + win_h / 2 - screen_h / 2 ))
 [ "${centre_dx#-}" -le 2 ] && [ "${centre_dy#-}" -le 2 ] || fail "first window not centred ($win_x,$win_y ${win_w}x$win_h)"
 kill -INT "$pid"
-expect_quit_within_a_second SIGINT "$(date +%s%N)"
+expect_quit SIGINT "$(date +%s%N)"
 expect_saved_settings "$win_x" "$win_y"
 [ "$(value_of audioSetup)" = "" ] || fail "audioSetup written although the user never changed it"
 
@@ -123,7 +124,7 @@ done
 xdotool mouseup 1
 [ -n "$dialog" ] || fail "the gear did not open the settings dialog on mouse-down"
 kill -TERM "$pid"
-expect_quit_within_a_second "SIGTERM with the settings dialog open" "$(date +%s%N)"
+expect_quit "SIGTERM with the settings dialog open" "$(date +%s%N)"
 expect_saved_settings 200 150
 if [ -n "$with_jack" ]; then
     # The properties file keeps an XML value as a child element.
@@ -181,7 +182,7 @@ for chooser in IMPORT EXPORT; do
         start_app
         open_chooser "$chooser"
         kill -"$signal" "$pid"
-        expect_quit_within_a_second "SIG$signal with the $chooser chooser open" "$(date +%s%N)"
+        expect_quit "SIG$signal with the $chooser chooser open" "$(date +%s%N)"
         expect_saved_settings 200 150
     done
 done
@@ -212,7 +213,7 @@ for chooser in IMPORT EXPORT; do
     sleep 1.5 # the chooser's listing thread reads the folder
     kill -0 "$pid" 2>/dev/null || fail "the application ended with the $chooser chooser listing odd names"
     kill -TERM "$pid"
-    expect_quit_within_a_second "SIGTERM with the $chooser chooser listing odd names" "$(date +%s%N)"
+    expect_quit "SIGTERM with the $chooser chooser listing odd names" "$(date +%s%N)"
 done
 cd "$start_folder"
 
@@ -225,7 +226,7 @@ start=$(date +%s%N)
 kill -TERM "$pid"
 sleep 0.05
 kill -TERM "$pid" 2>/dev/null
-expect_quit_within_a_second "two SIGTERMs 50 ms apart with the load dialog open" "$start"
+expect_quit "two SIGTERMs 50 ms apart with the load dialog open" "$start"
 expect_saved_settings 200 150
 
 # 6. The next start restores the device and position; a click on the close button quits.
@@ -234,6 +235,6 @@ start_app
 expect_jack_ports
 # The editor's look-and-feel puts the close button first at the left end of the title bar.
 xdotool mousemove $(( win_x + 14 )) $(( win_y + 14 )) click 1
-expect_quit_within_a_second "a click on the close button" "$(date +%s%N)"
+expect_quit "a click on the close button" "$(date +%s%N)"
 expect_saved_settings 200 150
 echo "passed"

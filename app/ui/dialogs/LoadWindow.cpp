@@ -2,6 +2,7 @@
 
 #include "DialogWindows.h"
 #include "MacroTypefaces.h"
+#include "Palette.h"
 #include "PresetDialogParts.h"
 #include "PresetLibrary.h"
 #include "ProcessorPresetLibrary.h"
@@ -201,7 +202,7 @@ void LoadWindow::paint (juce::Graphics& g)
     paintDialogBackground (g, getWidth(), getHeight());
 
     // The dark band behind the list.
-    g.setColour (juce::Colour (0xff222a32));
+    g.setColour (palette::darkGround);
     g.fillRoundedRectangle (63.0f, 56.0f, (float) (0.6 * getWidth() + 14.0), 128.0f, 8.0f);
 }
 } // namespace vemto

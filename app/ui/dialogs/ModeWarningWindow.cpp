@@ -1,6 +1,7 @@
 #include "ModeWarningWindow.h"
 
 #include "DialogWindows.h"
+#include "Palette.h"
 #include "PresetDialogParts.h"
 
 #include <utility>
@@ -119,7 +120,7 @@ void ModeWarningWindow::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
 
-    g.setColour (juce::Colour (0xff2d343e));
+    g.setColour (palette::macroBox);
     g.fillRect (0, 0, w, (int) (0.5 * h));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 0.02f * (float) w);
 

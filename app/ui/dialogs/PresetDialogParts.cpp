@@ -1,6 +1,7 @@
 #include "PresetDialogParts.h"
 
 #include "DialogWindows.h"
+#include "Palette.h"
 
 namespace vemto::presetDialog
 {
@@ -66,7 +67,7 @@ juce::Rectangle<int> Column::bottomRightButton (int y) const noexcept
 
 void paintDialogBackground (juce::Graphics& g, int width, int height)
 {
-    g.setColour (juce::Colour (0xff2b353e));
+    g.setColour (palette::windowGround);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 8.0f);
     g.fillRect (0, 0, width, 20);
 }
@@ -79,7 +80,7 @@ juce::DialogWindow* showMessage (const juce::String& title, const juce::String& 
     label->setText (message, juce::dontSendNotification);
     label->setColour (juce::Label::textColourId, juce::Colours::white);
     label->setFont (font);
-    label->setColour (juce::Label::backgroundColourId, juce::Colour (0xff2b353e));
+    label->setColour (juce::Label::backgroundColourId, palette::windowGround);
     label->setJustificationType (juce::Justification::centred);
     label->setSize (width, height);
 

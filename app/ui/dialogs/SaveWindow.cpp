@@ -1,6 +1,7 @@
 #include "SaveWindow.h"
 
 #include "MacroTypefaces.h"
+#include "Palette.h"
 #include "PresetDialogParts.h"
 #include "PresetFileNames.h"
 
@@ -132,6 +133,9 @@ bool SaveWindow::checkPresetName (const juce::String& name)
     const auto fileName = sanitizePresetFileName (makePresetFileName (name, ".vemtopreset", juce::Uuid::null()));
     const auto cleansToNothing = presetShownName (fileName).isEmpty();
 
+    // These rules are meant as they stand, though they look like slips: any name holding "."
+    // is refused with the message for a name already taken, and so is the typed text
+    // "repeat", which is also what the save passes when the folder holds the name already.
     if (! cleansToNothing && ! name.contains (".") && name != "repeat")
         return false;
 
@@ -189,7 +193,7 @@ void SaveWindow::paint (juce::Graphics& g)
     paintDialogBackground (g, getWidth(), getHeight());
 
     // The dark band behind the name field.
-    g.setColour (juce::Colour (0xff222a32));
+    g.setColour (palette::darkGround);
     g.fillRoundedRectangle (64.0f, 56.0f, (float) (0.6 * getWidth() + 12.0), 38.0f, 10.0f);
 }
 } // namespace vemto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vemto
@@ -32,9 +34,9 @@ public:
     bool envelope1Selected = false;
 
     juce::Colour transparentColour { 0x00000000 };
-    juce::Colour windowBackgroundColour { 0xff2b353e };
+    juce::Colour windowBackgroundColour { palette::windowGround };
     juce::Colour controlColour { 0xff3e4b56 };
-    juce::Colour darkColour { 0xff222a32 };
+    juce::Colour darkColour { palette::darkGround };
     juce::Colour gestureAccentColour { 0xffbfb53c };
     juce::Colour gestureBaseColour { 0xff311d14 };
     juce::Colour bassColour { 0xff1f108e };
@@ -152,6 +154,9 @@ private:
                                  const juce::Colour& overlayColour, float opacity, juce::ImageButton&);
     void drawFaderSlider (juce::Graphics&, int x, int y, int width, int height,
                           float sliderPos, float maxSliderPos, juce::Slider&);
+    /** The pointers beside the range ends of a two- or three-value slider. */
+    void drawRangePointers (juce::Graphics&, juce::Rectangle<int> bounds, float minSliderPos, float maxSliderPos,
+                            float trackWidth, juce::Slider&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaLookAndFeel)
 };

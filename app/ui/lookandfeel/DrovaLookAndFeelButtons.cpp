@@ -2,6 +2,7 @@
 
 #include "DrovaLookAndFeel.h"
 #include "DrovaStyleNames.h"
+#include "Palette.h"
 
 namespace vemto
 {
@@ -12,7 +13,7 @@ namespace
 // Tick-box fills of the panels whose toggles are coloured blocks.
 const juce::Colour waveguideTickColour { 0xff8c459d };
 const juce::Colour filterTickColour { 0xff3e2884 };
-const juce::Colour saveButtonColour { 0xff1eb2ec };
+const juce::Colour saveButtonColour { palette::blue };
 const juce::Colour focusOutlineColour { 0xffffffff };
 
 /** Two thick strokes meeting at the bottom centre, stretched over the box less 5 pixels a side. */

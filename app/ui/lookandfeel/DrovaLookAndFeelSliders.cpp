@@ -3,6 +3,7 @@
 
 #include "DrovaLookAndFeel.h"
 #include "DrovaStyleNames.h"
+#include "Palette.h"
 
 namespace vemto
 {
@@ -13,14 +14,14 @@ namespace
 const juce::Colour valueStartColour { 0xff16da4d };
 const juce::Colour valueEndColour { 0xff289ef4 };
 const juce::Colour thumbColour { 0xffd3d3d3 };
-const juce::Colour oscillatorTrackColour { 0xff222a32 };
+const juce::Colour oscillatorTrackColour { palette::darkGround };
 const juce::Colour mixerTrackColour { 0xff29195c };
 const juce::Colour filterTrackColour { 0xff2c1c5e };
 const juce::Colour waveguideTrackColour { 0xff643170 };
 const juce::Colour envelopeTrackColour { 0xff192e73 };
 const juce::Colour envelopeLightTrackColour { 0xff2341a2 };
 const juce::Colour outputTrackColour { 0xff1d1141 };
-const juce::Colour macroEditTrackColour { 0xff222a32 };
+const juce::Colour macroEditTrackColour { palette::darkGround };
 
 // Signed patch bytes span -127..127; their knobs draw the value from the centre.
 constexpr double signedByteMinimum = -127.0;
@@ -148,6 +149,54 @@ void DrovaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
     g.fillEllipse (juce::Rectangle<float> (1.5f * lineW, 1.5f * lineW).withCentre (thumb));
 }
 
+namespace
+{
+void strokeTrack (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float trackWidth)
+{
+    juce::Path track;
+    track.startNewSubPath (from);
+    track.lineTo (to);
+    g.strokePath (track, { trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
+
+/** Where a linear slider's track and value line lie: the track from `start` to `end`, the
+    value from `minPoint` to `maxPoint` (a three-value slider's to `thumbPoint`, where its
+    thumb is; a single value's thumb is at `maxPoint`). */
+struct LinearSliderPoints
+{
+    juce::Point<float> start, end, minPoint, thumbPoint, maxPoint;
+};
+
+LinearSliderPoints linearSliderPoints (int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                                       float maxSliderPos, bool horizontal, bool rangeStyle)
+{
+    const float midX = (float) x + 0.5f * (float) width;
+    const float midY = (float) y + 0.5f * (float) height;
+    LinearSliderPoints points;
+    points.start = horizontal ? juce::Point<float> ((float) x, midY) : juce::Point<float> (midX, (float) (y + height));
+    points.end = horizontal ? juce::Point<float> ((float) (x + width), midY) : juce::Point<float> (midX, (float) y);
+
+    auto pointAt = [&] (float position)
+    {
+        return horizontal ? juce::Point<float> (position, 0.5f * (float) height)
+                          : juce::Point<float> (0.5f * (float) width, position);
+    };
+
+    if (rangeStyle)
+    {
+        points.minPoint = pointAt (minSliderPos);
+        points.thumbPoint = pointAt (sliderPos);
+        points.maxPoint = pointAt (maxSliderPos);
+    }
+    else
+    {
+        points.minPoint = points.start;
+        points.maxPoint = horizontal ? juce::Point<float> (sliderPos, midY) : juce::Point<float> (midX, sliderPos);
+    }
+    return points;
+}
+} // namespace
+
 void DrovaLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                          juce::Slider& slider)
@@ -161,76 +210,51 @@ void DrovaLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wi
     }
 
     const float trackWidth = trackWidthFor (panelHeightOf (slider));
-    const bool horizontal = slider.isHorizontal();
     const bool twoValue = isTwoValue (style);
     const bool threeValue = isThreeValue (style);
+    const auto points = linearSliderPoints (x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                            slider.isHorizontal(), twoValue || threeValue);
 
-    const float midX = (float) x + 0.5f * (float) width;
-    const float midY = (float) y + 0.5f * (float) height;
-    const juce::Point<float> start = horizontal ? juce::Point<float> ((float) x, midY)
-                                                : juce::Point<float> (midX, (float) (y + height));
-    const juce::Point<float> end = horizontal ? juce::Point<float> ((float) (x + width), midY)
-                                              : juce::Point<float> (midX, (float) y);
-
-    juce::Path backgroundTrack;
-    backgroundTrack.startNewSubPath (start);
-    backgroundTrack.lineTo (end);
     g.setColour (linearTrackColour (slider));
-    g.strokePath (backgroundTrack, { trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+    strokeTrack (g, points.start, points.end, trackWidth);
 
-    auto pointAt = [&] (float position)
-    {
-        return horizontal ? juce::Point<float> (position, 0.5f * (float) height)
-                          : juce::Point<float> (0.5f * (float) width, position);
-    };
-
-    juce::Point<float> minPoint, thumbPoint, maxPoint;
-    if (twoValue || threeValue)
-    {
-        minPoint = pointAt (minSliderPos);
-        thumbPoint = pointAt (sliderPos);
-        maxPoint = pointAt (maxSliderPos);
-    }
-    else
-    {
-        minPoint = start;
-        maxPoint = horizontal ? juce::Point<float> (sliderPos, midY) : juce::Point<float> (midX, sliderPos);
-    }
-
-    juce::Path valueTrack;
-    valueTrack.startNewSubPath (minPoint);
-    valueTrack.lineTo (threeValue ? thumbPoint : maxPoint);
     g.setGradientFill (valueGradient (0.0f, (float) (height / 2), (float) width, (float) (height / 2)));
-    g.strokePath (valueTrack, { trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+    strokeTrack (g, points.minPoint, threeValue ? points.thumbPoint : points.maxPoint, trackWidth);
 
     if (! twoValue)
     {
         g.setColour (thumbColour);
         g.fillEllipse (juce::Rectangle<float> (1.5f * trackWidth, 1.5f * trackWidth)
-                           .withCentre (threeValue ? thumbPoint : maxPoint));
+                           .withCentre (threeValue ? points.thumbPoint : points.maxPoint));
     }
 
     if (twoValue || threeValue)
-    {
-        const float sr = juce::jmin (trackWidth, (horizontal ? (float) height : (float) width) * 0.4f);
-        const auto pointerColour = slider.findColour (juce::Slider::thumbColourId);
-        const float size = 2.0f * trackWidth;
+        drawRangePointers (g, { x, y, width, height }, minSliderPos, maxSliderPos, trackWidth, slider);
+}
 
-        if (horizontal)
-        {
-            drawPointer (g, minSliderPos - sr, juce::jmax (0.0f, (float) y + (float) height * 0.5f - size), size,
-                         pointerColour, 2);
-            drawPointer (g, maxSliderPos - trackWidth,
-                         juce::jmin ((float) (y + height) - size, (float) y + (float) height * 0.5f), size,
-                         pointerColour, 4);
-        }
-        else
-        {
-            drawPointer (g, juce::jmax (0.0f, (float) x + (float) width * 0.5f - size), minSliderPos - trackWidth,
-                         size, pointerColour, 1);
-            drawPointer (g, juce::jmin ((float) (x + width) - size, (float) x + (float) width * 0.5f),
-                         maxSliderPos - sr, size, pointerColour, 3);
-        }
+void DrovaLookAndFeel::drawRangePointers (juce::Graphics& g, juce::Rectangle<int> bounds, float minSliderPos,
+                                          float maxSliderPos, float trackWidth, juce::Slider& slider)
+{
+    const auto x = bounds.getX(), y = bounds.getY(), width = bounds.getWidth(), height = bounds.getHeight();
+    const bool horizontal = slider.isHorizontal();
+    const float sr = juce::jmin (trackWidth, (horizontal ? (float) height : (float) width) * 0.4f);
+    const auto pointerColour = slider.findColour (juce::Slider::thumbColourId);
+    const float size = 2.0f * trackWidth;
+
+    if (horizontal)
+    {
+        drawPointer (g, minSliderPos - sr, juce::jmax (0.0f, (float) y + (float) height * 0.5f - size), size,
+                     pointerColour, 2);
+        drawPointer (g, maxSliderPos - trackWidth,
+                     juce::jmin ((float) (y + height) - size, (float) y + (float) height * 0.5f), size,
+                     pointerColour, 4);
+    }
+    else
+    {
+        drawPointer (g, juce::jmax (0.0f, (float) x + (float) width * 0.5f - size), minSliderPos - trackWidth,
+                     size, pointerColour, 1);
+        drawPointer (g, juce::jmin ((float) (x + width) - size, (float) x + (float) width * 0.5f),
+                     maxSliderPos - sr, size, pointerColour, 3);
     }
 }
 

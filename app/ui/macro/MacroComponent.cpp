@@ -4,6 +4,7 @@
 #include "MacroEditWindow.h"
 #include "MacroTypefaces.h"
 #include "DialogWindows.h"
+#include "Palette.h"
 #include "ProcessorPresetLibrary.h"
 
 #include "SynthPatch.h"
@@ -15,8 +16,8 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour panelColour { 0xff242931 };
-    const juce::Colour boxColour { 0xff2d343e };
+    const juce::Colour panelColour { palette::macroGround };
+    const juce::Colour boxColour { palette::macroBox };
 
     const juce::String panelName { "macro" };
     const juce::String octaveByteIndex { "1" };

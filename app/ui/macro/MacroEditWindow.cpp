@@ -2,6 +2,7 @@
 
 #include "MacroArrowImages.h"
 #include "MacroTypefaces.h"
+#include "Palette.h"
 #include "PresetDialogParts.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour backgroundColour { 0xff2b353e };
+    const juce::Colour backgroundColour { palette::windowGround };
 
     const juce::String destinationsBoxName { "destinations" };
     const juce::String vfxBoxName { "vfx" };

@@ -1,5 +1,7 @@
 #include "Visualizer.h"
 
+#include "Palette.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -9,8 +11,8 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour greenColour { 0xff3bb460 };
-    const juce::Colour blueColour { 0xff1eb2ec };
+    const juce::Colour greenColour { palette::green };
+    const juce::Colour blueColour { palette::blue };
 
     constexpr double wobbleAngle = 88.4292068;   // radians
     constexpr int tickLimit = 1000000;           // counters stay clear of overflow

@@ -44,7 +44,6 @@ public:
     float getFuzzAmount() const noexcept                 { return fuzzAmount; }
     juce::Point<int> getGradientCentre() const noexcept  { return gradientCentre; }
     int getActivityCount() const noexcept                { return activityCount; }
-    int getWobbleValue() const noexcept                  { return wobbleValue; }
     int getIdleTicks() const noexcept                    { return idleTicks; }
     const juce::FillType& getTransformedFill() const noexcept { return transformedFill; }
 

@@ -1,5 +1,7 @@
 #include "VisualizerPicture.h"
 
+#include "Palette.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,10 +12,10 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour backgroundColour { 0xff242931 };
-    const juce::Colour squareColour { 0xff2d343e };
+    const juce::Colour backgroundColour { palette::macroGround };
+    const juce::Colour squareColour { palette::macroBox };
     const juce::Colour greenColour { 0xff3bb45f };
-    const juce::Colour blueColour { 0xff1eb2ec };
+    const juce::Colour blueColour { palette::blue };
 
     /** Green at the top to blue at half the height, both at a tenth of full opacity. */
     juce::ColourGradient ellipseFill (int width, int height)
@@ -309,22 +311,69 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, i
                                                     juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData picturePixels (picture, 0, y, picture.getWidth(), 1,
                                                  juce::Image::BitmapData::writeOnly);
-    const auto* under = reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getLinePointer (0));
-    auto* out = picturePixels.getLinePointer (0);
     const auto colour = rowColours[(size_t) y];
-    const auto plain = plainSquare[(size_t) y];
+    const RowDrawing row { reinterpret_cast<const juce::PixelARGB*> (backgroundPixels.getLinePointer (0)),
+                           picturePixels.getLinePointer (0),
+                           picturePixels.pixelStride,
+                           colour,
+                           layersOverSquare (colour),
+                           plainSquare[(size_t) y] };
+
+    markCovers (y);
+
+    // Counts and marks left of the area still count, and are cleared for the next row.
+    int fullCount = takeMarks (0, xStart);
+
+    // The skipped middle only counts its covers and clears its marks.
+    const auto skipFrom = std::clamp (skipStart, xStart, xEnd);
+    const auto skipTo = skipFrom < skipEnd ? std::clamp (skipEnd, skipFrom, xEnd) : skipFrom;
     const auto rightStart = mirrorX2 > 0 ? (mirrorX2 + 1) / 2 : std::numeric_limits<int>::max();
 
-    // "n layers over the square", blended as the renderer blends a fully covered pixel.
-    std::array<juce::PixelARGB, numEllipses + 1> layeredOverSquare;
-    layeredOverSquare[0] = squareColour.getPixelARGB();
-    for (size_t n = 1; n < layeredOverSquare.size(); ++n)
+    for (int x = xStart; x < xEnd; ++x)
     {
-        layeredOverSquare[n] = layeredOverSquare[n - 1];
-        layeredOverSquare[n].blend (colour);
-    }
-    const auto square = layeredOverSquare[0].getNativeARGB();
+        if (x == skipFrom && skipFrom < skipTo)
+        {
+            fullCount += takeMarks (skipFrom, skipTo);
+            x = skipTo - 1;
+            continue;
+        }
 
+        fullCount += fullCountSteps[(size_t) x];
+        fullCountSteps[(size_t) x] = 0;
+
+        // The right half of mirrored coverage on the plain square is the left half's image.
+        if (x >= rightStart && row.isPlainSquare (x))
+        {
+            if (const auto source = mirrorX2 - 1 - x;
+                source >= xStart && source < rightStart && (source < skipFrom || source >= skipTo) && row.isPlainSquare (source))
+            {
+                row.copyPixel (source, x);
+                partialCovers[(size_t) x] = 0;
+                continue;
+            }
+        }
+
+        row.setPixel (x, layeredPixel (row, x, fullCount));
+    }
+
+    clearMarks (xEnd, (int) fullCountSteps.size());
+}
+
+std::array<juce::PixelARGB, VisualizerPicture::numEllipses + 1> VisualizerPicture::layersOverSquare (juce::PixelARGB colour) const
+{
+    // "n layers over the square", blended as the renderer blends a fully covered pixel.
+    std::array<juce::PixelARGB, numEllipses + 1> layered;
+    layered[0] = squareColour.getPixelARGB();
+    for (size_t n = 1; n < layered.size(); ++n)
+    {
+        layered[n] = layered[n - 1];
+        layered[n].blend (colour);
+    }
+    return layered;
+}
+
+void VisualizerPicture::markCovers (int y)
+{
     // Full covers count up; the levels of partial ones are kept per pixel, ellipse by ellipse.
     for (size_t i = 0; i < coverage.size(); ++i)
     {
@@ -348,77 +397,51 @@ void VisualizerPicture::redrawRow (int y, int xStart, int xEnd, int skipStart, i
             }
         }
     }
+}
 
-    // Counts and marks left of the area still count, and are cleared for the next row.
+int VisualizerPicture::takeMarks (int from, int to)
+{
     int fullCount = 0;
-    for (size_t x = 0; x < (size_t) xStart; ++x)
+    for (auto x = (size_t) from; x < (size_t) to; ++x)
         fullCount += fullCountSteps[x];
-    std::fill (fullCountSteps.begin(), fullCountSteps.begin() + xStart, 0);
-    std::fill (partialCovers.begin(), partialCovers.begin() + xStart, 0);
+    clearMarks (from, to);
+    return fullCount;
+}
 
-    // The skipped middle only counts its covers and clears its marks.
-    const auto skipFrom = std::clamp (skipStart, xStart, xEnd);
-    const auto skipTo = skipFrom < skipEnd ? std::clamp (skipEnd, skipFrom, xEnd) : skipFrom;
+void VisualizerPicture::clearMarks (int from, int to)
+{
+    std::fill (fullCountSteps.begin() + from, fullCountSteps.begin() + to, 0);
+    std::fill (partialCovers.begin() + from, partialCovers.begin() + to, 0);
+}
 
-    for (int x = xStart; x < xEnd; ++x)
+juce::PixelARGB VisualizerPicture::layeredPixel (const RowDrawing& row, int x, int fullCount)
+{
+    juce::PixelARGB pixel;
+    if (row.isPlainSquare (x))
     {
-        if (x == skipFrom && skipFrom < skipTo)
-        {
-            for (auto k = (size_t) skipFrom; k < (size_t) skipTo; ++k)
-                fullCount += fullCountSteps[k];
-            std::fill (fullCountSteps.begin() + skipFrom, fullCountSteps.begin() + skipTo, 0);
-            std::fill (partialCovers.begin() + skipFrom, partialCovers.begin() + skipTo, 0);
-            x = skipTo - 1;
-            continue;
-        }
-
-        fullCount += fullCountSteps[(size_t) x];
-        fullCountSteps[(size_t) x] = 0;
-
-        // The right half of mirrored coverage on the plain square is the left half's image.
-        if (x >= rightStart && x >= plain.start && x < plain.end)
-        {
-            if (const auto source = mirrorX2 - 1 - x;
-                source >= xStart && source < rightStart && (source < skipFrom || source >= skipTo)
-                && source >= plain.start && source < plain.end)
-            {
-                auto* pixelOut = reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride);
-                *pixelOut = *reinterpret_cast<const juce::PixelRGB*> (out + source * picturePixels.pixelStride);
-                partialCovers[(size_t) x] = 0;
-                continue;
-            }
-        }
-
-        juce::PixelARGB pixel;
-        if (x >= plain.start && x < plain.end)
-        {
-            pixel = layeredOverSquare[(size_t) fullCount];
-        }
+        pixel = row.layered[(size_t) fullCount];
+    }
+    else
+    {
+        pixel = row.under[x];
+        if (pixel.getNativeARGB() == row.layered[0].getNativeARGB())
+            pixel = row.layered[(size_t) fullCount];
         else
-        {
-            pixel = under[x];
-            if (pixel.getNativeARGB() == square)
-                pixel = layeredOverSquare[(size_t) fullCount];
-            else
-                for (int n = 0; n < fullCount; ++n)
-                    pixel.blend (colour);
-        }
-
-        // The full covers first, then the partial ones in order: layered in a different
-        // order, a channel may come out a level or so apart from the renderer's.
-        if (auto partial = (unsigned) partialCovers[(size_t) x]; partial != 0)
-        {
-            const auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
-            for (; partial != 0; partial &= partial - 1)
-                pixel.blend (colour, levels[std::countr_zero (partial)]);
-            partialCovers[(size_t) x] = 0;
-        }
-
-        reinterpret_cast<juce::PixelRGB*> (out + x * picturePixels.pixelStride)->set (pixel);
+            for (int n = 0; n < fullCount; ++n)
+                pixel.blend (row.colour);
     }
 
-    std::fill (fullCountSteps.begin() + xEnd, fullCountSteps.end(), 0);
-    std::fill (partialCovers.begin() + xEnd, partialCovers.end(), 0);
+    // The full covers first, then the partial ones in order: layered in a different
+    // order, a channel may come out a level or so apart from the renderer's.
+    if (auto partial = (unsigned) partialCovers[(size_t) x]; partial != 0)
+    {
+        const auto* levels = edgeLevels.data() + (size_t) x * edgeLevelStride;
+        for (; partial != 0; partial &= partial - 1)
+            pixel.blend (row.colour, levels[std::countr_zero (partial)]);
+        partialCovers[(size_t) x] = 0;
+    }
+
+    return pixel;
 }
 
 } // namespace vemto

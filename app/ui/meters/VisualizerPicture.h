@@ -57,6 +57,8 @@ public:
     const juce::Image& getImage() const noexcept      { return picture; }
 
 private:
+    struct Span { int start = 0, end = 0; };
+
     void rebuildBackground();
     /** Of one row, in physical pixels: where any ellipse touches it, and where all cover it fully. */
     struct RowSpans
@@ -65,8 +67,38 @@ private:
         int fullStart = 0, fullEnd = 0;
     };
 
+    /** One row of the picture being redrawn: the background under it, where its pixels go,
+        its gradient colour, that colour layered 0 to 15 times over the square, and its stretch
+        of plain square. */
+    struct RowDrawing
+    {
+        const juce::PixelARGB* under;
+        juce::uint8* out;
+        int pixelStride;
+        juce::PixelARGB colour;
+        std::array<juce::PixelARGB, numEllipses + 1> layered;
+        Span plain;
+
+        bool isPlainSquare (int x) const noexcept { return x >= plain.start && x < plain.end; }
+        void copyPixel (int from, int to) const noexcept
+        {
+            *reinterpret_cast<juce::PixelRGB*> (out + to * pixelStride) = *reinterpret_cast<const juce::PixelRGB*> (out + from * pixelStride);
+        }
+        void setPixel (int x, juce::PixelARGB pixel) const noexcept { reinterpret_cast<juce::PixelRGB*> (out + x * pixelStride)->set (pixel); }
+    };
+
     void redraw (juce::Rectangle<int> physicalArea);
+    /** Redraws pixels xStart to xEnd - 1 of row y but skipStart to skipEnd - 1, which keep
+        the colour of fifteen layers. */
     void redrawRow (int y, int xStart, int xEnd, int skipStart, int skipEnd);
+    std::array<juce::PixelARGB, numEllipses + 1> layersOverSquare (juce::PixelARGB colour) const;
+    /** Marks row y's covers per pixel: where full covers start and end, and the partial ones' levels. */
+    void markCovers (int y);
+    /** The full covers that start in pixels from to to - 1, whose marks are cleared for the next row. */
+    int takeMarks (int from, int to);
+    void clearMarks (int from, int to);
+    /** Pixel x of the row under `fullCount` full covers and its marked partial ones. */
+    juce::PixelARGB layeredPixel (const RowDrawing& row, int x, int fullCount);
     void measureCoverage();
     void measureRowSpans();
     void mirrorLeftHalf (std::vector<Run>& runs) const;
@@ -80,7 +112,6 @@ private:
     juce::Image background;         // the rounded square on the background, ARGB
     std::vector<RowSpans> drawnSpans, newSpans;   // per row, of the ellipses in the picture and of those coming (empty: start > end)
     std::vector<int> fullCoverCounts;          // per row: how many ellipses cover some of it fully
-    struct Span { int start = 0, end = 0; };
     std::vector<Span> plainSquare;             // per row: the first stretch of pixels that are the plain square
     std::vector<juce::PixelARGB> rowColours;   // the premultiplied gradient colour of each row
     std::array<std::vector<Run>, numEllipses> coverage;   // of each ellipse, row by row

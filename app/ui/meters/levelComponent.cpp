@@ -1,5 +1,7 @@
 #include "levelComponent.h"
 
+#include "Palette.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,10 +11,10 @@ namespace vemto
 
 namespace
 {
-    const juce::Colour backgroundColour { 0xff242931 };
-    const juce::Colour outlineColour { 0xff2d343e };
-    const juce::Colour greenColour { 0xff3bb460 };
-    const juce::Colour blueColour { 0xff1eb2ec };
+    const juce::Colour backgroundColour { palette::macroGround };
+    const juce::Colour outlineColour { palette::macroBox };
+    const juce::Colour greenColour { palette::green };
+    const juce::Colour blueColour { palette::blue };
 }
 
 levelComponent::levelComponent (DrovaSynthLiteAudioProcessor& p)

@@ -1,5 +1,6 @@
 #include "OscillatorPanel.h"
 
+#include "Palette.h"
 #include "PanelTypeface.h"
 
 namespace vemto
@@ -13,7 +14,6 @@ const char* const syncMixCaption = "SYNC MIX";
 
 constexpr int sawTriangleRow = 0; // ramp 2
 constexpr int shapeRow = 1;       // ramp 1
-[[maybe_unused]] constexpr int mixRow = 2; // ramp 3
 
 /** A 0-255 knob in percent; transition times and pulse shapes are scaled by 254. */
 float percentOf255 (double value) { return static_cast<float> (value / 255.0 * 100.0); }
@@ -202,7 +202,7 @@ void OscillatorPanel::paint (juce::Graphics& g)
     const auto hf = static_cast<float> (getHeight());
     const float c = 0.0125f * wf;
 
-    g.setColour (juce::Colour (0xff2b353e));
+    g.setColour (palette::windowGround);
     g.fillRoundedRectangle (0.0f, 0.0f, wf, hf - hf * 0.06153846154f, 0.055f * wf);
 
     g.setColour (juce::Colour (0xff3e4b56));
@@ -229,7 +229,7 @@ void OscillatorPanel::paint (juce::Graphics& g)
                    { truncated (0.75 * w), truncated (0.063 * w), truncated (0.2175 * w), truncated (7.0 * c) },
                    juce::Justification::centred);
 
-    g.setColour (juce::Colour (0xff222a32));
+    g.setColour (palette::darkGround);
     g.fillRoundedRectangle (0.75f * wf, 13.0f * c, 0.2175f * wf, 0.175f * wf, 2.0f * c);
 }
 } // namespace vemto

@@ -1,5 +1,6 @@
 #include "vcaComponent.h"
 
+#include "Palette.h"
 #include "PanelTypeface.h"
 
 namespace vemto
@@ -140,7 +141,7 @@ void vcaComponent::paint (juce::Graphics& g)
     const auto& selected = sections[first ? 0 : 1];
     g.setColour (panelColour);
     g.fillRoundedRectangle (selected, corner);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3bb45f), 0.0f, 0.0f, juce::Colour (0xff1eb2ec), wf, 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3bb45f), 0.0f, 0.0f, palette::blue, wf, 0.0f, false));
     g.drawRoundedRectangle (selected, corner, 0.005f * wf);
     lookAndFeel.envelope1Selected = first;
 

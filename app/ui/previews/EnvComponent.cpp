@@ -44,6 +44,10 @@ EnvComponent::Outlines EnvComponent::createOutlines() const
     const float level = r >= 0.0f ? (1.0f - sustain) * r + sustain : (r + 1.0f) * sustain;
     const float yRelease = (1.0f - level) * f + g;
 
+    // The repeated and zero-length segments below (a line to the point a curve just ended at,
+    // a line or a curve given twice) are meant: they are part of the outlines' drawing, and
+    // a stroke's joins follow every segment, so taking one out can move pixels of the
+    // previews.
     Outlines o;
     auto& a = o.fullVelocity;
     a.startNewSubPath (g, base);

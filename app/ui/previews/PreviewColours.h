@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Palette.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace vemto::previewColours
 {
 /** The two ends of every preview gradient: green at its first point, blue at its second. */
-inline const juce::Colour green { 0xff3bb460 };
-inline const juce::Colour blue { 0xff1eb2ec };
+inline const juce::Colour green { palette::green };
+inline const juce::Colour blue { palette::blue };
 
 /** Thin outline with curved joints and round ends, as all previews draw their shapes. */
 inline juce::PathStrokeType outlineStroke (float thickness)

@@ -1,5 +1,6 @@
 #include "RampComp.h"
 
+#include "Palette.h"
 #include "PreviewColours.h"
 
 namespace vemto
@@ -40,7 +41,7 @@ juce::Path RampComp::createPath() const
 
 void RampComp::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff222a32));
+    g.setColour (palette::darkGround);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
 
     const auto r = rampGeometry (*this);

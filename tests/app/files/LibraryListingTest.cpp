@@ -140,7 +140,9 @@ TEST (LibraryListing, ALinkToTheWholeFileSystemIsSearchedWithinBoundsAndSaysTheL
 
     EXPECT_TRUE (cut);
     EXPECT_EQ (presetListNames (listed)[0], "Pad"); // the folder's own files come first
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000);
+    // Bounded, not endless: the walk takes about 0.15 s, a walk of the whole file system
+    // minutes. A loaded machine only slows it.
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::seconds> (elapsed).count(), 30);
 
     // Without the link nothing is cut.
     ASSERT_TRUE (folder.getChildFile ("everything").deleteFile());

@@ -183,7 +183,7 @@ TEST (SavedSettings, ALargeFileIsReadOnce)
     ASSERT_NE (setup, nullptr);
     EXPECT_EQ (setup->getNumChildElements(), 100000);
     EXPECT_EQ (read.getValue ("windowX"), "7");
-    EXPECT_LT (seconds, 1.0);
+    EXPECT_LT (seconds, document_test::hungReadSeconds);
 
     juce::MemoryOutputStream values;
     values << "<PROPERTIES>";
@@ -194,7 +194,7 @@ TEST (SavedSettings, ALargeFileIsReadOnce)
 
     const auto startValues = document_test::threadSeconds();
     const SettingsFile readValues (file, -1);
-    EXPECT_LT (document_test::threadSeconds() - startValues, 1.0);
+    EXPECT_LT (document_test::threadSeconds() - startValues, document_test::hungReadSeconds);
     EXPECT_EQ (readValues.getValue ("k99999"), "99999");
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -262,29 +264,42 @@ TEST_F (DelayFixture, echoAndStoredBlocksFollowTheSampleBySampleArithmetic)
 }
 
 // The read takes its vector form only for exponents of 0..8 and filter states within 2^29.
-// At both edges, and past them where the engine never goes (exponents 9 and 16, states at the
-// ends of their range), with the loudest mantissas of either sign and the filters at their
-// ends: every block as in 64 bits.
+// At both edges, and past them where the engine never goes (every exponent to 16, beyond the
+// first whose samples wrap in 32 bits; states around 2^30, where the filters' sums would
+// wrap, and at the ends of their range), with the loudest mantissas of either sign and the
+// filters at their ends: every block as in 64 bits, so that a gate widened a step past what
+// its arithmetic allows fails here.
 TEST_F (DelayFixture, theReadMatchesThe64BitArithmeticAtItsGatesEdges)
 {
-    const std::int32_t states[] = { INT32_MIN, -(1 << 29), -(1 << 29) + 1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX };
+    const std::int32_t states[] = { INT32_MIN, -(1 << 30) - 1, -(1 << 30), -(1 << 29), -(1 << 29) + 1, 0,
+                                    (1 << 29) - 1, 1 << 29, (1 << 30) - 1, 1 << 30, INT32_MAX };
+    std::vector<std::pair<std::int32_t, std::int32_t>> statePairs;
+    for (const auto lowPassState : states)
+        for (const auto highPassState : states)
+            statePairs.emplace_back (lowPassState, highPassState);
+    // The states furthest apart, in steps of 2^25 from 2^29 to the end of the range: where
+    // their difference first wraps lies between two of them.
+    for (std::int64_t state = 1 << 29; state <= INT32_MAX; state += 1 << 25)
+    {
+        statePairs.emplace_back ((std::int32_t) state, (std::int32_t) -state);
+        statePairs.emplace_back ((std::int32_t) -state, (std::int32_t) state);
+    }
     delay.filled = true;
     for (const std::uint8_t filter : { 0, 255 })
-        for (const std::int8_t exponent : { 0, 8, 9, 16 })
+        for (std::int8_t exponent = 0; exponent <= 16; ++exponent)
             for (const std::int8_t mantissa : { -128, 127 })
-                for (const std::int32_t lowPassState : states)
-                    for (const std::int32_t highPassState : { INT32_MIN, -(1 << 29) + 1, 0, (1 << 29) - 1, INT32_MAX })
-                    {
-                        patch.lowPass = filter;
-                        patch.lowCut = static_cast<std::uint8_t> (255 - filter);
-                        setPatch (delay, &patch);
-                        samples.fill (mantissa);
-                        exponents.fill (exponent);
-                        delay.lowPassState = lowPassState;
-                        delay.highPassState = highPassState;
-                        std::array<std::int16_t, 16> input {};
-                        ASSERT_NO_FATAL_FAILURE (expectRenderAsSampleBySample (input))
-                            << "filter " << int { filter } << ", exponent " << int { exponent } << ", mantissa " << int { mantissa }
-                            << ", states " << lowPassState << " " << highPassState;
-                    }
+                for (const auto& [lowPassState, highPassState] : statePairs)
+                {
+                    patch.lowPass = filter;
+                    patch.lowCut = static_cast<std::uint8_t> (255 - filter);
+                    setPatch (delay, &patch);
+                    samples.fill (mantissa);
+                    exponents.fill (exponent);
+                    delay.lowPassState = lowPassState;
+                    delay.highPassState = highPassState;
+                    std::array<std::int16_t, 16> input {};
+                    ASSERT_NO_FATAL_FAILURE (expectRenderAsSampleBySample (input))
+                        << "filter " << int { filter } << ", exponent " << int { exponent } << ", mantissa " << int { mantissa }
+                        << ", states " << lowPassState << " " << highPassState;
+                }
 }

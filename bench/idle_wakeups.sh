@@ -2,7 +2,8 @@
 # Measures what the application costs at rest: it starts the application on its own virtual
 # X server (with a window manager when asked), lets it settle, then counts for a while how
 # often each thread was switched in (voluntary plus involuntary context switches, which is
-# how often it woke) and how much processor time the whole process took.
+# how often it woke) and how much processor time the whole process took. The voluntary ones are
+# the thread's own waits; the involuntary ones grow with the machine's load.
 #
 # Usage: bench/idle_wakeups.sh path/to/Vemtosynth [seconds] [--wm] [--macro] [--minimised|--restored]
 #   seconds      length of the count (default 10)
@@ -11,8 +12,8 @@
 #   --minimised  minimise the window before counting (under openbox; without a window manager,
 #                which nobody could minimise it with, unmap it as a window manager would)
 #   --restored   minimise it, then restore it, before counting
-# Prints one line per thread (name, wake-ups per second) and the process's processor use in
-# per cent of one core. Not a test: numbers depend on the machine and its load.
+# Prints one line per thread (name, wake-ups per second, and of them voluntary and involuntary)
+# and the process's processor use in per cent of one core, with the load average. Not a test: numbers depend on the machine and its load.
 set -euo pipefail
 
 app="$(realpath "${1:?usage: $0 path/to/Vemtosynth [seconds] [--wm] [--macro] [--minimised|--restored]}")"
@@ -92,13 +93,14 @@ fi
 
 ticks_per_second=$(getconf CLK_TCK)
 
-# Thread id, name and switch count of every thread, one line each.
+# Thread id, name, voluntary and involuntary switch counts of every thread, one line each.
 snapshot() {
     for task in /proc/"$pid"/task/*; do
         local tid name switches
         tid="${task##*/}"
         name="$(tr ' ' '_' <"$task/comm" 2>/dev/null)" || continue
-        switches=$(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status" 2>/dev/null) || continue
+        switches=$(awk '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 }
+                        END { print v, n }' "$task/status" 2>/dev/null) || continue
         echo "$tid $name $switches"
     done
 }
@@ -118,8 +120,12 @@ end=$(date +%s.%N)
 
 kill -0 "$pid" 2>/dev/null || { echo "the application exited while counting" >&2; exit 1; }
 
-echo "wake-ups per second over ${seconds} s ($( [ "$use_wm" = 1 ] && echo "openbox" || echo "no window manager" )$( [ "$macro_view" = 1 ] && echo ", macro view" || echo ", Deep Edit view" ), ${window_state})"
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "wake-ups per second over ${seconds} s ($( [ "$use_wm" = 1 ] && echo "openbox" || echo "no window manager" )$( [ "$macro_view" = 1 ] && echo ", macro view" || echo ", Deep Edit view" ), ${window_state}; load average ${load})"
+printf "  %-18s %8s %8s %8s\n" thread all voluntary involuntary
 join <(echo "$before" | sort -k1,1) <(echo "$after" | sort -k1,1) \
-    | awk -v t="$(echo "$end - $start" | bc)" '{ rate = ($5 - $3) / t; total += rate; printf "  %-18s %8.1f\n", $2, rate }
-                                            END { printf "  %-18s %8.1f\n", "all threads", total }'
+    | awk -v t="$(echo "$end - $start" | bc)" '
+        { v = ($6 - $3) / t; n = ($7 - $4) / t; tv += v; tn += n
+          printf "  %-18s %8.1f %8.1f %8.1f\n", $2, v + n, v, n }
+        END { printf "  %-18s %8.1f %8.1f %8.1f\n", "all threads", tv + tn, tv, tn }'
 echo "processor use: $(echo "scale=2; 100 * ($cpu_after - $cpu_before) / $ticks_per_second / ($end - $start)" | bc) % of one core"

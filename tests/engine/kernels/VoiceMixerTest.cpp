@@ -204,11 +204,15 @@ TEST (VoiceMixer, MatchesThe64BitArithmeticForEveryLevelRange)
 }
 
 // The 32-bit forms run only while the oscillator levels lie in 0 .. 2^29 - 1 and the ring and
-// noise levels are not negative. Each level at both edges and at the ends of its range, under
-// the loudest samples of either sign: the vector and plain forms as the 64-bit arithmetic.
+// noise levels are not negative. The sum first leaves 32 bits at full-scale samples of one
+// sign with the ring level's upper half at 32767 and both oscillator halves at 24578
+// (16383 x 32767 + 2 x 32767 x 24578 > 2^31 - 1), so oscillator levels up to 24578 << 16 would
+// still be exact. Each level at both edges, there, and at the ends of its range, under the
+// loudest samples of either sign: the vector and plain forms as the 64-bit arithmetic.
 TEST (VoiceMixer, MatchesThe64BitArithmeticAtTheGatesEdges)
 {
-    const std::int32_t oscillatorLevels[] = { -1, 0, (1 << 29) - 1, 1 << 29, INT32_MAX - 1, INT32_MAX };
+    const std::int32_t firstWrapping = 24578 << 16;
+    const std::int32_t oscillatorLevels[] = { -1, 0, (1 << 29) - 1, 1 << 29, 1 << 30, firstWrapping - 1, firstWrapping, INT32_MAX - 1, INT32_MAX };
     const std::int32_t otherLevels[] = { INT32_MIN, -1, 0, INT32_MAX - 1, INT32_MAX };
     const std::int16_t loudest[][2] = { { -32768, -32768 }, { 32767, 32767 }, { -32768, 32767 } };
     for (const std::int32_t oscillator : oscillatorLevels)

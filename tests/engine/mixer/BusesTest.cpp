@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -137,6 +138,64 @@ TEST (Buses, PartsMixedInOnePassEqualThePartsMixedInTurnAtGainsThatCannotSaturat
 
         ASSERT_NO_FATAL_FAILURE (expectOnePassMixesAsPartsInTurn (bus, drumGain, parts, gains, partCount, round));
     }
+}
+
+namespace
+{
+/** The parts mixed over the drums in 64 bits, saturated to 32 after each part as the calls
+    one after another do. */
+Bus mixIn64Bits (const Bus& bus, std::int16_t drumGain, const std::int16_t* const* parts, const PartGains* gains, int partCount)
+{
+    const auto sat32 = [] (std::int64_t x) { return static_cast<std::int32_t> (std::clamp<std::int64_t> (x, INT32_MIN, INT32_MAX)); };
+    Bus mixed {};
+    for (int k = 0; k < busWords; ++k)
+    {
+        const int n = k / 2;
+        const auto gain = [&] (int p) { return std::int64_t { k % 2 == 0 ? gains[p].a : gains[p].b }; };
+        std::int64_t word = sat32 (((std::int64_t { drumGain } * bus[static_cast<std::size_t> (k)]) >> 16) + gain (0) * parts[0][n]);
+        for (int p = 1; p < partCount; ++p)
+            word = sat32 (word + gain (p) * parts[p][n]);
+        mixed[static_cast<std::size_t> (k)] = static_cast<std::int32_t> (word);
+    }
+    return mixed;
+}
+} // namespace
+
+// The one pass adds in 32 bits without saturating while the parts' largest gains add up to
+// at most 32767. With the drum gain at 32767 the kit word scales to within 2^30 - 2^15, so a
+// gain sum of 32769 would still reach no further than the 32-bit limits and 32770 is the
+// first that can wrap: gain sums on both sides of each of those edges, in one, two and three
+// parts, under bus words and samples at their extremes, the mix as in 64 bits.
+TEST (Buses, PartsMixedInOnePassMatchThe64BitArithmeticAtTheGainSumsEdges)
+{
+    const std::vector<std::vector<std::int16_t>> gainRows = {
+        { 32767 }, { -32768 }, { -32767, 0 }, { -32767, -1 }, { -32768, -1 }, { -32768, -2 }, { 32767, 2 }, { 32767, 3 },
+        { -16384, -16383, 0 }, { -16384, -16384, -1 }, { -16384, -16384, -2 }, { 16384, 16383, 3 }, { -32768, -1, -1 },
+    };
+    const std::int32_t words[] = { INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -1, 0 };
+    const std::int16_t samples[] = { -32768, 32767 };
+    for (const auto& row : gainRows)
+        for (const std::int16_t drumGain : { std::int16_t { 32767 }, std::int16_t { 16384 }, std::int16_t { 0 } })
+            for (const int signs : { 0, 1, 2, 3 }) // the first and the later parts' samples
+            {
+                const int partCount = static_cast<int> (row.size());
+                PartGains gains[3] {};
+                PartBlock blocks[3] {};
+                for (int p = 0; p < partCount; ++p)
+                {
+                    const std::int16_t g = row[static_cast<std::size_t> (p)];
+                    // The right channel with the other sign, as large as it may be.
+                    gains[p] = { g, static_cast<std::int16_t> (g == -32768 ? 32767 : -g) };
+                    blocks[p].fill (samples[(p == 0 ? signs & 1 : signs >> 1)]);
+                }
+                Bus bus {};
+                for (int k = 0; k < busWords; ++k)
+                    bus[static_cast<std::size_t> (k)] = words[(k / 2) % 6];
+                const std::int16_t* const parts[3] = { blocks[0].data(), blocks[1].data(), blocks[2].data() };
+                const Bus expected = mixIn64Bits (bus, drumGain, parts, gains, partCount);
+                mixPartsOverDrums (bus.data(), drumGain, parts, gains, partCount);
+                ASSERT_EQ (bus, expected) << "gains " << row[0] << " of " << partCount << " parts, drum gain " << drumGain << ", signs " << signs;
+            }
 }
 
 TEST (SendDecimator, SeparatesTheChannelsAndSettlesAtFourFifthsOfDc)

@@ -6,35 +6,13 @@
 // delays them but adds none.
 
 #include "MessageLoop.h"
+#include "ProcessDescriptors.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <string>
-
-namespace
-{
-/** The times JUCE's timer thread has given up the processor to wait, read from /proc. */
-std::optional<long> timerThreadWakeUps()
-{
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::string name;
-        std::getline (std::ifstream (task.path() / "comm"), name);
-        if (name != "JUCE Timer")
-            continue;
-        std::ifstream status (task.path() / "status");
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                return std::stol (line.substr (line.find (':') + 1));
-    }
-    return std::nullopt;
-}
-} // namespace
+using testing_support::timerThreadWakeUps;
 
 struct CountedTicks : juce::Timer
 {

@@ -11,6 +11,7 @@
 #include "DisplayTestSupport.h"
 #include "MessageLoop.h"
 #include "PaintCounter.h"
+#include "ProcessDescriptors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,25 +23,10 @@
 #include <optional>
 #include <string>
 
+using testing_support::timerThreadWakeUps;
+
 namespace
 {
-/** The times JUCE's timer thread has given up the processor to wait, read from /proc. */
-std::optional<long> timerThreadWakeUps()
-{
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::string name;
-        std::getline (std::ifstream (task.path() / "comm"), name);
-        if (name != "JUCE Timer")
-            continue;
-        std::ifstream status (task.path() / "status");
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                return std::stol (line.substr (line.find (':') + 1));
-    }
-    return std::nullopt;
-}
-
 /** Timer file descriptors of this process that are armed to fire every `periodLimitMs` or
     more often: a window's frame timer while it asks for frames. */
 int armedFastTimerFds (int periodLimitMs)

@@ -10,6 +10,7 @@
 #include "EditorTestSupport.h"
 #include "MacroComponent.h"
 #include "MessageLoop.h"
+#include "ProcessDescriptors.h"
 #include "XConnection.h"
 
 #include <X11/Xatom.h>
@@ -21,21 +22,10 @@
 #include <set>
 #include <string>
 
+using testing_support::timerFdNumbers;
+
 namespace
 {
-/** The numbers of this process's timer file descriptors. */
-std::set<int> timerFdNumbers()
-{
-    std::set<int> found;
-    for (const auto& fd : std::filesystem::directory_iterator ("/proc/self/fd"))
-    {
-        std::error_code error;
-        if (std::filesystem::read_symlink (fd.path(), error).string() == "anon_inode:[timerfd]")
-            found.insert (std::stoi (fd.path().filename().string()));
-    }
-    return found;
-}
-
 /** Whether the timer descriptor `fd` is armed to fire again and again. */
 bool isArmedRepeatedly (int fd)
 {

@@ -7,6 +7,7 @@
 #include "DisplayTestSupport.h"
 #include "MessageLoop.h"
 #include "PaintCounter.h"
+#include "ProcessDescriptors.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,21 +19,10 @@
 #include <memory>
 #include <set>
 
+using testing_support::timerFdNumbers;
+
 namespace
 {
-/** The numbers of this process's timer file descriptors. */
-std::set<int> timerFds()
-{
-    std::set<int> found;
-    for (const auto& fd : std::filesystem::directory_iterator ("/proc/self/fd"))
-    {
-        std::error_code error;
-        if (std::filesystem::read_symlink (fd.path(), error).string() == "anon_inode:[timerfd]")
-            found.insert (std::stoi (fd.path().filename().string()));
-    }
-    return found;
-}
-
 bool isReadable (int fd)
 {
     pollfd entry { fd, POLLIN, 0 };
@@ -96,11 +86,11 @@ TEST_F (WindowFramesTest, AWindowClosedInTheRoundItsFrameWasCollectedReadsNoOthe
     Pipe trigger;
     ASSERT_GE (trigger.readEnd(), 0);
 
-    const auto timersBefore = timerFds();
+    const auto timersBefore = timerFdNumbers();
     auto window = std::make_unique<AnimatedWindow>();
     ASSERT_TRUE (window->showAt ({ 1800, 820, 48, 48 }));
     int windowTimer = -1;
-    for (auto fd : timerFds())
+    for (auto fd : timerFdNumbers())
         if (timersBefore.count (fd) == 0)
             windowTimer = fd;
     ASSERT_GE (windowTimer, 0) << "the window's frame timer is no timer descriptor";

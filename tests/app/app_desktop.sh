@@ -77,11 +77,13 @@ export DISPLAY=":$(head -1 "$home/display")"
 if [ "$wm" = openbox ]; then
     HOME="$home" openbox --sm-disable >"$home/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 1 100); do
+    # A minute at most, by the clock: on a loaded machine openbox and each xprop take seconds.
+    deadline=$(( SECONDS + 60 ))
+    while [ $SECONDS -lt $deadline ] && kill -0 "$wm_pid" 2>/dev/null; do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start: $(tail -3 "$home/openbox.log" 2>/dev/null)"
 fi
 
 # The window's frame and the editor inside it: 800 x 650 below a 26-pixel title bar, with a

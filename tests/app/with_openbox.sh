@@ -16,11 +16,13 @@ openbox_pid=$!
 trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null' EXIT
 trap 'exit 143' TERM INT
 
-for _ in $(seq 1 100); do
+# A minute at most, by the clock: on a loaded machine openbox and each xprop take seconds.
+deadline=$(( SECONDS + 60 ))
+while [ $SECONDS -lt $deadline ] && kill -0 "$openbox_pid" 2>/dev/null; do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
-    || { echo "with_openbox: openbox did not start"; exit 1; }
+    || { echo "with_openbox: openbox did not start within a minute"; exit 1; }
 
 "$@"
